@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test. Installs what it needs first.
+#   scripts/test.sh            all stages
+#   TARNWICK_STAGES="main"     only the main build and its tests
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+bash scripts/setup.sh
+
+jobs=$(nproc)
+stages=${TARNWICK_STAGES:-"main fuzz tsan"}
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+
+# Tests never touch the real user's files.
+test_home=$(mktemp -d)
+trap 'rm -rf "$test_home"' EXIT
+export HOME="$test_home" XDG_CONFIG_HOME="$test_home/.config"
+mkdir -p "$XDG_CONFIG_HOME"
+
+on_display() { xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; }
+
+for stage in $stages; do
+  case "$stage" in
+    main) ;;
+    *) [ -x "scripts/stages/$stage.sh" ] && bash "scripts/stages/$stage.sh" ;;
+  esac
+done
+
+if [[ " $stages " == *" main "* ]]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build -j "$jobs"
+  on_display ctest --test-dir build --output-on-failure -j "$jobs" -LE 'tsan|fuzz'
+fi
