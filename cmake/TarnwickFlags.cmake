@@ -10,6 +10,13 @@ if(TARNWICK_SANITIZER)
   add_link_options(-fsanitize=${TARNWICK_SANITIZER})
 endif()
 
+# Fuzz builds instrument everything (libFuzzer coverage, address and UB checks);
+# only the fuzz targets themselves link the fuzzer's main.
+if(TARNWICK_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Collects the plain C++ sources of one folder (no subfolders) into a static
 # library; until the folder has sources it is an interface library.
 function(tarnwick_plain_library name folder)
