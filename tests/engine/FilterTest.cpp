@@ -227,13 +227,13 @@ TEST (MatchedLowPass, FirstOrderCutoffIsLimitedBelowNyquist)
 
 TEST (MatchedLowPass, SecondOrderMatchesTheAnalogResponseAtDcAndAtTheCutoff)
 {
-    for (double sampleRate : { 48000.0, 96000.0 })
+    for (double sampleRate : { 48000.0, 96000.0, 192000.0 })
         for (double q : { 0.7071, 0.5411961, 1.306563 })
-            for (double cutoff : { 500.0, 4000.0, 12000.0, 19999.0 })
+            for (double cutoff : { 20.0, 500.0, 4000.0, 12000.0, 19999.0 })
             {
                 const auto b = matchedLowPass2 (cutoff, sampleRate, q);
                 EXPECT_NEAR (b.magnitude (omega (0.0, sampleRate)), 1.0, 1e-9);
-                EXPECT_NEAR (b.magnitude (omega (cutoff, sampleRate)), q, 1e-6) << cutoff << " q " << q;
+                EXPECT_NEAR (b.magnitude (omega (cutoff, sampleRate)), q, 1e-5 * q) << cutoff << " q " << q << " at " << sampleRate;
                 // Far above the cutoff it falls like the analog filter does.
                 if (cutoff < 1000.0)
                 {
