@@ -10,6 +10,7 @@ namespace reverb
 namespace
 {
     constexpr double twoPi = 6.283185307179586476925286766559;
+    constexpr double dbToNeper = 0.23025850929940456840;   // ln(10) / 10: 10^(x/10) = e^(x * this)
 
     float levelDb (float power) noexcept
     {
@@ -250,7 +251,7 @@ void SpectrumAnalyser::updatePrefix (const FftSlot& slot) noexcept
     for (int j = 0; j < slot.bins; ++j)
     {
         avgSum[j + 1] = avgSum[j] + std::max ((double) avg[j], 0.0);
-        peakSum[j + 1] = peakSum[j] + (peak[j] > silenceDb ? std::pow (10.0, peak[j] / 10.0) : 0.0);
+        peakSum[j + 1] = peakSum[j] + (peak[j] > silenceDb ? std::exp (peak[j] * dbToNeper) : 0.0);
     }
 }
 
