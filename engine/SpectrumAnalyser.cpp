@@ -143,8 +143,7 @@ int SpectrumAnalyser::framesFor (int n, int fresh, int snapshotLength) noexcept
 
 bool SpectrumAnalyser::analyseSnapshot (int order, int fresh) noexcept
 {
-    const int expectedOrder = engineCount > 0 ? slots[0].order : maxOrder;
-    if (order != expectedOrder)
+    if (order != snapshotOrder())
         return false;
 
     newSamples = fresh;

@@ -66,6 +66,10 @@ public:
         the average from the 16th idle refresh on. */
     void idle() noexcept;
 
+    /** The snapshot order this analyser consumes: its first slot's order,
+        14 without slots. The editor asks the processor for it. */
+    int snapshotOrder() const noexcept { return engineCount > 0 ? slots[0].order : maxOrder; }
+
     /** Linear power of the band of bandOctaves around frequency, from the
         transform that best serves it. prefix is averagePrefix or peakPrefix.
         0 when there is nothing to report. */

@@ -226,6 +226,12 @@ TEST (SpectrumAnalyser, SnapshotOfAnotherOrderIsDropped)
 
     // Without slots the expected order is 14.
     auto bare = std::make_unique<SpectrumAnalyser>();
+    EXPECT_EQ (bare->snapshotOrder(), 14);
+    const int twelve = 12;
+    auto small = std::make_unique<SpectrumAnalyser>();
+    small->configure (&twelve, 1);
+    EXPECT_EQ (small->snapshotOrder(), 12);
+    EXPECT_TRUE (small->pull (x.data(), 4096, 12, 4096));
     EXPECT_TRUE (bare->pull (x.data(), full, 14, full));
     EXPECT_FALSE (bare->pull (x.data(), full, 13, full));
 }
