@@ -22,7 +22,7 @@ void curveFor (benchmark::State& state)
     const DecayProbe& probe = measuredProbe();
     EngineParams p;
     p.mode = (float) state.range (0);
-    p.tone = 3000.0f;   // below the hall's floor: the slower path with two estimates
+    p.tone = 1850.0f;   // below every shaped tank's floor: the slower path with two estimates
     for (auto _ : state)
         benchmark::DoNotOptimize (probe.curveFor (p, 48000.0));
 }
