@@ -27,7 +27,7 @@ double DecaySum::energyAt (double passes) const noexcept
 {
     double sum = 0.0;
     for (int i = 0; i < bandCount; ++i)
-        sum += energy[i] * std::pow (10.0, lossDb[i] * passes / 10.0);
+        sum += energy[i] * std::exp (lossDb[i] * (ln10 / 10.0) * passes);   // 10^(L t / 10)
     return sum;
 }
 
