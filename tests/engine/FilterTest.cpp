@@ -231,7 +231,9 @@ TEST (MatchedLowPass, SecondOrderMatchesTheAnalogResponseAtDcAndAtTheCutoff)
                 EXPECT_NEAR (b.magnitude (cutoff, sampleRate), q, 1e-6) << cutoff << " q " << q;
                 // Far above the cutoff it falls like the analog filter does.
                 if (cutoff < 1000.0)
+                {
                     EXPECT_NEAR (toDb (b.magnitude (8.0 * cutoff, sampleRate)), toDb (analogTwoPole (8.0 * cutoff, cutoff, q)), 0.5);
+                }
                 EXPECT_EQ (b.b2, 0.0);
                 EXPECT_LT (b.a2, 1.0);  // poles inside the unit circle
             }
