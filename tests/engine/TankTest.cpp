@@ -74,6 +74,19 @@ TEST (Tank, EveryVoicingRingsOutAFiniteDecayingTail)
     }
 }
 
+TEST (Tank, EveryRateGivesAFiniteDecayingTail)
+{
+    for (double rate : { 22050.0, 44100.0, 88200.0, 192000.0 })
+        for (int t = 0; t < numTanks; ++t)
+        {
+            auto tank = builtTank (t, rate, paramsFor (t, 0.5f));
+            const auto r = impulseResponse (*tank, static_cast<int> (1.2 * rate));
+            SCOPED_TRACE (testing::Message() << t << " at " << rate);
+            EXPECT_TRUE (allFinite (r));
+            EXPECT_LT (rms (r.left, 1.0, 1.2, rate), rms (r.left, 0.0, 0.2, rate) * 1e-3);
+        }
+}
+
 TEST (Tank, DecayTimeMatchesTheSetting)
 {
     const struct { int tank; float decay; } cases[] = {
