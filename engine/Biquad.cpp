@@ -9,10 +9,9 @@ namespace
     constexpr double pi = 3.14159265358979323846;
 }
 
-std::complex<double> Biquad::response (double hz, double sampleRate) const noexcept
+std::complex<double> Biquad::response (double omega) const noexcept
 {
-    const double w = 2.0 * pi * hz / sampleRate;
-    const std::complex<double> z1 = std::polar (1.0, -w);
+    const std::complex<double> z1 = std::polar (1.0, -omega);
     const std::complex<double> z2 = z1 * z1;
     return (b0 + b1 * z1 + b2 * z2) / (1.0 + a1 * z1 + a2 * z2);
 }

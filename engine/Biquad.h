@@ -12,9 +12,10 @@ struct Biquad
 {
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
 
-    /** Complex response at `hz` for the rate `sampleRate`. */
-    std::complex<double> response (double hz, double sampleRate) const noexcept;
-    double magnitude (double hz, double sampleRate) const noexcept { return std::abs (response (hz, sampleRate)); }
+    /** H(e^jw), w in radians per sample. */
+    std::complex<double> response (double omega) const noexcept;
+    /** |H(e^jw)|, w in radians per sample. */
+    double magnitude (double omega) const noexcept { return std::abs (response (omega)); }
 };
 
 /** First-order low-pass whose response matches the analog one-pole at DC,

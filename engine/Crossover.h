@@ -2,6 +2,8 @@
 
 #include "engine/Svf.h"
 
+#include <initializer_list>
+
 namespace quorvane::space::engines
 {
 /** Linkwitz-Riley split, 24 dB/oct per band: low = LPB(LPA(x)),

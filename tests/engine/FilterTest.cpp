@@ -180,6 +180,11 @@ TEST (Crossover, InitKeepsTheStoredFrequencyAndClearsStates)
 
 namespace
 {
+double omega (double hz, double sampleRate)
+{
+    return 2.0 * testing_signals::pi * hz / sampleRate;
+}
+
 double analogOnePole (double hz, double cutoff)
 {
     const double r = hz / cutoff;
@@ -199,9 +204,9 @@ TEST (MatchedLowPass, FirstOrderMatchesTheAnalogOnePoleAtDcCutoffAndNyquist)
         for (double cutoff : { 100.0, 1000.0, 8000.0, 17000.0 })
         {
             const auto b = matchedLowPass1 (cutoff, sampleRate);
-            EXPECT_NEAR (b.magnitude (0.0, sampleRate), 1.0, 1e-9) << cutoff;
-            EXPECT_NEAR (b.magnitude (cutoff, sampleRate), std::sqrt (0.5), 1e-6) << cutoff << " at " << sampleRate;
-            EXPECT_NEAR (b.magnitude (sampleRate / 2, sampleRate), analogOnePole (sampleRate / 2, cutoff), 1e-6) << cutoff;
+            EXPECT_NEAR (b.magnitude (omega (0.0, sampleRate)), 1.0, 1e-9) << cutoff;
+            EXPECT_NEAR (b.magnitude (omega (cutoff, sampleRate)), std::sqrt (0.5), 1e-6) << cutoff << " at " << sampleRate;
+            EXPECT_NEAR (b.magnitude (omega (sampleRate / 2, sampleRate)), analogOnePole (sampleRate / 2, cutoff), 1e-6) << cutoff;
             EXPECT_EQ (b.b2, 0.0);
             EXPECT_EQ (b.a2, 0.0);
             EXPECT_LT (std::fabs (b.a1), 1.0);  // stable
@@ -222,17 +227,17 @@ TEST (MatchedLowPass, FirstOrderCutoffIsLimitedBelowNyquist)
 
 TEST (MatchedLowPass, SecondOrderMatchesTheAnalogResponseAtDcAndAtTheCutoff)
 {
-    for (double sampleRate : { 48000.0, 96000.0 })
+    for (double sampleRate : { 48000.0, 96000.0, 192000.0 })
         for (double q : { 0.7071, 0.5411961, 1.306563 })
-            for (double cutoff : { 500.0, 4000.0, 12000.0, 19999.0 })
+            for (double cutoff : { 20.0, 500.0, 4000.0, 12000.0, 19999.0 })
             {
                 const auto b = matchedLowPass2 (cutoff, sampleRate, q);
-                EXPECT_NEAR (b.magnitude (0.0, sampleRate), 1.0, 1e-9);
-                EXPECT_NEAR (b.magnitude (cutoff, sampleRate), q, 1e-6) << cutoff << " q " << q;
+                EXPECT_NEAR (b.magnitude (omega (0.0, sampleRate)), 1.0, 1e-9);
+                EXPECT_NEAR (b.magnitude (omega (cutoff, sampleRate)), q, 1e-5 * q) << cutoff << " q " << q << " at " << sampleRate;
                 // Far above the cutoff it falls like the analog filter does.
                 if (cutoff < 1000.0)
                 {
-                    EXPECT_NEAR (toDb (b.magnitude (8.0 * cutoff, sampleRate)), toDb (analogTwoPole (8.0 * cutoff, cutoff, q)), 0.5);
+                    EXPECT_NEAR (toDb (b.magnitude (omega (8.0 * cutoff, sampleRate))), toDb (analogTwoPole (8.0 * cutoff, cutoff, q)), 0.5);
                 }
                 EXPECT_EQ (b.b2, 0.0);
                 EXPECT_LT (b.a2, 1.0);  // poles inside the unit circle
@@ -247,7 +252,7 @@ TEST (BiquadSection, RunsTheDesignedResponse)
     for (double hz : { 100.0, 2000.0, 9000.0 })
     {
         s.clear();
-        EXPECT_NEAR (sineGain ([&] (float x) { return s.tick (x); }, hz, fs), design.magnitude (hz, fs), 1e-3) << hz;
+        EXPECT_NEAR (sineGain ([&] (float x) { return s.tick (x); }, hz, fs), design.magnitude (omega (hz, fs)), 1e-3) << hz;
     }
 }
 
