@@ -36,7 +36,7 @@ namespace
 
     double power (const Biquad& b, double f, double sampleRate) noexcept
     {
-        const double m = b.magnitude (f, sampleRate);
+        const double m = b.magnitude (2.0 * pi * f / sampleRate);
         return m * m;
     }
 

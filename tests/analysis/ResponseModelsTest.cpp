@@ -137,9 +137,12 @@ TEST (SecondOrderPower, MeetsItsCornerAndLimits)
 
 TEST (BiquadMagnitude, MatchedLowPassesAreHalfPowerAtTheirCutoff)
 {
-    EXPECT_NEAR (20.0 * std::log10 (matchedLowPass1 (3000.0, rate).magnitude (3000.0, rate)), halfPower, 1e-6);
-    EXPECT_NEAR (matchedLowPass1 (3000.0, rate).magnitude (1.0, rate), 1.0, 1e-6);
-    EXPECT_NEAR (matchedLowPass2 (3000.0, rate, 0.7071).magnitude (1.0, rate), 1.0, 1e-6);
+    auto omega = [] (double hz) { return 2.0 * M_PI * hz / rate; };
+    EXPECT_NEAR (20.0 * std::log10 (matchedLowPass1 (3000.0, rate).magnitude (omega (3000.0))), halfPower, 1e-6);
+    EXPECT_NEAR (matchedLowPass1 (3000.0, rate).magnitude (0.0), 1.0, 1e-9);
+    EXPECT_NEAR (matchedLowPass2 (3000.0, rate, 0.7071).magnitude (0.0), 1.0, 1e-9);
+    // A pass-through biquad is flat.
+    EXPECT_DOUBLE_EQ (Biquad {}.magnitude (1.234), 1.0);
 }
 
 TEST (LoopModel, ShelfFollowsTheBassMultiplier)
