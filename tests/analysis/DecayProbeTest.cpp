@@ -90,6 +90,8 @@ TEST (RenderImpulse, MeasuredDecayTimeMatchesTheSettingInEveryMode)
         DecayCurve c;
         ASSERT_TRUE (DecayProbe::renderImpulse (DecayProbe::probeSettings (tank, 2.0f), rate, c));
         EXPECT_NEAR (c.rt60, 2.0, 0.1) << "tank " << tank;
+        EXPECT_GE (*std::min_element (c.levels.begin(), c.levels.end()), -140.0f) << tank;
+        EXPECT_GE (*std::min_element (c.bandLevels.begin(), c.bandLevels.end()), -160.0f) << tank;
     }
 }
 
