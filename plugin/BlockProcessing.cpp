@@ -126,7 +126,8 @@ void ReverbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (editorsOpen)
         snapshotRings (times);
 
-    for (int ch = 2; ch < outs; ++ch)
+    // Only the first two outputs carry the effect; a wider buffer gets silence beyond them.
+    for (int ch = 2; ch < channels; ++ch)
         buffer.clear (ch, 0, n);
 
     if (n == 0)

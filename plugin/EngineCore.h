@@ -5,6 +5,7 @@
 // the deliverables running (dry signal out, dry meters, silent taps).
 #if __has_include("engine/ReverbCore.h")
 #include "engine/ReverbCore.h"
+namespace reverb { constexpr bool coreIsStandIn = false; }
 #else
 #include "engine/EngineParams.h"
 
@@ -55,4 +56,5 @@ private:
     bool prepared = false;
 };
 } // namespace quorvane::space::engines
+namespace reverb { constexpr bool coreIsStandIn = true; }
 #endif
