@@ -32,6 +32,7 @@ void processorBlock (benchmark::State& state)
     auto& reverb = dynamic_cast<reverb::ReverbProcessor&> (*processor);
     if (editors > 0)
         reverb.meters.editorOpened (14);
+    processor->setRateAndBufferSizeDetails (rate, block);
     processor->prepareToPlay (rate, block);
 
     const auto source = noise (block);
