@@ -324,9 +324,6 @@ juce::AudioBuffer<float> restartAfterNoise (bool stoppedFirst, bool resetDuringF
 
 TEST (ReverbProcessor, TransportStartFadesTheOldTailOutOverTenMilliseconds)
 {
-    if (reverb::coreIsStandIn)
-        GTEST_SKIP() << "the reverb core is not part of this build yet";
-
     const auto restarted = restartAfterNoise (true, false);
     EXPECT_GT (restarted.getMagnitude (0, 0, 240), 1.0e-3f) << "the old tail is heard at first";
     EXPECT_EQ (restarted.getMagnitude (0, 480, 1920), 0.0f) << "after 10 ms only the new, empty reverb";
@@ -342,9 +339,6 @@ TEST (ReverbProcessor, TransportStartFadesTheOldTailOutOverTenMilliseconds)
 
 TEST (ReverbProcessor, BypassReachesTheExactInputAfter960SamplesAndFadesBack)
 {
-    if (reverb::coreIsStandIn)
-        GTEST_SKIP() << "the reverb core is not part of this build yet";
-
     auto p = makeProcessor();
     setReal (*p, "mix", 50.0f);
     prepare (*p, rate, 300);
@@ -389,9 +383,6 @@ TEST (ReverbProcessor, BypassReachesTheExactInputAfter960SamplesAndFadesBack)
 
 TEST (ReverbProcessor, MonoInputFeedsBothOutputs)
 {
-    if (reverb::coreIsStandIn)
-        GTEST_SKIP() << "the reverb core is not part of this build yet";
-
     auto p = makeProcessor();
     ASSERT_TRUE (p->setChannelLayoutOfBus (true, 0, Set::mono()));
     setReal (*p, "mix", 100.0f);

@@ -1,5 +1,3 @@
-#include "plugin/EngineCore.h"
-
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -118,9 +116,6 @@ TEST (Vst3Host, BusLayoutsTailAndLatency)
 
 TEST (Vst3Host, AnImpulseGivesAReverbTail)
 {
-    if (reverb::coreIsStandIn)
-        GTEST_SKIP() << "the reverb core is not part of this build yet";
-
     auto p = load();
     ASSERT_NE (p, nullptr);
     juce::AudioBuffer<float> buffer (2, blockSize);
