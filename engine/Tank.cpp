@@ -251,23 +251,6 @@ void Tank::build (double newSampleRate, const Voicing& v)
     reset();
 }
 
-// Tap-table line numbers: 0/1 delay 1, 2/3 decay diffuser 2, 4/5 delay 2,
-// even numbers on the left half.
-DelayLine& Tank::tapLine (int line) noexcept
-{
-    return halves[line % 2].line[1 + line / 2];
-}
-
-const DelayLine& Tank::tapLine (int line) const noexcept
-{
-    return halves[line % 2].line[1 + line / 2];
-}
-
-int Tank::tapLineLength (int line) const noexcept
-{
-    return halves[line % 2].length[1 + line / 2];
-}
-
 void Tank::apply (const TankSettings& s, double gain)
 {
     // Input stage. Corners at or below 0 Hz would make the one-pole unstable.
@@ -504,7 +487,7 @@ void Tank::loopHalf (int h, float x, double dd1Delay, double delay1Delay, double
 {
     auto& half = halves[h];
 
-    const float b = half.line[dd1].readCubic (dd1Delay);
+    const float b = cubic ? half.line[dd1].readCubic (dd1Delay) : half.line[dd1].read (half.length[dd1]);
     const float v = x + decayDiffusion1 * b;
     half.line[dd1].push (flush (v));
     const float y = b - decayDiffusion1 * v;
@@ -530,8 +513,9 @@ void Tank::loopPlain (float d) noexcept
     auto& r = halves[1];
     const float fb0 = decayGain * r.line[delay2].read (r.length[delay2]);
     const float fb1 = decayGain * l.line[delay2].read (l.length[delay2]);
-    loopHalf (0, d + fb0, l.length[dd1] + valueA * excursionTarget, 0.0, 0.0, false);
-    loopHalf (1, d + fb1, r.length[dd1] + valueB * excursionTarget, 0.0, 0.0, false);
+    // The plain voicings have no decay-diffuser excursion: every read is exact.
+    loopHalf (0, d + fb0, 0.0, 0.0, 0.0, false);
+    loopHalf (1, d + fb1, 0.0, 0.0, 0.0, false);
 }
 
 void Tank::loopModulated (float d) noexcept

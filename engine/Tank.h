@@ -108,9 +108,12 @@ private:
     };
 
     int scaled (double referenceSamples) const noexcept;
-    DelayLine& tapLine (int line) noexcept;
-    const DelayLine& tapLine (int line) const noexcept;
-    int tapLineLength (int line) const noexcept;
+
+    // Tap-table line numbers: 0/1 delay 1, 2/3 decay diffuser 2, 4/5 delay 2,
+    // even numbers on the left half.
+    DelayLine& tapLine (int line) noexcept { return halves[line % 2].line[1 + line / 2]; }
+    const DelayLine& tapLine (int line) const noexcept { return halves[line % 2].line[1 + line / 2]; }
+    int tapLineLength (int line) const noexcept { return halves[line % 2].length[1 + line / 2]; }
     void designShelves() noexcept;
     void stepBassGlide() noexcept;
     void restartModulators() noexcept;
