@@ -409,3 +409,28 @@ TEST (ReverbCore, ATankThatOverflowsIsSilencedAndComesBack)
         EXPECT_LT (energy, 1.0e6) << "mode " << mode;
     }
 }
+
+TEST (ReverbCore, OutOfRangeSettingsKeepTheOutputFinite)
+{
+    Noise noise (23u);
+    const auto l = noise.block (4096, 0.5f), r = noise.block (4096, 0.5f);
+    ReverbCore core;
+    core.prepare (fs, EngineParams {});
+    for (int slot = 0; slot < EngineParams::numFields; ++slot)
+        for (float extreme : { -1.0e30f, -1.0f, 0.0f, 1.0e30f })
+        {
+            EngineParams p;
+            p[slot] = extreme;
+            p.mix = slot == 8 ? extreme : 50.0f;
+            core.reset (p);
+            const auto out = render (core, l, r, p, 256);
+            double peak = 0.0;
+            for (size_t i = 0; i < out.left.size(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (out.left[i]) && std::isfinite (out.right[i]))
+                    << "slot " << slot << " value " << extreme << " sample " << i;
+                peak = std::max ({ peak, (double) std::abs (out.left[i]), (double) std::abs (out.right[i]) });
+            }
+            EXPECT_LT (peak, 10.0) << "slot " << slot << " value " << extreme;
+        }
+}
