@@ -1,7 +1,7 @@
 // Cost of the whole reverb core (all four tanks) per stereo sample, and as a
 // share of one core in real time.
 //
-//   engine_bench --benchmark_filter=Defaults/48000/256
+//   engine_bench --benchmark_filter=Defaults/rate:48000/block:256
 
 #include "engine/ReverbCore.h"
 
