@@ -460,7 +460,7 @@ static_assert (sizeof (clap_version) == 12);
 static_assert (sizeof (clap_event_header) == 16);
 static_assert (sizeof (clap_event_param_value) == 56 && offsetof (clap_event_param_value, cookie) == 24
                && offsetof (clap_event_param_value, key) == 40 && offsetof (clap_event_param_value, value) == 48);
-static_assert (sizeof (clap_event_param_gesture) == 24);
+static_assert (sizeof (clap_event_param_gesture) == 20);
 static_assert (sizeof (clap_event_transport) == 104 && offsetof (clap_event_transport, song_pos_beats) == 24
                && offsetof (clap_event_transport, bar_number) == 96 && offsetof (clap_event_transport, tsig_denom) == 102);
 static_assert (sizeof (clap_audio_buffer) == 32);
