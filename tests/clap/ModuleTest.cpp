@@ -129,9 +129,9 @@ TEST (ClapModule, FactoryRefusesWhatItDoesNotKnow)
 
 TEST (ClapModule, EntryCountsInitAndDeinit)
 {
-    Module own (TARNWICK_CLAP_MODULE);
-    auto* e = own.entry();
-    ASSERT_NE (e, nullptr);
+    auto own = Module::privateCopy (TARNWICK_CLAP_MODULE);
+    auto* e = own->entry();
+    ASSERT_NE (e, nullptr) << own->error();
 
     e->deinit();  // without init: harmless
     EXPECT_EQ (e->get_factory (CLAP_PLUGIN_FACTORY_ID), nullptr) << "a factory before init";
@@ -433,9 +433,10 @@ class ClapModuleLifecycle : public ::testing::TestWithParam<HostOptions>
 
 TEST_P (ClapModuleLifecycle, RunsAndShutsDownCleanly)
 {
-    Module own (TARNWICK_CLAP_MODULE);
-    auto* e = own.entry();
-    ASSERT_NE (e, nullptr);
+    // A copy of its own, so that the module really unloads at the end.
+    auto own = Module::privateCopy (TARNWICK_CLAP_MODULE);
+    auto* e = own->entry();
+    ASSERT_NE (e, nullptr) << own->error();
     ASSERT_TRUE (e->init (TARNWICK_CLAP_MODULE));
     Host host (GetParam());
 

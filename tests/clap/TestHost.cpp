@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
@@ -30,6 +31,23 @@ Module::~Module()
 {
     if (handle != nullptr)
         dlclose (handle);
+
+    if (! copyFolder.empty())
+        std::filesystem::remove_all (copyFolder);
+}
+
+std::unique_ptr<Module> Module::privateCopy (const std::string& path)
+{
+    char folder[] = "/tmp/tarnwick-clap-XXXXXX";
+
+    if (mkdtemp (folder) == nullptr)
+        throw std::runtime_error ("no temporary folder");
+
+    const auto copy = std::string (folder) + "/copy.clap";
+    std::filesystem::copy_file (path, copy);
+    auto module = std::make_unique<Module> (copy);
+    module->copyFolder = folder;
+    return module;
 }
 
 void* Module::symbol (const char* name) const

@@ -25,6 +25,10 @@ public:
     explicit Module (const std::string& path);
     ~Module();
 
+    // A private copy of the module file, loaded apart from every other copy in
+    // the process, so that its entry counts and its unloading are its own.
+    static std::unique_ptr<Module> privateCopy (const std::string& path);
+
     const clap_plugin_entry* entry() const { return entryPoint; }
     const std::string& error() const { return problem; }
     void* symbol (const char* name) const;
@@ -33,6 +37,7 @@ private:
     void* handle = nullptr;
     const clap_plugin_entry* entryPoint = nullptr;
     std::string problem;
+    std::string copyFolder;
 };
 
 struct HostOptions
