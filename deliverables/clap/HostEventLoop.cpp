@@ -56,20 +56,8 @@ void HostEventLoop::attach()
         syncFds();
     }
 
-    const bool haveTimer = timers != nullptr;
-    const bool haveFds = fdSupport != nullptr && ! registeredFds.empty();
-
-    if (haveTimer && haveFds)
-        currentDrive = Drive::fdsAndTimer;
-    else if (haveTimer)
-        currentDrive = Drive::timer;
-    else if (haveFds)
-        currentDrive = Drive::fds;
-    else
-    {
-        currentDrive = Drive::hostCallbacks;
+    if (timers == nullptr && (fdSupport == nullptr || registeredFds.empty()))
         startCallbackNudger();
-    }
 }
 
 void HostEventLoop::detach()
@@ -96,7 +84,6 @@ void HostEventLoop::detach()
 
     registeredFds.clear();
     fdSupport = nullptr;
-    currentDrive = Drive::none;
 }
 
 void HostEventLoop::onTimer (clap_id timer)
@@ -175,17 +162,24 @@ void HostEventLoop::startCallbackNudger()
     nudging = true;
     nudger = std::thread ([this]
     {
-        while (nudging.load())
+        std::unique_lock<std::mutex> lock (nudgeLock);
+
+        while (nudging)
         {
             host.request_callback (&host);
-            std::this_thread::sleep_for (nudgeInterval);
+            nudgeWake.wait_for (lock, nudgeInterval, [this] { return ! nudging; });
         }
     });
 }
 
 void HostEventLoop::stopCallbackNudger()
 {
-    nudging = false;
+    {
+        std::lock_guard<std::mutex> lock (nudgeLock);
+        nudging = false;
+    }
+
+    nudgeWake.notify_all();
 
     if (nudger.joinable())
         nudger.join();

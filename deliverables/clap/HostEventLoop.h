@@ -6,6 +6,8 @@
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -33,9 +35,6 @@ public:
     // the host's main thread.
     static void pump();
 
-    enum class Drive { none, fds, timer, fdsAndTimer, hostCallbacks };
-    Drive drive() const noexcept { return currentDrive; }
-
 private:
     void fdCallbacksChanged() override;
     void syncFds();
@@ -49,9 +48,11 @@ private:
     std::vector<int> registeredFds;
     std::atomic<bool> fdsChanged { false };
     bool attached = false;
-    Drive currentDrive = Drive::none;
 
-    std::atomic<bool> nudging { false };
+    // Without timer or fd support: a thread that asks for main-thread callbacks.
+    std::mutex nudgeLock;
+    std::condition_variable nudgeWake;
+    bool nudging = false;
     std::thread nudger;
 };
 } // namespace reverb::clap

@@ -1,9 +1,10 @@
 // A processor whose output shows what the wrapper did: out = in × gain, negated
 // while the play head says playing, untouched while bypassed. Turning "Poke"
 // on makes it edit "Gain" itself on the message thread, inside a gesture, as
-// an editor would.
+// an editor would. Its state names the format it believes it runs in.
 
 #include "deliverables/clap/ProcessorSource.h"
+#include "plugin/PluginFormat.h"
 
 namespace
 {
@@ -78,6 +79,7 @@ public:
         juce::XmlElement xml ("ProbeState");
         xml.setAttribute ("gain", (double) gain->get());
         xml.setAttribute ("shape", shape->getIndex());
+        xml.setAttribute ("format", reverb::formatName (*this));
         copyXmlToBinary (xml, block);
     }
 

@@ -50,6 +50,7 @@ class Host
 {
 public:
     explicit Host (HostOptions options = {});
+    Host (const Host&) = delete;
 
     const clap_host* get() const { return &host; }
     void setPlugin (const clap_plugin* p) { plugin = p; }
@@ -93,6 +94,8 @@ class InputEvents
 {
 public:
     InputEvents();
+    InputEvents (const InputEvents&) = delete;
+    InputEvents& operator= (const InputEvents&) = delete;
 
     void paramValue (uint32_t time, clap_id id, double value);
     void transport (uint32_t time, uint32_t flags, double seconds = 0.0);
@@ -109,6 +112,8 @@ class OutputEvents
 {
 public:
     explicit OutputEvents (size_t capacity = 4096);
+    OutputEvents (const OutputEvents&) = delete;
+    OutputEvents& operator= (const OutputEvents&) = delete;
 
     const clap_output_events* get() const { return &list; }
     size_t size() const { return events.size(); }
@@ -128,6 +133,7 @@ private:
 struct OutputStream
 {
     explicit OutputStream (size_t step);
+    OutputStream (const OutputStream&) = delete;
     clap_ostream stream {};
     std::vector<unsigned char> bytes;
     size_t step;
@@ -136,6 +142,7 @@ struct OutputStream
 struct InputStream
 {
     InputStream (std::vector<unsigned char> data, size_t step);
+    InputStream (const InputStream&) = delete;
     clap_istream stream {};
     std::vector<unsigned char> bytes;
     size_t position = 0;
@@ -147,6 +154,7 @@ class AudioBlock
 {
 public:
     AudioBlock (uint32_t frames, uint32_t inputChannels = 2, bool inPlace = false);
+    AudioBlock (const AudioBlock&) = delete;
 
     float* in (uint32_t channel) { return inputs[channel].data(); }
     float* out (uint32_t channel) { return inPlace ? inputs[channel].data() : outputs[channel].data(); }
@@ -168,6 +176,7 @@ class Instance
 {
 public:
     Instance (const clap_plugin_entry& entry, Host& host, const char* id);
+    Instance (const Instance&) = delete;
     ~Instance();
 
     const clap_plugin* plugin = nullptr;

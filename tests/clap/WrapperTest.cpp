@@ -346,6 +346,8 @@ TEST (ClapWrapper, StateRoundTripsThroughShortStreams)
     EXPECT_DOUBLE_EQ (b.instance.value (b.gain), 0.25);
     EXPECT_DOUBLE_EQ (b.instance.value (b.shape), 0.0);
     EXPECT_GT (b.host.rescans, 0);
+    EXPECT_NE (std::string (saved.begin(), saved.end()).find ("format=\"CLAP\""), std::string::npos)
+        << "the processor does not know it runs as CLAP";
     EXPECT_EQ (b.host.flushRequests, 0) << "restored values were echoed to the host as edits";
 }
 
