@@ -119,6 +119,7 @@ bool ClapPlugin::init()
 
         hostParams = hostExtension<clap_host_params> (CLAP_EXT_PARAMS);
         hostState = hostExtension<clap_host_state> (CLAP_EXT_STATE);
+        hostTail = hostExtension<clap_host_tail> (CLAP_EXT_TAIL);
 
         parameters->onFlushNeeded = [this]
         {
@@ -155,6 +156,7 @@ bool ClapPlugin::activate (double rate, uint32_t maxFrames)
 
         processor->setRateAndBufferSizeDetails (rate, (int) maxPiece);
         processor->prepareToPlay (rate, (int) maxPiece);
+        reportedTail = tailSamples();
         active = true;
         return true;
     }
@@ -240,6 +242,16 @@ clap_process_status ClapPlugin::process (const clap_process& block)
     }
 
     parameters->drainTo (block.out_events, false);
+
+    // The tail follows the decay settings; hosts that render it ask again when told.
+    if (const auto tail = tailSamples(); tail != reportedTail)
+    {
+        reportedTail = tail;
+
+        if (hostTail != nullptr && hostTail->changed != nullptr)
+            hostTail->changed (&host);
+    }
+
     return CLAP_PROCESS_CONTINUE;
 }
 

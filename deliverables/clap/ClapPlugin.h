@@ -65,6 +65,7 @@ private:
     const clap_host& host;
     const clap_host_params* hostParams = nullptr;
     const clap_host_state* hostState = nullptr;
+    const clap_host_tail* hostTail = nullptr;
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
     std::unique_ptr<juce::AudioProcessor> processor;
@@ -75,6 +76,7 @@ private:
     bool active = false;
     double sampleRate = 48000.0;
     uint32_t maxPiece = 0;
+    uint32_t reportedTail = 0;
     clap_id portConfigId = 0;
     juce::AudioBuffer<float> scratch;  // staged inputs, then stand-ins for missing outputs
     juce::MidiBuffer midi;

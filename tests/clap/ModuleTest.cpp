@@ -331,6 +331,14 @@ TEST (ClapModule, ReportsNoLatencyAndItsTail)
     ASSERT_NE (reverb.instance.tail, nullptr);
     EXPECT_EQ (reverb.instance.latency->get (reverb.instance.plugin), 0u);
     EXPECT_EQ (reverb.instance.tail->get (reverb.instance.plugin), 264000u);  // 5.5 s at the defaults
+
+    // A longer decay: the host hears of the longer tail.
+    AudioBlock block (64);
+    InputEvents in;
+    in.paramValue (10, reverb.instance.idOf ("Plate decay"), 1.0);  // 10 s
+    ASSERT_EQ (reverb.run (block, in), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (reverb.host.tailChanges.load(), 1);
+    EXPECT_EQ (reverb.instance.tail->get (reverb.instance.plugin), 1224000u);  // 25.5 s
 }
 
 TEST (ClapModule, ImpulseRingsTheSameInSeparateAndSharedBuffers)

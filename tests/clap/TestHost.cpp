@@ -121,7 +121,7 @@ Host::Host (HostOptions o) : options (o), mainThread (std::this_thread::get_id()
     params.request_flush = [] (const clap_host* h) { ++of (h).flushRequests; };
     state.mark_dirty = [] (const clap_host*) {};
     latency.changed = [] (const clap_host*) {};
-    tail.changed = [] (const clap_host*) {};
+    tail.changed = [] (const clap_host* h) { ++of (h).tailChanges; };
 }
 
 void Host::checkMainThread()

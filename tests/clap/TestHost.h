@@ -65,6 +65,7 @@ public:
     int flushRequests = 0;
     int rescans = 0;
     int callbackRequests = 0;
+    std::atomic<int> tailChanges { 0 };
     bool callFromWrongThread = false;
     std::map<clap_id, uint32_t> timers;  // id -> period
     std::vector<int> fds;
