@@ -127,6 +127,17 @@ bool ClapPlugin::init()
                 hostParams->request_flush (&host);
         };
 
+        // The host's mark_dirty belongs to its main thread.
+        parameters->onStateChanged = [this]
+        {
+            stateDirty = true;
+
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                tellHostStateChanged();
+            else
+                host.request_callback (&host);
+        };
+
         eventLoop = std::make_unique<HostEventLoop> (host);
         eventLoop->attach();
         return true;
@@ -181,8 +192,16 @@ void ClapPlugin::reset()
         processor->reset();
 }
 
+void ClapPlugin::tellHostStateChanged()
+{
+    if (stateDirty.exchange (false) && hostState != nullptr && hostState->mark_dirty != nullptr)
+        hostState->mark_dirty (&host);
+}
+
 void ClapPlugin::onMainThread()
 {
+    tellHostStateChanged();
+
     if (eventLoop != nullptr)
         eventLoop->onMainThread();
 }

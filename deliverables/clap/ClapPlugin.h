@@ -34,6 +34,7 @@ private:
     clap_process_status process (const clap_process& block);
     const void* extension (const char* id) const;
     void onMainThread();
+    void tellHostStateChanged();
 
     // Processing
     void applyInputEvent (const clap_event_header& event, uint32_t offset);
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<HostEventLoop> eventLoop;
     TransportPlayHead playHead;
 
+    std::atomic<bool> stateDirty { false };
     bool active = false;
     double sampleRate = 48000.0;
     uint32_t maxPiece = 0;

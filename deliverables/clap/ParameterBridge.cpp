@@ -239,6 +239,12 @@ void ParameterBridge::audioProcessorParameterChangeGestureEnd (juce::AudioProces
     queue (Pending::Kind::end, index);
 }
 
+void ParameterBridge::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
+{
+    if (details.nonParameterStateChanged && quietDepth == 0 && onStateChanged)
+        onStateChanged();
+}
+
 void ParameterBridge::queue (Pending::Kind kind, int index)
 {
     if (quietDepth > 0 || index < 0 || (size_t) index >= entries.size())

@@ -42,6 +42,10 @@ public:
     // processing, so that the host flushes soon.
     std::function<void()> onFlushNeeded;
 
+    // Called, on any thread, when the processor says that state beyond its
+    // parameters changed.
+    std::function<void()> onStateChanged;
+
     // Marks the calling thread as inside process or flush: changes made there
     // reach the host at the end of the call without a flush request.
     struct ProcessingScope
@@ -95,7 +99,7 @@ private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override;
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
 
     juce::AudioProcessor& processor;
     std::vector<Entry> entries;                       // host order = processor order

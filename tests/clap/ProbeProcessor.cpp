@@ -1,7 +1,8 @@
 // A processor whose output shows what the wrapper did: out = in × gain, negated
 // while the play head says playing, untouched while bypassed. Turning "Poke"
 // on makes it edit "Gain" itself on the message thread, inside a gesture, as
-// an editor would. Its state names the format it believes it runs in.
+// an editor would, and report a change of state beyond its parameters. Its
+// state names the format it believes it runs in.
 
 #include "deliverables/clap/ProcessorSource.h"
 #include "plugin/PluginFormat.h"
@@ -109,6 +110,7 @@ private:
         gain->beginChangeGesture();
         *gain = 0.5f;
         gain->endChangeGesture();
+        updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
     }
 
     juce::AudioParameterFloat* gain = nullptr;

@@ -119,7 +119,11 @@ Host::Host (HostOptions o) : options (o), mainThread (std::this_thread::get_id()
     params.rescan = [] (const clap_host* h, uint32_t) { ++of (h).rescans; };
     params.clear = [] (const clap_host*, clap_id, uint32_t) {};
     params.request_flush = [] (const clap_host* h) { ++of (h).flushRequests; };
-    state.mark_dirty = [] (const clap_host*) {};
+    state.mark_dirty = [] (const clap_host* h)
+    {
+        of (h).checkMainThread();
+        ++of (h).dirtyMarks;
+    };
     latency.changed = [] (const clap_host*) {};
     tail.changed = [] (const clap_host* h) { ++of (h).tailChanges; };
 }

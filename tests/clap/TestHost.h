@@ -64,6 +64,7 @@ public:
     HostOptions options;
     int flushRequests = 0;
     int rescans = 0;
+    int dirtyMarks = 0;
     int callbackRequests = 0;
     std::atomic<int> tailChanges { 0 };
     bool callFromWrongThread = false;

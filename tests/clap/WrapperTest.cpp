@@ -274,6 +274,8 @@ TEST_P (ClapWrapperMainThread, ProcessorEditsReachTheHostAsGestures)
     const auto g = std::to_string (probe.gain);
     EXPECT_EQ (out.describe(), (std::vector<std::string> { "begin " + g, "value " + g + " 0.25", "end " + g }));
     EXPECT_DOUBLE_EQ (probe.instance.value (probe.gain), 0.25);
+    EXPECT_TRUE (probe.host.runUntil ([&] { return probe.host.dirtyMarks > 0; }, 1000ms))
+        << "the host never heard that the state changed";
     EXPECT_FALSE (probe.host.callFromWrongThread);
 }
 
