@@ -361,7 +361,9 @@ TEST (ClapModule, ImpulseRingsTheSameInSeparateAndSharedBuffers)
 
     EXPECT_EQ (a, b);
     if (engineBuilt)
+    {
         EXPECT_GT (energy (a.data(), 4800, (uint32_t) a.size()), 1e-6) << "no reverb tail after 0.1 s";
+    }
 
     AudioBlock empty (0);
     InputEvents none;
@@ -395,8 +397,10 @@ TEST (ClapModule, BypassEventGivesTheInputBackAfterTheCrossfade)
                 ASSERT_EQ (block.out (c)[i], block.in (c)[i]) << "round " << round << " sample " << i;
 
             if (round == 1 && engineBuilt)
+            {
                 EXPECT_NE (std::vector<float> (block.out (c), block.out (c) + 100),
                            std::vector<float> (block.in (c), block.in (c) + 100)) << "bypassed before the event";
+            }
         }
     }
 }
@@ -453,10 +457,8 @@ TEST_P (ClapModuleLifecycle, RunsAndShutsDownCleanly)
         ASSERT_TRUE (instance.initialised);
         auto* plugin = instance.plugin;
 
-        if (GetParam().timers)
-            EXPECT_FALSE (host.timers.empty());
-        if (GetParam().fds)
-            EXPECT_FALSE (host.fds.empty());
+        EXPECT_EQ (! host.timers.empty(), GetParam().timers);
+        EXPECT_EQ (! host.fds.empty(), GetParam().fds);
 
         ASSERT_TRUE (plugin->activate (plugin, rate, 1, 256));
         ASSERT_TRUE (plugin->start_processing (plugin));
@@ -470,7 +472,9 @@ TEST_P (ClapModuleLifecycle, RunsAndShutsDownCleanly)
         plugin->deactivate (plugin);
 
         if (! GetParam().timers && ! GetParam().fds)
+        {
             EXPECT_GT (host.callbackRequests, 0) << "without timers or fds the module must ask for main-thread time";
+        }
     }
 
     EXPECT_TRUE (host.timers.empty()) << "timers left registered after destroy";
