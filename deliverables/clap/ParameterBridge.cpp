@@ -138,8 +138,9 @@ float ParameterBridge::toNormalised (const Entry& entry, double hostValue) noexc
     if (! std::isfinite (hostValue))
         hostValue = 0.0;
 
+    // Hosts' stepped values are whole numbers; the ABI reads others by truncation.
     if (entry.steps > 1)
-        return (float) (std::clamp (std::round (hostValue), 0.0, double (entry.steps - 1)) / (entry.steps - 1));
+        return (float) (std::clamp (std::trunc (hostValue), 0.0, double (entry.steps - 1)) / (entry.steps - 1));
 
     return (float) std::clamp (hostValue, 0.0, 1.0);
 }
