@@ -142,11 +142,21 @@ TEST (ClapWrapper, TextsGoThroughTheParametersOwnFunctions)
 TEST (ClapWrapper, FlushAppliesValuesOutsideProcessing)
 {
     Probe probe;
-    probe.set (probe.gain, 0.75);
-    probe.set (probe.shape, 2.0);
-    probe.set (probe.shape, 7.0);  // beyond the range: the last step
-    EXPECT_DOUBLE_EQ (probe.instance.value (probe.gain), 0.75);
-    EXPECT_DOUBLE_EQ (probe.instance.value (probe.shape), 2.0);
+    struct Row { clap_id id; double sent, read; };
+    const Row rows[] = {
+        { probe.gain, 0.75, 0.75 },
+        { probe.gain, -3.0, 0.0 },
+        { probe.shape, 2.0, 2.0 },
+        { probe.shape, 1.9, 1.0 },  // a stepped value reads by truncation
+        { probe.shape, 7.0, 2.0 },  // beyond the range: the last step
+    };
+
+    for (const auto& row : rows)
+    {
+        probe.set (row.id, row.sent);
+        EXPECT_DOUBLE_EQ (probe.instance.value (row.id), row.read) << "sent " << row.sent;
+    }
+
     // The host's own values are not sent back to it.
     EXPECT_EQ (probe.host.flushRequests, 0);
 }
