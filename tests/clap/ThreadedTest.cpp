@@ -12,7 +12,12 @@
 using namespace testhost;
 using namespace std::chrono_literals;
 
-TEST (ClapThreads, ProcessorEditsReachTheAudioThreadInOrder)
+// The ThreadSanitizer build runs it under a name of its own.
+#ifndef CLAP_THREADS_SUITE
+#define CLAP_THREADS_SUITE ClapThreads
+#endif
+
+TEST (CLAP_THREADS_SUITE, ProcessorEditsReachTheAudioThreadInOrder)
 {
     Module module (TARNWICK_CLAP_PROBE);
     ASSERT_NE (module.entry(), nullptr) << module.error();
