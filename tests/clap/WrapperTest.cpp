@@ -416,3 +416,20 @@ TEST (ClapWrapper, ActivationFollowsTheLifecycle)
     EXPECT_EQ (plugin->process (plugin, &block.process (in, out)), CLAP_PROCESS_CONTINUE);
     plugin->deactivate (plugin);
 }
+
+TEST (ClapWrapper, InstancesOutliveEachOther)
+{
+    // The framework's runtime and message loop are shared by the module's
+    // instances: the last one standing still gets its edits to the host.
+    auto first = std::make_unique<Probe>();
+    Probe second;
+    first.reset();
+
+    second.set (second.poke, 1.0);
+    ASSERT_TRUE (second.host.runUntil ([&] { return second.host.flushRequests > 0; }, 3000ms));
+
+    OutputEvents out;
+    InputEvents none;
+    second.instance.params->flush (second.instance.plugin, none.get(), out.get());
+    EXPECT_EQ (out.size(), 3u);
+}
