@@ -17,13 +17,6 @@ namespace
 constexpr const char* pluginId = "com.tarnwick.reverb";
 constexpr double rate = 48000.0;
 
-// Until the engine library lands, the processor runs a pass-through stand-in
-// of the reverb core: the checks that need a reverb tail wait for it.
-#if __has_include("engine/ReverbCore.h")
-constexpr bool engineBuilt = true;
-#else
-constexpr bool engineBuilt = false;
-#endif
 
 // Loaded once per process and initialised for the tests that need no entry checks.
 Module& module()
@@ -360,10 +353,7 @@ TEST (ClapModule, ImpulseRingsTheSameInSeparateAndSharedBuffers)
     }
 
     EXPECT_EQ (a, b);
-    if (engineBuilt)
-    {
-        EXPECT_GT (energy (a.data(), 4800, (uint32_t) a.size()), 1e-6) << "no reverb tail after 0.1 s";
-    }
+    EXPECT_GT (energy (a.data(), 4800, (uint32_t) a.size()), 1e-6) << "no reverb tail after 0.1 s";
 
     AudioBlock empty (0);
     InputEvents none;
@@ -392,11 +382,12 @@ TEST (ClapModule, BypassEventGivesTheInputBackAfterTheCrossfade)
 
         for (uint32_t c = 0; c < 2; ++c)
         {
-            const uint32_t exactFrom = round < 1 ? 1024 : round == 1 ? 100 + 960 : 0;
-            for (uint32_t i = exactFrom; i < 1024; ++i)
+            // The crossfade of 960 samples (20 ms) starts at the event, sample 100 of round 1.
+            const int64_t exactFrom = 1024 + 100 + 960 - 1024 * (int64_t) round;
+            for (int64_t i = std::max<int64_t> (exactFrom, 0); i < 1024; ++i)
                 ASSERT_EQ (block.out (c)[i], block.in (c)[i]) << "round " << round << " sample " << i;
 
-            if (round == 1 && engineBuilt)
+            if (round == 1)
             {
                 EXPECT_NE (std::vector<float> (block.out (c), block.out (c) + 100),
                            std::vector<float> (block.in (c), block.in (c) + 100)) << "bypassed before the event";
@@ -407,9 +398,6 @@ TEST (ClapModule, BypassEventGivesTheInputBackAfterTheCrossfade)
 
 TEST (ClapModule, TransportStartClearsTheOldTail)
 {
-    if (! engineBuilt)
-        GTEST_SKIP() << "needs the reverb engine";
-
     Reverb stays, starts;
     stays.activate();
     starts.activate();
