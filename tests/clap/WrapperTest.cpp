@@ -433,3 +433,53 @@ TEST (ClapWrapper, InstancesOutliveEachOther)
     second.instance.params->flush (second.instance.plugin, none.get(), out.get());
     EXPECT_EQ (out.size(), 3u);
 }
+
+TEST (ClapWrapper, OddHostBuffersAreHandledSafely)
+{
+    // Hosts that pass fewer inputs, no inputs or more outputs than the ports
+    // declare: missing inputs read as silence, extra outputs are cleared.
+    struct Case { const char* name; uint32_t inputs; uint32_t inputPorts; uint32_t outputs; };
+    const Case cases[] = {
+        { "no input port", 0, 0, 2 },
+        { "mono input on the stereo port", 1, 1, 2 },
+        { "four outputs", 2, 1, 4 },
+        { "one output", 2, 1, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Probe probe;
+        probe.activate();
+        constexpr uint32_t frames = 32;
+        std::vector<std::vector<float>> in (2, std::vector<float> (frames, 1.0f));
+        std::vector<std::vector<float>> out (4, std::vector<float> (frames, 7.0f));
+        float* inPointers[] = { in[0].data(), in[1].data() };
+        float* outPointers[] = { out[0].data(), out[1].data(), out[2].data(), out[3].data() };
+        clap_audio_buffer inBuffer { inPointers, nullptr, c.inputs, 0, 0 };
+        clap_audio_buffer outBuffer { outPointers, nullptr, c.outputs, 0, 0 };
+        InputEvents none;
+        OutputEvents events;
+
+        clap_process call {};
+        call.steady_time = -1;
+        call.frames_count = frames;
+        call.audio_inputs = &inBuffer;
+        call.audio_inputs_count = c.inputPorts;
+        call.audio_outputs = &outBuffer;
+        call.audio_outputs_count = 1;
+        call.in_events = none.get();
+        call.out_events = events.get();
+        ASSERT_EQ (probe.instance.plugin->process (probe.instance.plugin, &call), CLAP_PROCESS_CONTINUE);
+
+        for (uint32_t ch = 0; ch < c.outputs; ++ch)
+        {
+            const bool fed = c.inputPorts > 0 && ch < c.inputs && ch < 2;
+            for (uint32_t i = 0; i < frames; ++i)
+                ASSERT_EQ (out[ch][i], fed ? 1.0f : 0.0f) << "channel " << ch << " sample " << i;
+        }
+
+        for (uint32_t ch = c.outputs; ch < 4; ++ch)
+            EXPECT_EQ (out[ch][0], 7.0f) << "wrote beyond the host's channels";
+    }
+}
