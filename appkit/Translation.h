@@ -40,6 +40,7 @@ extern const char* const stockSourceDetail;
 using Substitutions = std::vector<std::pair<juce::String, juce::String>>;
 
 // The text in the current language; a text the table lacks comes back as it is.
+// Call it qualified: argument lookup also finds the framework's own translate().
 juce::String translate (const char* english);
 juce::String translate (const juce::String& english);
 

@@ -4,6 +4,7 @@
 #include "CheckerTestSupport.h"
 
 #include "appkit/ProductRecord.h"
+#include "plugin/Settings.h"
 
 #include <atomic>
 #include <cstring>
@@ -553,6 +554,26 @@ TEST_F (CheckerSettings, ConstructionKeepsOtherHoldersUnsavedChanges)
     EXPECT_FALSE (settings.get().getBoolValue ("colourfulModes", true));
     EXPECT_FALSE (settings.get().containsKey ("updateLastSeenLatest"));
     EXPECT_EQ (storedOnDisk (settings, "colourfulModes"), "0");
+}
+
+TEST_F (CheckerSettings, TheProductsSharedSettingsKeepAPendingToggle)
+{
+    reverb::Settings shared (settings.folder.getChildFile ("shared").getChildFile ("Reverb.settings"));
+    auto& file = shared.file();
+    file.setValue ("wetOnlyButton", false);
+    file.saveIfNeeded();
+
+    // A toggle from the options menu waits for the automatic save.
+    file.setValue ("wetOnlyButton", true);
+
+    auto config = scriptedConfig (replying (reply ("0.2.0")), calls);
+    config.settings = [&shared] { return &shared.file(); };
+    UpdateChecker checker (config);
+    EXPECT_TRUE (file.getBoolValue ("wetOnlyButton", false));
+
+    ASSERT_TRUE (runCheck (checker).has_value());
+    EXPECT_TRUE (file.getBoolValue ("wetOnlyButton", false));
+    EXPECT_EQ (file.getValue ("updateLastSeenLatest"), "0.2.0");
 }
 
 TEST_F (CheckerSettings, WithoutASettingsFileNothingIsKnownOrStored)
