@@ -145,6 +145,19 @@ TEST_F (Http, AClosedPortIsNotReached)
     EXPECT_FALSE (settings.get().containsKey ("updateLastCheckEpoch"));
 }
 
+TEST_F (Http, AFailedTlsHandshakeIsNotReached)
+{
+    // A plain HTTP server never completes the handshake of an https request.
+    LoopbackServer server ([] (const std::string&) { return LoopbackServer::withLength (200, validReply); });
+    const auto origin = "https://127.0.0.1:" + std::to_string (server.port());
+    UpdateChecker checker (httpConfig (origin, 1000));
+
+    const auto r = runCheck (checker, 15000);
+    ASSERT_TRUE (r.has_value());
+    EXPECT_FALSE (r->ok);
+    EXPECT_FALSE (r->reached);
+}
+
 TEST_F (Http, AStalledServerTimesOut)
 {
     const struct { const char* name; LoopbackServer::Reply reply; bool reached; } cases[] = {
