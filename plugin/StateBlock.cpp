@@ -111,7 +111,7 @@ private:
                     deepest = juce::jmax (deepest, (int) open.size() + 1);
                 }
             }
-            else if (open.empty() || ! text())
+            else if (open.empty() || i == n || ! text())
             {
                 return false;
             }

@@ -107,7 +107,29 @@ void Workspace::restoreParameters (const juce::ValueTree& state)
         jassertfalse;
         return;
     }
-    parameters.replaceState (paramtree::normalised (state));
+    parameters.replaceState (completed (paramtree::normalised (state)));
+}
+
+// The framework gives a parameter missing from a new state a child without a
+// value; a later capture then carries no value for it, and restoring that
+// capture would reset the parameter to its default. Missing parameters keep
+// their current value, written out.
+juce::ValueTree Workspace::completed (juce::ValueTree state) const
+{
+    const auto& ids = stateIds();
+    for (auto* p : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr || parameters.getParameter (ranged->paramID) != ranged)
+            continue;
+        if (state.getChildWithProperty (ids.id, ranged->paramID).isValid())
+            continue;
+        juce::ValueTree child (ids.param);
+        child.setProperty (ids.id, ranged->paramID, nullptr);
+        child.setProperty (ids.value, (double) ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+        state.appendChild (child, nullptr);
+    }
+    return state;
 }
 
 void Workspace::onHistoryChanged (CompareHistory::Reason)

@@ -66,6 +66,7 @@ private:
 
     juce::ValueTree captureParameters() const;
     void restoreParameters (const juce::ValueTree& state);
+    juce::ValueTree completed (juce::ValueTree state) const;
     void onHistoryChanged (quorvane::appkit::CompareHistory::Reason);
     void onHistoryNotify();
 
