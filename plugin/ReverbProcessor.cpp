@@ -1,21 +1,69 @@
 #include "plugin/ReverbProcessor.h"
 
+#include "plugin/ParameterLayout.h"
+
+#include <algorithm>
+
 namespace reverb
 {
 ReverbProcessor::ReverbProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "Reverb", params::layout()),
+      settings (Settings::shared())
 {
+    params::bind (pointers, parameters);
+
+    auto bypass = params::makeBypass();
+    bypassParameter = bypass.get();
+    addParameter (bypass.release());
+
+    releaseLifetimeLock();
+}
+
+ReverbProcessor::~ReverbProcessor()
+{
+    holdLifetimeLock();
+}
+
+bool ReverbProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    if (layout.outputBuses.isEmpty() || layout.inputBuses.isEmpty())
+        return false;
+
+    const auto in = layout.getMainInputChannelSet();
+    return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
+           && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
+}
+
+double ReverbProcessor::getTailLengthSeconds() const
+{
+    const auto p = params::snapshot (pointers);
+    return std::clamp ((double) p.decay, 0.25, 10.0) * 2.5 * std::max ((double) p.bass, 1.0) + 0.5;
+}
+
+void ReverbProcessor::reset()
+{
+    resetRequested.store (true);
 }
 
 juce::AudioProcessorEditor* ReverbProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
 }
-} // namespace reverb
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+// Hosts may ask for the state or hand one in on any thread; the workspace
+// serialises them.
+void ReverbProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    return new reverb::ReverbProcessor();
+    workspace.getState (destination);
 }
+
+void ReverbProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes > 0)
+        workspace.restore (data, (size_t) sizeInBytes);
+}
+
+} // namespace reverb
