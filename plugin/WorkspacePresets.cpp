@@ -45,11 +45,18 @@ bool isMixRow (size_t row)
     return (int) row == presetRow::mix;
 }
 
+// The preset name of a listed file: its name without the extension. A file
+// named just ".reverb" has none and is no preset.
+juce::String presetNameOf (const juce::File& file)
+{
+    return file.getFileName().dropLastCharacters (presetExtension.length());
+}
+
 juce::Array<juce::File> presetFiles (const juce::File& folder)
 {
     juce::Array<juce::File> files;
     for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*" + presetExtension))
-        if (f.getFileNameWithoutExtension().isNotEmpty())
+        if (presetNameOf (f).isNotEmpty())
             files.add (f);
     return files;
 }
@@ -61,7 +68,7 @@ juce::File presetFileFor (const juce::String& name)
 {
     const auto folder = Workspace::presetFolder();
     for (const auto& f : presetFiles (folder))
-        if (f.getFileNameWithoutExtension() == name)
+        if (presetNameOf (f) == name)
             return f;
 
     const auto legal = juce::String::fromUTF8 (presetFileName (name.toStdString()).c_str());
@@ -101,12 +108,14 @@ bool replaceFileWith (const juce::File& target, const std::string& text)
     // Hidden and without the preset extension: never listed, even when left over.
     const juce::TemporaryFile temp (target.getSiblingFile (".saving.tmp"));
     {
-        juce::FileOutputStream out (temp.getFile());
+        // Unbuffered: the framework's buffered flush does not report a short
+        // write (a full disk), a direct write does.
+        juce::FileOutputStream out (temp.getFile(), 0);
         if (! out.openedOk())
             return false;
-        if (! out.write (text.data(), text.size()))
+        if (! out.write (text.data(), text.size()) || out.getPosition() != (juce::int64) text.size())
             return false;
-        out.flush();
+        out.flush(); // also syncs the file to the disk before it replaces the old one
         if (! out.getStatus().wasOk())
             return false;
     }
@@ -186,14 +195,19 @@ bool Workspace::isModified() const
     forEachParameterRow ([&] (size_t row, const juce::String& id) {
         if (keepMix && isMixRow (row))
             return;
-        current.values[row] = (double) currentValue (id);
         if (info.kind == PresetKind::Default)
             reference.values[row] = defaultValue (id);
         else if (ref.hasProperty (id))
             reference.values[row] = paramtree::finiteNumber (ref.getProperty (id));
+
+        // A preset without setup values (every factory preset) leaves them
+        // as they are: departing from it there is no modification.
+        if (! reference.values[row] && presetSchema[row].setup)
+            return;
+        current.values[row] = (double) currentValue (id);
     });
 
-    // Current values first: a row the reference lacks counts as modified.
+    // Current values first: any other row the reference lacks counts as modified.
     return presetDiffers (current, reference);
 }
 
@@ -380,7 +394,7 @@ juce::StringArray Workspace::userPresetNames()
 {
     juce::StringArray names;
     for (const auto& f : presetFiles (presetFolder()))
-        names.add (f.getFileNameWithoutExtension());
+        names.add (presetNameOf (f));
 
     // Names equal but for case keep a fixed order.
     std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b) {
