@@ -34,6 +34,23 @@ TEST (WorkspaceThreads, SaveAndRestoreFromHostThreadsWhileTheMessageThreadTicks)
     const juce::MemoryBlock states[] = { stateWithMix (10.0f), stateWithMix (20.0f) };
     auto p = makeProcessor();
 
+    // A host that saves whenever a parameter changes: it asks for the state
+    // while the parameter tree is being replaced (and its lock is held).
+    struct SavingHost : juce::AudioProcessorValueTreeState::Listener
+    {
+        juce::AudioProcessor& processor;
+        explicit SavingHost (juce::AudioProcessor& a) : processor (a) {}
+        void parameterChanged (const juce::String&, float) override
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread())
+            {
+                juce::MemoryBlock b;
+                processor.getStateInformation (b);
+            }
+        }
+    } savingHost (*p);
+    p->parameters.addParameterListener ("mix", &savingHost);
+
     std::atomic<bool> stop { false };
     std::atomic<int> saves { 0 }, restores { 0 };
 
@@ -70,6 +87,7 @@ TEST (WorkspaceThreads, SaveAndRestoreFromHostThreadsWhileTheMessageThreadTicks)
     stop = true;
     saver.join();
     loader.join();
+    p->parameters.removeParameterListener ("mix", &savingHost);
     EXPECT_GT (saves.load(), 10);
     EXPECT_GT (restores.load(), 10);
 
