@@ -34,22 +34,20 @@ TEST (WorkspaceThreads, SaveAndRestoreFromHostThreadsWhileTheMessageThreadTicks)
     const juce::MemoryBlock states[] = { stateWithMix (10.0f), stateWithMix (20.0f) };
     auto p = makeProcessor();
 
-    // A host that saves whenever a parameter changes: it asks for the state
-    // while the parameter tree is being replaced (and its lock is held).
-    struct SavingHost : juce::AudioProcessorValueTreeState::Listener
+    // Something that saves while the parameter tree is being replaced (its
+    // lock held): saving must never wait for our lock inside theirs while a
+    // host thread waits the other way round.
+    struct SaveOnReplace : juce::ValueTree::Listener
     {
         juce::AudioProcessor& processor;
-        explicit SavingHost (juce::AudioProcessor& a) : processor (a) {}
-        void parameterChanged (const juce::String&, float) override
+        explicit SaveOnReplace (juce::AudioProcessor& a) : processor (a) {}
+        void valueTreeRedirected (juce::ValueTree&) override
         {
-            if (juce::MessageManager::existsAndIsCurrentThread())
-            {
-                juce::MemoryBlock b;
-                processor.getStateInformation (b);
-            }
+            juce::MemoryBlock b;
+            processor.getStateInformation (b);
         }
-    } savingHost (*p);
-    p->parameters.addParameterListener ("mix", &savingHost);
+    } saveOnReplace (*p);
+    p->parameters.state.addListener (&saveOnReplace);
 
     std::atomic<bool> stop { false };
     std::atomic<int> saves { 0 }, restores { 0 };
@@ -87,7 +85,7 @@ TEST (WorkspaceThreads, SaveAndRestoreFromHostThreadsWhileTheMessageThreadTicks)
     stop = true;
     saver.join();
     loader.join();
-    p->parameters.removeParameterListener ("mix", &savingHost);
+    p->parameters.state.removeListener (&saveOnReplace);
     EXPECT_GT (saves.load(), 10);
     EXPECT_GT (restores.load(), 10);
 
