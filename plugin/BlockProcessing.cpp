@@ -98,7 +98,7 @@ void ReverbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const auto t0 = Clock::now();
     StageTimes times;
 
-    auto params = params::snapshot (pointers);
+    const auto params = params::snapshot (pointers);
 
     if (resetRequested.exchange (false))
     {
@@ -130,6 +130,7 @@ void ReverbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (int ch = 2; ch < channels; ++ch)
         buffer.clear (ch, 0, n);
 
+    // An empty block has no duration to measure its load against.
     if (n == 0)
         return;
 
