@@ -57,6 +57,7 @@ void ReverbProcessor::prepareToPlay (double sampleRate, int maxBlock)
 
     meters.sampleRate.exchange (sampleRate);
     meters.emptyRings();
+    loopPlayer.prepare (sampleRate);
 
     tailLength = samplesFor (sampleRate, 0.01);
     for (auto* tail : { &tailLeft, &tailRight, &silence })
@@ -99,6 +100,8 @@ void ReverbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     const auto t0 = Clock::now();
     StageTimes times;
+    renderLoop (buffer, ins, n);
+    times.loop = secondsBetween (t0, Clock::now());
 
     auto params = params::snapshot (pointers);
     if (workspace.wetOnlyEffective.load())
@@ -140,6 +143,16 @@ void ReverbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     times.total = secondsBetween (t0, Clock::now());
     dspLoad.update (times, n, getSampleRate());
+}
+
+// A playing test loop replaces the input before anything reads it, bypass or not.
+void ReverbProcessor::renderLoop (juce::AudioBuffer<float>& buffer, int ins, int n) noexcept
+{
+    if (! loopPlayer.active.load())
+        return;
+
+    float* inputs[] = { buffer.getWritePointer (0), ins > 1 ? buffer.getWritePointer (1) : nullptr };
+    loopPlayer.render (inputs, std::min (ins, 2), n);
 }
 
 void ReverbProcessor::processChunks (juce::AudioBuffer<float>& buffer, int ins, int outs,

@@ -6,18 +6,23 @@
 
 namespace reverb
 {
-ReverbProcessor::ReverbProcessor()
+ReverbProcessor::ReverbProcessor() : ReverbProcessor (CheckerSetup {}) {}
+
+ReverbProcessor::ReverbProcessor (const CheckerSetup& adjustChecker)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "Reverb", params::layout()),
-      settings (Settings::shared())
+      settings (Settings::shared()),
+      updateChecker (checkerConfig (adjustChecker))
 {
     params::bind (pointers, parameters);
 
     auto bypass = params::makeBypass();
     bypassParameter = bypass.get();
     addParameter (bypass.release());
+
+    loopFiles = findLoops (loopFolders (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
 
     // The options menu's "show" switches decide whether mix lock and wet only work.
     workspace.mixLockAvailable = [this] { return settings->file().getBoolValue ("mixLockButton", false); };
@@ -28,7 +33,23 @@ ReverbProcessor::ReverbProcessor()
 
 ReverbProcessor::~ReverbProcessor()
 {
+    // The member order does the rest: checker, settings reference, probe.
     holdLifetimeLock();
+}
+
+// Built after `settings`, so the checker may read the file in its constructor.
+quorvane::appkit::UpdateChecker::Config ReverbProcessor::checkerConfig (const CheckerSetup& adjustChecker)
+{
+    auto config = quorvane::appkit::UpdateChecker::makeConfig (quorvane::appkit::reverbProduct, versionText);
+    config.settings = [this] { return &settings->file(); };
+    if (adjustChecker)
+        adjustChecker (config);
+    return config;
+}
+
+juce::Array<juce::File> ReverbProcessor::findLoops (const juce::Array<juce::File>& folders)
+{
+    return reverb::findLoops (folders);
 }
 
 bool ReverbProcessor::isBusesLayoutSupported (const BusesLayout& layout) const

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "plugin/DspLoad.h"
+#include "appkit/UpdateChecker.h"
+#include "engine/DecayProbe.h"
 #include "engine/ReverbCore.h"
+#include "plugin/DspLoad.h"
 #include "plugin/LifetimeLock.h"
+#include "plugin/LoopPlayer.h"
 #include "plugin/MeterFeed.h"
 #include "plugin/ParameterBinding.h"
 #include "plugin/Settings.h"
@@ -12,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,7 +33,13 @@ enum class TransportState : std::int32_t { None = 0, Stopped = 1, Playing = 2 };
 /** The effect as the framework sees it; every deliverable creates one through
     createPluginFilter and owns it until the host unloads the instance.
     Aligned to 64 bytes for the core's and the rings' sake; plain new and
-    delete through the virtual destructor honour the alignment. */
+    delete through the virtual destructor honour the alignment.
+
+    Members are destroyed in reverse order, which gives the shutdown order:
+    the update checker stops its thread (within its bound) while the
+    settings it writes still exist, then the settings reference goes, and
+    only then the decay probe waits for its renders, which cannot be
+    cancelled. The editor reads the service members directly. */
 class alignas (64) ReverbProcessor : private LifetimeLock, public juce::AudioProcessor
 {
 public:
@@ -63,6 +73,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Every test loop file directly inside the folders (see reverb::findLoops). */
+    static juce::Array<juce::File> findLoops (const juce::Array<juce::File>& folders);
+
     /** Crossfades between processed and dry audio while bypass changes. */
     static void crossfadeBypass (BypassFade& fade, float* const* out, const float* const* dry,
                                  int channels, int n, bool bypass) noexcept;
@@ -71,10 +84,26 @@ public:
     juce::AudioParameterBool* bypassParameter = nullptr;
     MeterFeed meters;
     Workspace workspace { *this, parameters };
+    LoopPlayer loopPlayer;
+    juce::Array<juce::File> loopFiles;
     DspLoad dspLoad;
+    DecayProbe decayProbe;
     std::shared_ptr<Settings> settings;
+    quorvane::appkit::UpdateChecker updateChecker;
+
+    /** The version text the update checker compares releases with. */
+    static constexpr const char* versionText = "v0.1.4";
+
+protected:
+    /** Lets a test change the update checker's configuration (for example
+        its transport) before the checker is built; the product passes none. */
+    using CheckerSetup = std::function<void (quorvane::appkit::UpdateChecker::Config&)>;
+    explicit ReverbProcessor (const CheckerSetup& adjustChecker);
 
 private:
+    quorvane::appkit::UpdateChecker::Config checkerConfig (const CheckerSetup& adjustChecker);
+    void renderLoop (juce::AudioBuffer<float>& buffer, int ins, int n) noexcept;
+
     void restartTail (const quorvane::space::engines::EngineParams& params) noexcept;
     void addTailFade (float* left, float* right, int n) noexcept;
     TransportState hostTransport() const;
