@@ -64,11 +64,39 @@ struct TogglingPlayHead : juce::AudioPlayHead
     }
 };
 
-long allocationsDuringTenSeconds (int openEditors, int blockSize)
+// A short stereo test loop at a rate other than the processor's, so that the
+// player resamples and wraps.
+juce::File writeTestLoop()
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("realtime-loop.wav");
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    auto stream = file.createOutputStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, 2, 16, {}, 0));
+    if (writer == nullptr)
+        return {};
+    stream.release();
+    juce::AudioBuffer<float> data (2, 3000);
+    juce::Random random (3);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < data.getNumSamples(); ++i)
+            data.setSample (ch, i, random.nextFloat() - 0.5f);
+    writer->writeFromAudioSampleBuffer (data, 0, data.getNumSamples());
+    return file;
+}
+
+long allocationsDuringTenSeconds (int openEditors, int blockSize, bool loopPlaying = false)
 {
     constexpr double rate = 48000.0;
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
     auto& reverb = dynamic_cast<reverb::ReverbProcessor&> (*processor);
+    if (loopPlaying)
+    {
+        const auto loop = writeTestLoop();
+        EXPECT_TRUE (reverb.loopPlayer.load (loop));
+        loop.deleteFile();
+        reverb.loopPlayer.active = true;
+    }
     TogglingPlayHead head;
     processor->setPlayHead (&head);
     for (int i = 0; i < openEditors; ++i)
@@ -114,6 +142,12 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
         for (int blockSize : { 32, 512, 2048 })
             EXPECT_EQ (allocationsDuringTenSeconds (editors, blockSize), 0)
                 << editors << " editors, blocks of " << blockSize;
+}
+
+TEST (RealtimeSafety, APlayingTestLoopNeverAllocates)
+{
+    for (int editors : { 0, 1 })
+        EXPECT_EQ (allocationsDuringTenSeconds (editors, 512, true), 0) << editors << " editors";
 }
 
 TEST (RealtimeSafety, TheCounterSeesAllocations)
