@@ -5,9 +5,13 @@
  #include "appkit/LoopbackServer.h"
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
+#include <set>
+#include <thread>
 
 namespace services
 {
@@ -102,21 +106,44 @@ public:
     }
 };
 
-int threadCount()
+std::set<int> threadIds()
 {
-    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+    std::set<int> ids;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
+                                                            juce::File::findDirectories))
+        ids.insert (entry.getFile().getFileName().getIntValue());
+    return ids;
 }
 
-bool waitForThreadCount (int count, int timeoutMs)
+std::set<int> without (const std::set<int>& a, const std::set<int>& b)
+{
+    std::set<int> rest;
+    std::set_difference (a.begin(), a.end(), b.begin(), b.end(), std::inserter (rest, rest.begin()));
+    return rest;
+}
+
+// True once none of the threads is left (they end a little after they were waited for).
+bool threadsEnd (const std::set<int>& threads, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (threadCount() > count)
+    const auto anyAlive = [&threads] {
+        const auto now = threadIds();
+        return std::any_of (threads.begin(), threads.end(), [&now] (int id) { return now.count (id) > 0; });
+    };
+    while (anyAlive())
     {
         if (juce::Time::getMillisecondCounter() >= end)
             return false;
         juce::Thread::sleep (1);
     }
     return true;
+}
+
+// Runtimes that start helper threads of their own with the first thread of
+// the program (ThreadSanitizer does) have done so after this.
+void startRuntimeHelpers()
+{
+    std::thread ([] {}).join();
 }
 
 struct TransportCase
@@ -154,13 +181,16 @@ TEST (ProcessorShutdown, StopsTheCheckerFirstAndThenWaitsForTheProbe)
         const auto requests = transport.make();  // keeps a test server alive past the processor
         auto processor = std::make_unique<WatchedProcessor> (requests, events);
         const int bound = processor->updateChecker.stopBoundMs();
-        const int threadsAtRest = threadCount();
+        startRuntimeHelpers();
+        const auto threadsAtRest = threadIds();
 
         // What an opened editor and the about panel's button start.
         int delivered = 0;
         processor->decayProbe.start();
         processor->updateChecker.check ([&delivered] (UpdateChecker::Result) { ++delivered; });
         events.probe = &processor->decayProbe;
+        const auto workers = without (threadIds(), threadsAtRest);
+        EXPECT_GE (workers.size(), 2u) << "the probe's worker and the checker's thread";
 
         const auto connectBy = juce::Time::getMillisecondCounter() + 10000;
         while (! events.connecting && juce::Time::getMillisecondCounter() < connectBy)
@@ -180,8 +210,7 @@ TEST (ProcessorShutdown, StopsTheCheckerFirstAndThenWaitsForTheProbe)
         EXPECT_FALSE (events.probeReadyAtRelease.load()) << "the checker stops before the probe is waited for";
 
         // Both workers are gone once the destructor returns: the probe's was joined.
-        EXPECT_TRUE (waitForThreadCount (threadsAtRest, 500))
-            << threadCount() << " threads, " << threadsAtRest << " before the services started";
+        EXPECT_TRUE (threadsEnd (workers, 500));
 
         testing_support::pumpMessages (50);
         EXPECT_EQ (delivered, 0) << "a Result not delivered is dropped";
@@ -193,10 +222,11 @@ TEST (ProcessorShutdown, AProbeThatWasNeverStartedAndAnIdleCheckerEndAtOnce)
     Events events;
     auto processor = std::make_unique<WatchedProcessor> (
         [] (const juce::String&, const juce::String&, int) { return std::make_unique<SilentRequest>(); }, events);
-    const int threadsBefore = threadCount();
+    startRuntimeHelpers();
+    const auto threadsBefore = threadIds();
     processor.reset();
     EXPECT_FALSE (events.connecting.load()) << "nothing starts a check by itself";
-    EXPECT_TRUE (waitForThreadCount (threadsBefore, 500));
+    EXPECT_TRUE (without (threadIds(), threadsBefore).empty()) << "no thread was started";
 }
 } // namespace
 } // namespace services

@@ -48,13 +48,18 @@ TEST (ServicesThreads, TheAudioThreadPlaysLoopsWhileTheMessageThreadChangesThem)
         else
             p->loopPlayer.active = true;
         testing_support::pumpMessages (5);
+
+        // Every change meets at least one block, however slow the build.
+        const int seen = blocks.load();
+        for (int waited = 0; waited < 2000 && blocks.load() == seen; ++waited)
+            juce::Thread::sleep (1);
     }
 
     stop = true;
     audio.join();
     p->settings->file().setValue ("wetOnlyButton", false);
     EXPECT_EQ (lastName, "long");
-    EXPECT_GT (blocks.load(), 40);
+    EXPECT_GE (blocks.load(), 40);
 }
 } // namespace
 } // namespace services
