@@ -53,30 +53,17 @@ juce::AudioProcessorEditor* ReverbProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-// The bare parameter tree with the bypass switch; the full state block with
-// presets and compare registers replaces this.
+// Hosts may ask for the state or hand one in on any thread; the workspace
+// serialises them.
 void ReverbProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    auto tree = parameters.copyState();
-    tree.setProperty ("bypass", bypassParameter->get(), nullptr);
-    if (auto xml = tree.createXml())
-        copyXmlToBinary (*xml, destination);
+    workspace.getState (destination);
 }
 
 void ReverbProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
-        return;
-
-    const bool bypass = tree.getProperty ("bypass", false);
-    tree.removeProperty ("bypass", nullptr);
-    parameters.replaceState (tree);
-    bypassParameter->setValueNotifyingHost (bypass ? 1.0f : 0.0f);
+    if (sizeInBytes > 0)
+        workspace.restore (data, (size_t) sizeInBytes);
 }
 
 } // namespace reverb

@@ -6,6 +6,7 @@
 #include "plugin/MeterFeed.h"
 #include "plugin/ParameterBinding.h"
 #include "plugin/Settings.h"
+#include "plugin/Workspace.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -69,6 +70,7 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     juce::AudioParameterBool* bypassParameter = nullptr;
     MeterFeed meters;
+    Workspace workspace { *this, parameters };
     DspLoad dspLoad;
     std::shared_ptr<Settings> settings;
 

@@ -1,0 +1,499 @@
+#include "appkit/CompareHistory.h"
+
+namespace quorvane::appkit
+{
+namespace
+{
+struct Ids
+{
+    const juce::Identifier workspace { "Workspace" };
+    const juce::Identifier schema { "schema" };
+    const juce::Identifier count { "count" };
+    const juce::Identifier active { "active" };
+    const juce::Identifier live { "Live" };
+    const juce::Identifier snaps { "Snaps" };
+    const juce::Identifier snap { "Snap" };
+    const juce::Identifier index { "i" };
+};
+
+const Ids& ids()
+{
+    static const Ids instance;
+    return instance;
+}
+
+// The highest schema this code writes and fully understands.
+constexpr int currentSchema = 1;
+
+// Two invalid trees count as equivalent.
+bool same (const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    return a.isEquivalentTo (b);
+}
+
+void trimOldest (std::deque<CompareHistory::Entry>& list, int depth)
+{
+    while ((int) list.size() > depth)
+        list.pop_front();
+}
+} // namespace
+
+// Sets the re-entrancy guard for one operation and clears it on every exit,
+// also when an exception passes.
+class CompareHistory::BusyScope
+{
+public:
+    explicit BusyScope (bool& f) : flag (f) { flag = true; }
+    ~BusyScope() { flag = false; }
+
+private:
+    bool& flag;
+};
+
+CompareHistory::CompareHistory (Options o, Capture captureFn, Restore restoreFn)
+    : options (o), capture (std::move (captureFn)), restore (std::move (restoreFn))
+{
+    jassert (capture != nullptr && restore != nullptr);
+    options.registers = juce::jmax (1, options.registers);
+    options.undoDepth = juce::jmax (1, options.undoDepth);
+    options.settleTicks = juce::jmax (1, options.settleTicks);
+
+    slots.resize ((size_t) options.registers);
+    histories.resize ((size_t) options.registers);
+    rebase();
+}
+
+bool CompareHistory::hasSteps (int index) const
+{
+    return isValidIndex (index) && ! histories[(size_t) index].undo.empty();
+}
+
+juce::String CompareHistory::undoLabel() const
+{
+    const auto& list = activeHistory().undo;
+    return list.empty() ? juce::String() : list.back().label;
+}
+
+juce::String CompareHistory::redoLabel() const
+{
+    const auto& list = activeHistory().redo;
+    return list.empty() ? juce::String() : list.back().label;
+}
+
+void CompareHistory::changed (Reason reason)
+{
+    if (onChange)
+        onChange (reason);
+}
+
+void CompareHistory::notify()
+{
+    if (onNotify)
+        onNotify();
+}
+
+void CompareHistory::rebase()
+{
+    auto& h = currentHistory();
+    h.base = h.pending = capture();
+    h.settle = 0;
+}
+
+void CompareHistory::pushUndo (History& h, Entry e)
+{
+    h.undo.push_back (std::move (e));
+    trimOldest (h.undo, options.undoDepth);
+    h.redo.clear();
+}
+
+void CompareHistory::tick()
+{
+    if (busy)
+        return;
+    BusyScope guard (busy);
+
+    auto& h = currentHistory();
+    auto live = capture();
+
+    if (! h.base.isValid())
+    {
+        h.base = h.pending = live;
+        h.settle = 0;
+    }
+    else if (suspendDepth <= 0)
+    {
+        if (gestureDepth > 0)
+        {
+            h.pending = live;
+        }
+        else if (! same (live, h.pending))
+        {
+            h.pending = live;
+            h.settle = 0;
+        }
+        else if (! same (live, h.base))
+        {
+            if (++h.settle >= options.settleTicks)
+            {
+                pushUndo (h, { h.base, {}, Reason::SettledEdit });
+                h.base = live;
+                h.settle = 0;
+                notify();
+            }
+        }
+    }
+    else if (gestureDepth == 0)
+    {
+        h.base = h.pending = live;
+        h.settle = 0;
+    }
+}
+
+bool CompareHistory::commitIfChanged()
+{
+    if (suspendDepth >= 1)
+        return false;
+
+    auto& h = currentHistory();
+    if (! h.base.isValid())
+        return false;
+
+    auto live = capture();
+    if (same (live, h.base))
+        return false;
+
+    pushUndo (h, { h.base, {}, Reason::SettledEdit });
+    h.pending = h.base = live;
+    h.settle = 0;
+    notify();
+    return true;
+}
+
+void CompareHistory::commitGesture()
+{
+    auto& h = currentHistory();
+    if (suspendDepth <= 0 && h.base.isValid())
+    {
+        auto live = capture();
+        if (! same (live, h.base))
+        {
+            pushUndo (h, { h.base, gestureLabel, Reason::Gesture });
+            h.pending = h.base = live;
+            h.settle = 0;
+            notify();
+        }
+    }
+    gestureLabel.clear();
+}
+
+void CompareHistory::closeGesture()
+{
+    if (gestureDepth != 0)
+    {
+        gestureDepth = 0;
+        commitGesture();
+    }
+}
+
+void CompareHistory::beginGesture (const juce::String& label)
+{
+    if (busy)
+        return;
+    BusyScope guard (busy);
+
+    if (gestureDepth++ == 0)
+    {
+        commitIfChanged();
+        rebase();
+        gestureLabel = label;
+    }
+}
+
+void CompareHistory::endGesture()
+{
+    if (busy)
+        return;
+    BusyScope guard (busy);
+
+    if (gestureDepth > 0 && --gestureDepth == 0)
+        commitGesture();
+}
+
+void CompareHistory::storeState (int index, const juce::ValueTree& state, Reason reason, const juce::String& label)
+{
+    if (! isValidIndex (index) || ! state.isValid())
+        return;
+
+    if (index == active)
+    {
+        commitIfChanged();
+        auto before = capture();
+        restore (state);
+        auto after = capture();
+        if (same (after, before))
+            return;
+
+        auto& h = currentHistory();
+        h.base = h.pending = after;
+        h.settle = 0;
+        if (suspendDepth <= 0)
+        {
+            pushUndo (h, { before, label, reason });
+            changed (reason);
+            notify();
+        }
+        return;
+    }
+
+    commitIfChanged();
+    auto& slot = slots[(size_t) index];
+    if (slot.filled && same (slot.state, state))
+        return;
+
+    if (suspendDepth <= 0)
+    {
+        if (slot.filled)
+            pushUndo (histories[(size_t) index], { slot.state, label, reason });
+        slot = { state.createCopy(), true };
+        changed (reason);
+        notify();
+    }
+    else
+    {
+        histories[(size_t) index].redo.clear();
+        slot = { state.createCopy(), true };
+    }
+}
+
+void CompareHistory::storeAsStep (int index, const juce::ValueTree& state, const juce::String& label)
+{
+    if (busy)
+        return;
+    BusyScope guard (busy);
+
+    closeGesture();
+    storeState (index, state, Reason::Store, label);
+}
+
+void CompareHistory::switchRegister (int index)
+{
+    slots[(size_t) active] = { capture(), true };
+    active = index;
+
+    auto& slot = slots[(size_t) index];
+    if (slot.filled)
+        restore (slot.state);
+    slot = {};
+}
+
+void CompareHistory::selectRegister (int index)
+{
+    if (busy || ! isValidIndex (index) || index == active)
+        return;
+    BusyScope guard (busy);
+
+    closeGesture();
+    commitIfChanged();
+    switchRegister (index);
+    rebase();
+    changed (Reason::RegisterSwitch);
+    notify();
+}
+
+void CompareHistory::copyRegister (int from, int to)
+{
+    if (busy || ! isValidIndex (from) || from == to)
+        return;
+    BusyScope guard (busy);
+
+    closeGesture();
+    juce::ValueTree source;
+    if (from == active)
+        source = capture();
+    else if (slots[(size_t) from].filled)
+        source = slots[(size_t) from].state;
+
+    storeState (to, source, Reason::Store, {});
+}
+
+bool CompareHistory::undo()
+{
+    if (busy)
+        return false;
+    BusyScope guard (busy);
+
+    closeGesture();
+    commitIfChanged();
+
+    auto& h = currentHistory();
+    if (h.undo.empty())
+        return false;
+
+    auto e = std::move (h.undo.back());
+    h.undo.pop_back();
+    h.redo.push_back ({ capture(), e.label, e.reason });
+    trimOldest (h.redo, options.undoDepth);
+
+    restore (e.state);
+    rebase();
+    changed (Reason::Undo);
+    notify();
+    return true;
+}
+
+bool CompareHistory::redo()
+{
+    if (busy)
+        return false;
+    BusyScope guard (busy);
+
+    // As undo does: an open gesture or a pending edit is recorded first, which
+    // (being a new step) clears the redo list rather than being lost.
+    closeGesture();
+    commitIfChanged();
+
+    auto& h = currentHistory();
+    if (h.redo.empty())
+        return false;
+
+    auto e = std::move (h.redo.back());
+    h.redo.pop_back();
+    h.undo.push_back ({ capture(), e.label, e.reason });
+    trimOldest (h.undo, options.undoDepth);
+
+    restore (e.state);
+    rebase();
+    changed (Reason::Redo);
+    notify();
+    return true;
+}
+
+bool CompareHistory::beginSuspend()
+{
+    if (busy)
+        return false;
+    BusyScope guard (busy);
+
+    if (suspendDepth == 0)
+    {
+        if (gestureDepth == 0)
+            commitIfChanged();
+        suspendLive = capture();
+        suspendTree = toTree();
+    }
+    ++suspendDepth;
+    return true;
+}
+
+void CompareHistory::endSuspend()
+{
+    if (busy)
+        return;
+    BusyScope guard (busy);
+
+    if (suspendDepth == 0 || --suspendDepth != 0)
+        return;
+
+    const bool liveChanged = suspendLive.isValid() && ! same (capture(), suspendLive);
+    const bool treeChanged = suspendTree.isValid() && ! same (toTree(), suspendTree);
+    if (liveChanged)
+        currentHistory().redo.clear();
+    if (treeChanged)
+        notify();
+    if (gestureDepth == 0)
+        rebase();
+}
+
+void CompareHistory::clearHistories()
+{
+    if (busy)
+        return;
+    BusyScope guard (busy);
+
+    for (auto& h : histories)
+    {
+        h.undo.clear();
+        h.redo.clear();
+    }
+    notify();
+}
+
+juce::ValueTree CompareHistory::toTree() const
+{
+    const auto& id = ids();
+    juce::ValueTree tree (id.workspace);
+    tree.setProperty (id.schema, currentSchema, nullptr);
+    tree.setProperty (id.count, options.registers, nullptr);
+    tree.setProperty (id.active, juce::jlimit (0, options.registers - 1, active), nullptr);
+
+    juce::ValueTree live (id.live);
+    live.appendChild (capture(), nullptr);
+    tree.appendChild (live, nullptr);
+
+    juce::ValueTree snaps (id.snaps);
+    for (int i = 0; i < options.registers; ++i)
+    {
+        juce::ValueTree snap (id.snap);
+        snap.setProperty (id.index, i, nullptr);
+        const auto& slot = slots[(size_t) i];
+        if (i != active && slot.filled)
+            snap.appendChild (slot.state.createCopy(), nullptr);
+        snaps.appendChild (snap, nullptr);
+    }
+    tree.appendChild (snaps, nullptr);
+    return tree;
+}
+
+void CompareHistory::readRegisters (const juce::ValueTree& tree)
+{
+    const auto& id = ids();
+    if (! tree.hasType (id.workspace))
+        return;
+
+    active = (int) tree.getProperty (id.active, 0);
+    if (active < 0 || active >= options.registers)
+        active = 0;
+
+    for (auto& slot : slots)
+        slot = {};
+
+    for (const auto& snap : tree.getChildWithName (id.snaps))
+    {
+        const int i = (int) snap.getProperty (id.index, -1);
+        if (isValidIndex (i) && i != active && snap.getNumChildren() > 0)
+            slots[(size_t) i] = { snap.getChild (0).createCopy(), true };
+    }
+    slots[(size_t) active] = {};
+
+    auto live = tree.getChildWithName (id.live);
+    if (live.getNumChildren() > 0)
+        restore (live.getChild (0).createCopy());
+}
+
+CompareHistory::RestoreResult CompareHistory::restoreFrom (const juce::ValueTree& tree)
+{
+    if (busy)
+        return RestoreResult::Busy;
+
+    const auto& id = ids();
+    if (! tree.hasType (id.workspace) || tree.getChildWithName (id.live).getNumChildren() == 0)
+        return RestoreResult::Rejected;
+
+    BusyScope guard (busy);
+    gestureDepth = 0;
+    suspendDepth = 0;
+    gestureLabel.clear();
+
+    readRegisters (tree);
+
+    for (auto& h : histories)
+        h = {};
+
+    rebase();
+    changed (Reason::Restored);
+    notify();
+
+    return (int) tree.getProperty (id.schema, 0) <= currentSchema ? RestoreResult::Restored
+                                                                   : RestoreResult::RestoredNewerSchema;
+}
+} // namespace quorvane::appkit

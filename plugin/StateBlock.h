@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace reverb::stateblock
+{
+// Deepest element nesting a state block may hold. The real format nests six
+// levels (ReverbState, Workspace, Snaps, Snap, Reverb, PARAM); anything much
+// deeper is not ours and is refused before any recursive parsing.
+constexpr int maxDepth = 10;
+
+// Writes the tree in the framework's binary XML form: "VC2!", the 32-bit
+// little-endian length of the XML text, the text on one line, a zero byte.
+void write (const juce::ValueTree& tree, juce::MemoryBlock& destination);
+
+// Reads a block written by write. Returns an invalid tree, having parsed
+// nothing recursively, when the block is not one: wrong magic, a length that
+// does not fit, text that is not UTF-8, nesting deeper than maxDepth, a
+// document type declaration, or XML the framework cannot read.
+juce::ValueTree read (const void* data, size_t size);
+
+// Whether the tree nests deeper than levels (the tree itself is level 1).
+// Iterative, so it is safe on any tree.
+bool deeperThan (const juce::ValueTree& tree, int levels);
+
+// Element nesting depth of XML text, scanned without recursion; -1 when the
+// text holds a document type declaration (whose entities the framework's
+// parser would expand recursively).
+int xmlDepth (const char* text, size_t length);
+} // namespace reverb::stateblock

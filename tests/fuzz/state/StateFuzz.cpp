@@ -1,0 +1,77 @@
+// Feeds arbitrary state blocks to the processor as a host would, then checks
+// that the processor still saves a state that reads back to the same parameters.
+
+#include "plugin/ReverbProcessor.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace
+{
+struct Rig
+{
+    Rig()
+    {
+        // Never the real user's settings.
+        const auto home = juce::File::createTempFile ("fuzz-home");
+        home.getChildFile (".config").createDirectory();
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        processor.reset (createPluginFilter());
+    }
+
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
+    std::unique_ptr<juce::AudioProcessor> processor;
+};
+
+Rig& rig()
+{
+    static Rig instance;
+    return instance;
+}
+
+juce::MemoryBlock saved (juce::AudioProcessor& p)
+{
+    juce::MemoryBlock b;
+    p.getStateInformation (b);
+    return b;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    auto& p = *rig().processor;
+
+    // Half of the inputs are XML text: wrap them in a well-formed block header
+    // so that the fuzzer reaches the tree handling, not only the header checks.
+    juce::MemoryBlock block;
+    if (size > 0 && (data[0] & 1) != 0)
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.write ("VC2!", 4);
+        out.writeInt ((int) (size - 1));
+        out.write (data + 1, size - 1);
+        out.writeByte (0);
+    }
+    else
+    {
+        block.append (data, size);
+    }
+
+    p.setStateInformation (block.getData(), (int) block.getSize());
+
+    // Whatever was accepted, the saved state reads back to the same parameters.
+    const auto first = saved (p);
+    std::vector<float> values;
+    for (auto* param : p.getParameters())
+        values.push_back (param->getValue());
+
+    p.setStateInformation (first.getData(), (int) first.getSize());
+    for (size_t i = 0; i < values.size(); ++i)
+        if (p.getParameters()[(int) i]->getValue() != values[i])
+            std::abort();
+    return 0;
+}
