@@ -41,6 +41,21 @@ struct EngineParams
     /** A copy in which every non-finite field holds that field's default. */
     static EngineParams sanitised (const EngineParams& in) noexcept;
 
+    /** Tank selected by `mode`: trunc(mode) limited to 0 Plate .. 3 Room. */
+    int tankIndex() const noexcept;
+    /** `decay` limited for the selected tank. */
+    double effectiveDecay() const;
+    /** Per-pass decay gain that the engine computes for `tank`. */
+    double decayGain (int tank) const;
+    /** Low-cut corner in force: `lowcut` while `cuton` is on, else 20 Hz. */
+    double effectiveLowCut() const noexcept;
+    /** Low-pass corner in force; 20000 Hz or more means the low-pass is off. */
+    double effectiveLowPass() const noexcept;
+    /** Slope choice 0, 1, 2 (and beyond) as 6, 12 or 24 dB/oct. */
+    static int slopeDb (float choice) noexcept;
+    /** Centre and q of the de-ess band from `deesslo` and `deesshi`. */
+    void deessBand (double& centreHz, double& q) const noexcept;
+
     /** Field access by slot number 0..24, in the order above. */
     float& operator[] (int slot) noexcept;
     float operator[] (int slot) const noexcept;

@@ -134,6 +134,7 @@ void ReverbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (int ch = 2; ch < channels; ++ch)
         buffer.clear (ch, 0, n);
 
+    // An empty block has no duration to measure its load against.
     if (n == 0)
         return;
 

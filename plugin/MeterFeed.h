@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugin/AnalyserRing.h"
-#include "plugin/EngineCore.h"
+#include "engine/BlockMeters.h"
 
 #include <array>
 #include <atomic>

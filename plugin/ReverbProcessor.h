@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugin/DspLoad.h"
-#include "plugin/EngineCore.h"
+#include "engine/ReverbCore.h"
 #include "plugin/LifetimeLock.h"
 #include "plugin/MeterFeed.h"
 #include "plugin/ParameterBinding.h"

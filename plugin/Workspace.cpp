@@ -255,7 +255,13 @@ void Workspace::restore (const void* data, size_t size)
 
 void Workspace::post (const juce::ValueTree& tree, uint64_t sequence)
 {
-    (new RestoreCall (*this, tree, sequence))->post();
+    if ((new RestoreCall (*this, tree, sequence))->post())
+        return;
+
+    // No message loop will run it (none exists, or it is quitting): the block
+    // no longer counts as pending, so that saving returns the live state.
+    const juce::ScopedLock sl (lock);
+    --pendingRestores;
 }
 
 void Workspace::applyState (const juce::ValueTree& tree, uint64_t sequence)

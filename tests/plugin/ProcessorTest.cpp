@@ -23,6 +23,13 @@ ReverbProcessor& asReverb (juce::AudioProcessor& p)
     return dynamic_cast<ReverbProcessor&> (p);
 }
 
+// As a wrapper does it: the rate and block size first, then prepareToPlay.
+void prepare (juce::AudioProcessor& p, double sampleRate, int block)
+{
+    p.setRateAndBufferSizeDetails (sampleRate, block);
+    p.prepareToPlay (sampleRate, block);
+}
+
 void setReal (juce::AudioProcessor& p, const juce::String& id, float value)
 {
     auto* param = asReverb (p).parameters.getParameter (id);
@@ -90,7 +97,7 @@ TEST (ReverbProcessor, SilencesEveryBlockBeforePrepare)
 TEST (ReverbProcessor, EmptyBlocksKeepTheLoadFinite)
 {
     auto p = makeProcessor();
-    p->prepareToPlay (rate, 512);
+    prepare (*p, rate, 512);
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> empty (2, 0);
     juce::AudioBuffer<float> block (2, 512);
@@ -109,7 +116,7 @@ TEST (ReverbProcessor, EmptyBlocksKeepTheLoadFinite)
 TEST (ReverbProcessor, ExtraOutputChannelsAreSilenced)
 {
     auto p = makeProcessor();
-    p->prepareToPlay (rate, 256);
+    prepare (*p, rate, 256);
     juce::AudioBuffer<float> buffer (4, 256);
     fillNoise (buffer, 2);
     juce::MidiBuffer midi;
@@ -124,7 +131,7 @@ TEST (ReverbProcessor, NarrowBuffersOnlyTouchTheirOwnChannels)
     // A wrapper that hands fewer channels than the buses declare, or a
     // stereo-in/mono-out call the layout check would have refused.
     auto p = makeProcessor();
-    p->prepareToPlay (rate, 128);
+    prepare (*p, rate, 128);
     juce::MidiBuffer midi;
     for (int i = 0; i < 4; ++i)
     {
@@ -135,7 +142,7 @@ TEST (ReverbProcessor, NarrowBuffersOnlyTouchTheirOwnChannels)
     }
 
     p->setPlayConfigDetails (2, 1, rate, 128);
-    p->prepareToPlay (rate, 128);
+    prepare (*p, rate, 128);
     juce::AudioBuffer<float> stereoIn (2, 128);
     fillNoise (stereoIn, 9);
     juce::AudioBuffer<float> original (stereoIn);
@@ -150,7 +157,7 @@ TEST (ReverbProcessor, NarrowBuffersOnlyTouchTheirOwnChannels)
 TEST (ReverbProcessor, LongBlocksRunInChunks)
 {
     auto p = makeProcessor();
-    p->prepareToPlay (rate, 64);
+    prepare (*p, rate, 64);
     juce::AudioBuffer<float> buffer (2, 5000);
     fillNoise (buffer, 4);
     juce::MidiBuffer midi;
@@ -193,7 +200,7 @@ TEST (ReverbProcessor, BypassSetBeforePrepareMakesTheFirstBlockDry)
     auto p = makeProcessor();
     asReverb (*p).bypassParameter->setValueNotifyingHost (1.0f);
     setReal (*p, "mix", 100.0f);
-    p->prepareToPlay (rate, 512);
+    prepare (*p, rate, 512);
 
     juce::AudioBuffer<float> buffer (2, 512);
     fillNoise (buffer, 5);
@@ -209,7 +216,7 @@ TEST (ReverbProcessor, MetersArePublishedOnceWithoutAnEditor)
 {
     auto p = makeProcessor();
     auto& r = asReverb (*p);
-    p->prepareToPlay (rate, 256);
+    prepare (*p, rate, 256);
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
     for (int i = 0; i < 3; ++i)
@@ -263,5 +270,133 @@ TEST (ReverbProcessor, SharesOneSettingsInstanceWhileAnyLives)
     EXPECT_EQ (asReverb (*a).settings, asReverb (*b).settings);
     asReverb (*a).settings->file().setValue ("mixLockButton", true);
     EXPECT_TRUE (asReverb (*b).settings->file().getBoolValue ("mixLockButton", false));
+}
+} // namespace
+
+namespace
+{
+struct SwitchablePlayHead : juce::AudioPlayHead
+{
+    bool playing = false;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        return info;
+    }
+};
+
+// Runs noise with the transport stopped, then silence with it playing, and
+// returns the first playing blocks.
+juce::AudioBuffer<float> restartAfterNoise (bool stoppedFirst, bool resetDuringFade)
+{
+    auto p = makeProcessor();
+    SwitchablePlayHead head;
+    p->setPlayHead (stoppedFirst ? &head : nullptr);
+    setReal (*p, "mix", 100.0f);
+    prepare (*p, rate, 240);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block (2, 240);
+    for (int b = 0; b < 50; ++b)
+    {
+        fillNoise (block, 100 + b);
+        p->processBlock (block, midi);
+    }
+
+    head.playing = true;
+    p->setPlayHead (&head);
+    juce::AudioBuffer<float> out (2, 2400);
+    out.clear();
+    for (int b = 0; b < 10; ++b)
+    {
+        if (resetDuringFade && b == 1)
+            p->reset();
+        block.clear();
+        p->processBlock (block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            out.copyFrom (ch, b * 240, block, ch, 0, 240);
+    }
+    p->setPlayHead (nullptr);
+    return out;
+}
+
+TEST (ReverbProcessor, TransportStartFadesTheOldTailOutOverTenMilliseconds)
+{
+    const auto restarted = restartAfterNoise (true, false);
+    EXPECT_GT (restarted.getMagnitude (0, 0, 240), 1.0e-3f) << "the old tail is heard at first";
+    EXPECT_EQ (restarted.getMagnitude (0, 480, 1920), 0.0f) << "after 10 ms only the new, empty reverb";
+    EXPECT_EQ (restarted.getMagnitude (1, 480, 1920), 0.0f);
+    EXPECT_LT (std::abs (restarted.getSample (0, 479)), std::abs (restarted.getMagnitude (0, 0, 48)));
+
+    const auto firstPlay = restartAfterNoise (false, false);
+    EXPECT_GT (firstPlay.getMagnitude (0, 480, 1920), 1.0e-3f) << "no position before: the tail rings on";
+
+    const auto reset = restartAfterNoise (true, true);
+    EXPECT_EQ (reset.getMagnitude (0, 240, 2160), 0.0f) << "a reset ends the running fade at once";
+}
+
+TEST (ReverbProcessor, BypassReachesTheExactInputAfter960SamplesAndFadesBack)
+{
+    auto p = makeProcessor();
+    setReal (*p, "mix", 50.0f);
+    prepare (*p, rate, 300);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block (2, 300);
+    for (int b = 0; b < 20; ++b)
+    {
+        fillNoise (block, 200 + b);
+        p->processBlock (block, midi);
+    }
+
+    asReverb (*p).bypassParameter->setValueNotifyingHost (1.0f);
+    for (int b = 0; b < 6; ++b)
+    {
+        fillNoise (block, 300 + b);
+        const juce::AudioBuffer<float> input (block);
+        p->processBlock (block, midi);
+        int differing = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 300; ++i)
+            {
+                const int t = b * 300 + i;
+                if (t >= 960)
+                    ASSERT_EQ (block.getSample (ch, i), input.getSample (ch, i)) << t;
+                else if (block.getSample (ch, i) != input.getSample (ch, i))
+                    ++differing;
+            }
+        if (b == 0)
+        {
+            EXPECT_GT (differing, 100) << "the crossfade starts from the processed signal";
+        }
+    }
+
+    asReverb (*p).bypassParameter->setValueNotifyingHost (0.0f);
+    block.clear();
+    p->processBlock (block, midi);
+    p->processBlock (block, midi);
+    p->processBlock (block, midi);
+    p->processBlock (block, midi);
+    EXPECT_GT (block.getMagnitude (0, 300), 1.0e-4f) << "the reverb kept running underneath";
+}
+
+TEST (ReverbProcessor, MonoInputFeedsBothOutputs)
+{
+    auto p = makeProcessor();
+    ASSERT_TRUE (p->setChannelLayoutOfBus (true, 0, Set::mono()));
+    setReal (*p, "mix", 100.0f);
+    prepare (*p, rate, 512);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block (2, 512);
+    float right = 0.0f;
+    for (int b = 0; b < 20; ++b)
+    {
+        fillNoise (block, 400 + b);
+        block.clear (1, 0, 512);
+        p->processBlock (block, midi);
+        right = std::max (right, block.getMagnitude (1, 0, 512));
+    }
+    EXPECT_GT (right, 1.0e-3f);
 }
 } // namespace

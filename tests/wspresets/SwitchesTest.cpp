@@ -116,9 +116,6 @@ double difference (const std::vector<float>& a, const std::vector<float>& b)
 
 TEST_F (PresetTest, WetOnlyRunsTheAudioAtFullMix)
 {
-    if (reverb::coreIsStandIn)
-        GTEST_SKIP() << "the stand-in core passes the input through whatever the mix";
-
     set ("mix", 100.0f);
     const auto reference = render (*processor, 40);
     set ("mix", 0.0f);

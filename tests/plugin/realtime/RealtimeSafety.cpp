@@ -73,6 +73,7 @@ long allocationsDuringTenSeconds (int openEditors, int blockSize)
     processor->setPlayHead (&head);
     for (int i = 0; i < openEditors; ++i)
         reverb.meters.editorOpened (14);
+    processor->setRateAndBufferSizeDetails (rate, blockSize);
     processor->prepareToPlay (rate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);

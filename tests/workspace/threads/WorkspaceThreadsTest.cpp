@@ -34,6 +34,21 @@ TEST (WorkspaceThreads, SaveAndRestoreFromHostThreadsWhileTheMessageThreadTicks)
     const juce::MemoryBlock states[] = { stateWithMix (10.0f), stateWithMix (20.0f) };
     auto p = makeProcessor();
 
+    // Something that saves while the parameter tree is being replaced (its
+    // lock held): saving must never wait for our lock inside theirs while a
+    // host thread waits the other way round.
+    struct SaveOnReplace : juce::ValueTree::Listener
+    {
+        juce::AudioProcessor& processor;
+        explicit SaveOnReplace (juce::AudioProcessor& a) : processor (a) {}
+        void valueTreeRedirected (juce::ValueTree&) override
+        {
+            juce::MemoryBlock b;
+            processor.getStateInformation (b);
+        }
+    } saveOnReplace (*p);
+    p->parameters.state.addListener (&saveOnReplace);
+
     std::atomic<bool> stop { false };
     std::atomic<int> saves { 0 }, restores { 0 };
 
@@ -70,6 +85,7 @@ TEST (WorkspaceThreads, SaveAndRestoreFromHostThreadsWhileTheMessageThreadTicks)
     stop = true;
     saver.join();
     loader.join();
+    p->parameters.state.removeListener (&saveOnReplace);
     EXPECT_GT (saves.load(), 10);
     EXPECT_GT (restores.load(), 10);
 

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace quorvane::space::engines
+{
+/** A power-of-two ring of floats: indexes wrap by masking, so reads and
+    writes never branch. `write` is the index of the next write.
+*/
+struct DelayLine
+{
+    std::vector<float> line;
+    int mask = 0;
+    int write = 0;
+
+    /** Sizes the line for a longest delay of `longestDelay` samples: the
+        smallest power of two of at least longestDelay + 8. Allocates, and
+        clears the line.
+    */
+    void resize (int longestDelay)
+    {
+        int size = 1;
+        while (size < longestDelay + 8)
+            size <<= 1;
+        line.assign (static_cast<std::size_t> (size), 0.0f);
+        mask = size - 1;
+        write = 0;
+    }
+
+    int size() const noexcept { return mask + 1; }
+
+    void clear() noexcept
+    {
+        for (auto& s : line)
+            s = 0.0f;
+        write = 0;
+    }
+
+    /** Stores x at the write index and moves it on. */
+    void push (float x) noexcept
+    {
+        line[static_cast<std::size_t> (write)] = x;
+        write = (write + 1) & mask;
+    }
+
+    /** The sample n back from the write index: an n-sample delay when read
+        before this sample's push, n - 1 when read after it.
+    */
+    float read (int n) const noexcept { return line[static_cast<std::size_t> ((write - n) & mask)]; }
+
+    /** 4-point Catmull-Rom read, `delay` samples back from the write index. */
+    float readCubic (double delay) const noexcept
+    {
+        const int i = static_cast<int> (delay);
+        const double f = delay - i;
+        const int base = write - i;
+        const double y0 = at (base);
+        const double yn = at (base + 1);
+        const double y1 = at (base - 1);
+        const double y2 = at (base - 2);
+        const double c1 = 0.5 * (y1 - yn);
+        const double c2 = yn - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
+        const double c3 = 1.5 * (y0 - y1) + 0.5 * (y2 - yn);
+        return static_cast<float> (((c3 * f + c2) * f + c1) * f + y0);
+    }
+
+private:
+    float at (int index) const noexcept { return line[static_cast<std::size_t> (index & mask)]; }
+};
+
+} // namespace quorvane::space::engines

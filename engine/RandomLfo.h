@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/Flush.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace quorvane::space::engines
+{
+inline std::uint32_t xorshift32 (std::uint32_t s) noexcept
+{
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return s;
+}
+
+/** Smooth random modulator: smootherstep segments between random targets in
+    [-1, 1), each segment lasting minSeconds plus a random part of
+    rangeSeconds. No periodicity; the same seed gives the same sequence.
+*/
+struct RandomLfo
+{
+    std::uint32_t state = 0;
+    std::uint32_t seed = 0;
+    double sampleRate = 48000.0;
+    double from = 0.0;
+    double to = 0.0;
+    double minSeconds = 1.0;
+    double rangeSeconds = 1.0;
+    int length = 1;
+    int position = 1;
+
+    void setup (std::uint32_t newSeed, double newSampleRate, double newMinSeconds, double newRangeSeconds) noexcept
+    {
+        seed = newSeed;
+        sampleRate = usableSampleRate (newSampleRate);
+        minSeconds = newMinSeconds;
+        rangeSeconds = newRangeSeconds;
+        restart();
+    }
+
+    void restart() noexcept
+    {
+        state = seed;
+        from = to = 0.0;
+        length = position = 1;
+    }
+
+    double next() noexcept
+    {
+        if (position >= length)
+            startSegment();
+        const double x = static_cast<double> (position) / length;
+        position += 1;
+        return from + (to - from) * (x * x * x * (x * (x * 6.0 - 15.0) + 10.0));
+    }
+
+private:
+    static constexpr double unit = 1.0 / 4294967296.0;  // 2^-32
+
+    void startSegment() noexcept
+    {
+        from = to;
+        std::uint32_t s = xorshift32 (state);
+        to = s * unit * 2.0 - 1.0;
+        s = xorshift32 (s);
+        state = s;
+        // At least one sample per segment, and no float-to-int overflow.
+        const double samples = (s * unit * rangeSeconds + minSeconds) * sampleRate;
+        length = (samples >= 1.0) ? static_cast<int> (std::min (samples, 2147483647.0)) : 1;
+        position = 0;
+    }
+};
+
+} // namespace quorvane::space::engines

@@ -1,0 +1,641 @@
+#include "engine/Tank.h"
+
+#include "engine/Clamp.h"
+#include "engine/Flush.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <initializer_list>
+
+namespace quorvane::space::engines
+{
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double q12 = 0.7071;
+    constexpr double q24a = 0.5411961;
+    constexpr double q24b = 1.306563;
+
+    // Reference lengths at 29761 Hz.
+    constexpr double diffuserReference[4] = { 142, 107, 379, 277 };
+    constexpr double loopReference[2][4] = { { 672, 4453, 1800, 3720 }, { 908, 4217, 2656, 3163 } };
+    constexpr double outputTapReference[14] = { 266, 2974, 1913, 1996, 1990, 187, 1066,
+                                                353, 3627, 1228, 2673, 2111, 335, 121 };
+    constexpr double onsetMs[8] = { 0.7, 1, 1.45, 2.1, 3, 4.3, 6.2, 9 };
+
+    int smallestPrimeAtLeast (int n)
+    {
+        auto isPrime = [] (int x) {
+            for (int d = 2; d * d <= x; ++d)
+                if (x % d == 0)
+                    return false;
+            return true;
+        };
+        int p = std::max (2, n);
+        while (! isPrime (p))
+            ++p;
+        return p;
+    }
+
+    /** One-pole glide of a modulation depth; values this small become zero. */
+    void glide (double& current, double target, double coefficient) noexcept
+    {
+        current += (target - current) * coefficient;
+        if (std::fabs (current) < DBL_MIN)
+            current = 0.0;
+    }
+
+    float schroeder (DelayLine& line, int length, float q, float x) noexcept
+    {
+        const float t = line.read (length);
+        const float v = x - q * t;
+        line.push (flush (v));
+        return q * v + t;
+    }
+} // namespace
+
+void makeEarlyTaps (int count, double a, double b, std::uint32_t seed, double plateau, double fade,
+                    std::vector<double>& positions, std::vector<double>& gains)
+{
+    positions.assign (static_cast<std::size_t> (std::max (0, count)), 0.0);
+    gains.assign (positions.size(), 0.0);
+    if (count <= 0)
+        return;
+
+    std::vector<double> signs (positions.size());
+    for (int j = 0; j < count; ++j)
+        signs[static_cast<std::size_t> (j)] = (j % 2 == 0) ? 1.0 : -1.0;
+
+    std::uint32_t x = seed != 0 ? seed : 1u;
+    for (int i = count - 1; i >= 1; --i)
+    {
+        x = xorshift32 (x);
+        std::swap (signs[static_cast<std::size_t> (i)], signs[x % static_cast<std::uint32_t> (i + 1)]);
+    }
+
+    double energy = 0.0;
+    for (int j = 0; j < count; ++j)
+    {
+        x = xorshift32 (x);
+        const double u = (x * (1.0 / 4294967296.0) * 0.6 + j + 0.2) / count;
+        const double e = (u <= plateau) ? 1.0 : std::exp (-(u - plateau) / fade);
+        positions[static_cast<std::size_t> (j)] = a + (b - a) * u;
+        gains[static_cast<std::size_t> (j)] = signs[static_cast<std::size_t> (j)] * e;
+        energy += e * e;
+    }
+    const double norm = std::sqrt (std::max (1e-30, energy));
+    for (auto& g : gains)
+        g /= norm;
+}
+
+int Tank::scaled (double referenceSamples) const noexcept
+{
+    return std::max (1, static_cast<int> (std::round (referenceSamples * k)));
+}
+
+void Tank::build (double newSampleRate, const Voicing& v)
+{
+    sampleRate = usableSampleRate (newSampleRate);
+    voicing = v;
+    shaped = v.shaped();
+    k = sampleRate / referenceRate * v.size;
+    decayDiffusion1 = static_cast<float> (0.7 * v.decayDiffusionScale);
+
+    // Input stage
+    predelay.resize (static_cast<int> (std::ceil (0.1 * sampleRate)) + 10);
+    for (auto* f : { &cut12, &cut24a, &cut24b })
+    {
+        f->init (sampleRate, 1);
+        f->clear();
+    }
+    cutCorner = -1.0;
+    cutFader.prepare (sampleRate, SlopeFader::indexForSlope (12));
+
+    // Onset chain: prime lengths in milliseconds, not scaled by the size.
+    for (int i = 0; i < 8; ++i)
+    {
+        const int n = static_cast<int> (std::ceil (onsetMs[i] * 0.001 * sampleRate));
+        onsetLengths[i] = smallestPrimeAtLeast (n);
+        onsetLines[i].resize ((v.onset ? onsetLengths[i] : 1) + 8);
+    }
+    onsetAllpass = static_cast<float> (-std::pow (0.9, 48000.0 / sampleRate));
+
+    // Motion depths and glide speeds
+    innerBase = v.motion ? 0.0008 * sampleRate : 0.0;
+    outerBase = v.motion ? 0.001 * sampleRate : 0.0;
+    room = static_cast<int> (std::ceil (2.0 * innerBase)) + 4;
+    fast = 1.0 - std::exp (-1.0 / (0.05 * sampleRate));
+    slow = 1.0 - std::exp (-1.0 / (0.5 * sampleRate));
+    immediate = true;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        diffuserLength[i] = scaled (diffuserReference[i]);
+        diffusers[i].resize (diffuserLength[i] + 8);
+    }
+
+    // Loop: decay diffuser 1 carries the modulation swing, the rest the inner one.
+    const int swing = static_cast<int> (std::ceil (std::max (1.0, std::round (40.0 * k)) * std::max (1.0, v.modulationScale)));
+    for (int h = 0; h < 2; ++h)
+    {
+        auto& half = halves[h];
+        for (int s = 0; s < 4; ++s)
+        {
+            half.length[s] = scaled (loopReference[h][s]);
+            half.line[s].resize (half.length[s] + 8 + (s == dd1 ? swing : room));
+        }
+        half.shelf.init (sampleRate, 1);
+        half.shelf.clear();
+    }
+
+    // Modulators; seed arithmetic wraps modulo 2^32.
+    lfoA.setup (0x9E3779B9u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
+    lfoB.setup (0x7F4A7C15u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
+    for (std::uint32_t i = 0; i < 6; ++i)
+        inner[i].setup (0xC37D6E4Au + i * 0x9E3779B9u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
+    for (std::uint32_t i = 0; i < 14; ++i)
+        outer[i].setup (0x0AC616AEu + i * 0x9E3779B9u, sampleRate, 1.0 / v.lfoRate, 2.0 / v.lfoRate);
+
+    excursionBase = 16.0 * k;
+    if (v.modulationScale != 1.0)
+        excursionBase *= v.modulationScale;
+
+    for (int i = 0; i < 14; ++i)
+        outputTaps[i] = scaled (outputTapReference[i]);
+
+    // Tap tables; the row seed restarts for each side.
+    std::uint32_t sideAcc = 0;
+    for (int s = 0; s < 2; ++s)
+    {
+        taps[s].clear();
+        tapLfos[s].clear();
+        const auto& rows = (s == 0) ? v.tapsLeft : v.tapsRight;
+        std::uint32_t rowAcc = 0;
+        for (int r = 0; r < std::min (v.tapCount, Voicing::maxTaps); ++r)
+        {
+            const auto& row = rows[static_cast<std::size_t> (r)];
+            Tap tap;
+            tap.line = std::clamp (row.line, 0, 5);
+            tap.position = scaled (row.position);
+            tap.gain = static_cast<float> (row.sign * std::pow (10.0, row.gainDb / 20.0));
+            tap.modulationSamples = row.modulationMs * 0.001 * sampleRate;
+            taps[s].push_back (tap);
+
+            RandomLfo lfo;
+            lfo.setup (sideAcc - rowAcc + 0xCA52B626u, sampleRate, 1.0, 2.0);
+            tapLfos[s].push_back (lfo);
+            rowAcc += 0x61C88647u;
+
+            auto& line = tapLine (tap.line);
+            const int swingSamples = static_cast<int> (std::ceil (2.0 * tap.modulationSamples));
+            if (line.size() < tap.position + 8 + swingSamples + 8)
+                line.resize (std::max (tapLineLength (tap.line) + room, tap.position + 8 + swingSamples));
+        }
+        sideAcc += 0x632BE5ABu;
+    }
+
+    // Shaped voicings low-pass their input.
+    inputFilter = BiquadSection();
+    if (shaped)
+        inputFilter.setCoefficients (matchedLowPass1 (std::min (0.45 * sampleRate, v.bandwidthScale * 17779.99609375), sampleRate));
+
+    // Low-pass starts as a pass-through with no design.
+    for (auto* s : { &lp6, &lp12, &lp24a, &lp24b })
+        *s = BiquadSection();
+    lpCorner = -1.0;
+    lpActive = false;
+    lpFader.prepare (sampleRate, 0);
+
+    bassCurrent = bassTarget = 1.0;
+    bassGliding = false;
+    bassCounter = 0;
+
+    // Early reflections
+    earlyBase = 0.0;
+    for (auto& side : early)
+        side = EarlySide();
+    earlyGroup = std::max (1, v.earlyLfoGroup);
+    if (v.earlyCount > 0)
+    {
+        const double m = v.earlyModulationMs * 0.001 * sampleRate;
+        earlyBase = m;
+        const double a = 2.0 * m + 3.0;
+        const double b = v.earlySpanMs * 0.001 * sampleRate + a;
+        earlyLine.resize (static_cast<int> (std::ceil (b + 2.0 * m)) + 16);
+        const double plateau = v.earlyPlateauMs / v.earlySpanMs;
+        const double fade = std::max (0.1, v.earlyFadeMs) / v.earlySpanMs;
+        const int lfoCount = (v.earlyCount + earlyGroup - 1) / earlyGroup;
+        for (std::uint32_t s = 0; s < 2; ++s)
+        {
+            auto& side = early[s];
+            std::vector<double> gains;
+            makeEarlyTaps (v.earlyCount, a, b, v.seed + 0x7000u * (s + 1), plateau, fade, side.positions, gains);
+            for (double g : gains)
+                side.gains.push_back (static_cast<float> (g * v.earlyGain));
+            for (std::uint32_t g = 0; g < static_cast<std::uint32_t> (lfoCount); ++g)
+            {
+                RandomLfo lfo;
+                lfo.setup (v.seed + (g + 1) * 0x3C6EF372u + s * 0x9E37u, sampleRate, v.earlyLfoSeconds, 2.0 * v.earlyLfoSeconds);
+                side.lfos.push_back (lfo);
+            }
+            side.values.assign (side.lfos.size(), 0.0);
+        }
+    }
+    else
+    {
+        earlyLine = DelayLine();
+    }
+
+    built = true;
+    reset();
+}
+
+void Tank::apply (const TankSettings& s, double gain)
+{
+    // Input stage. Corners at or below 0 Hz would make the one-pole unstable.
+    predelaySamples = std::max (1, static_cast<int> (std::round (clampToRange (s.predelayMs, 0.0, 100.0) * 0.001 * sampleRate)));
+    const double lowCut = clampToRange (s.lowCutHz, minimumLowCutHz, 0.49 * sampleRate);
+    if (lowCut != cutCorner)
+    {
+        cut12.designButterworth (Svf::Kind::highPass, lowCut, q12);
+        cut24a.designButterworth (Svf::Kind::highPass, lowCut, q24a);
+        cut24b.designButterworth (Svf::Kind::highPass, lowCut, q24b);
+        const double w = std::tan (pi * std::min (0.45 * sampleRate, lowCut) / sampleRate);
+        cutC = static_cast<float> ((1.0 - w) / (1.0 + w));
+        cutCorner = lowCut;
+    }
+    cutFader.select ((s.lowCutSlopeDb == 6 || s.lowCutSlopeDb == 24) ? s.lowCutSlopeDb : 12, immediate);
+
+    decayGain = static_cast<float> (clampToRange (gain, 0.0, 0.97));
+    decayDiffusion2 = voicing.decayDiffusion2 >= 0.0
+                          ? static_cast<float> (voicing.decayDiffusion2)
+                          : std::clamp (decayGain + 0.15f, 0.25f, 0.5f);
+
+    if (s.dampingHz >= 20000.0 && ! shaped)
+        damping = 0.0005f;
+    else
+        damping = static_cast<float> (std::exp (-2.0 * pi * voicing.mapTone (s.dampingHz) / sampleRate));
+
+    // Low-pass; off at 20 kHz and above, where its fader passes the input.
+    lpActive = s.lowPassHz < 20000.0;
+    const int slope = (s.lowPassSlopeDb == 12 || s.lowPassSlopeDb == 24) ? s.lowPassSlopeDb : 6;
+    const double lowPass = std::max (s.lowPassHz, minimumLowPassHz);
+    if (lpActive && lowPass != lpCorner)
+    {
+        const double fc = std::min (0.45 * sampleRate, lowPass);
+        lp6.setCoefficients (matchedLowPass1 (fc, sampleRate));
+        lp12.setCoefficients (matchedLowPass2 (fc, sampleRate, q12));
+        lp24a.setCoefficients (matchedLowPass2 (fc, sampleRate, q24a));
+        lp24b.setCoefficients (matchedLowPass2 (fc, sampleRate, q24b));
+        lpCorner = lowPass;
+    }
+    lpFader.select (lpActive ? slope : 0, immediate);
+
+    bassTarget = clampToRange (s.bass, 0.5, 2.0);
+    if (immediate)
+        bassCurrent = bassTarget;
+    designShelves();
+    bassGliding = bassCurrent != bassTarget;
+
+    const double d = clampToRange (s.density, 0.0, 1.25);
+    inputDiffusion1 = static_cast<float> (0.75 * d * voicing.diffusionScale);
+    inputDiffusion2 = static_cast<float> (0.625 * d * voicing.diffusionScale);
+    onsetDiffusion = static_cast<float> (std::min (0.75, 0.6 * d * voicing.diffusionScale));
+
+    const double m = clampToRange (s.modulation, 0.0, 2.0);
+    excursionTarget = m * excursionBase;
+    innerTarget = m * innerBase;
+    outerTarget = m * outerBase;
+    earlyTarget = m * earlyBase;
+    tapDepthTarget = m;
+    if (immediate)
+        jumpModulationDepths();
+    immediate = false;
+}
+
+void Tank::designShelves() noexcept
+{
+    shelfDb = std::clamp (20.0 * std::log10 (std::max (1e-6, static_cast<double> (decayGain))) * (2.0 / bassCurrent - 2.0), -24.0, 24.0);
+    const double a = std::pow (10.0, shelfDb / 40.0);
+    const double f = std::min (0.49 * sampleRate, 250.0);
+    const double g = std::tan (pi * f / sampleRate) / std::sqrt (a);
+    const double k2 = 1.4142135623730951;
+    for (auto& half : halves)
+        half.shelf.setCoefficients (g, k2, 1.0, (a - 1.0) * k2, a * a - 1.0);
+}
+
+void Tank::stepBassGlide() noexcept
+{
+    static const double factor = std::pow (2.0, 1.0 / 64.0);
+    if (bassCurrent < bassTarget)
+        bassCurrent = std::min (bassTarget, bassCurrent * factor);
+    else if (bassCurrent > bassTarget)
+        bassCurrent = std::max (bassTarget, bassCurrent / factor);
+    designShelves();
+    bassGliding = bassCurrent != bassTarget;
+}
+
+void Tank::jumpModulationDepths() noexcept
+{
+    excursionCurrent = excursionTarget;
+    innerCurrent = innerTarget;
+    outerCurrent = outerTarget;
+    earlyCurrent = earlyTarget;
+    tapDepthCurrent = tapDepthTarget;
+}
+
+void Tank::restartModulators() noexcept
+{
+    lfoA.restart();
+    lfoB.restart();
+    for (auto& l : inner)
+        l.restart();
+    for (auto& l : outer)
+        l.restart();
+    for (auto& side : early)
+        for (auto& l : side.lfos)
+            l.restart();
+    for (auto& side : tapLfos)
+        for (auto& l : side)
+            l.restart();
+    valueA = valueB = 0.0;
+    std::fill (std::begin (innerValues), std::end (innerValues), 0.0);
+    std::fill (std::begin (outerValues), std::end (outerValues), 0.0);
+}
+
+void Tank::reset()
+{
+    predelay.clear();
+    for (auto& d : diffusers)
+        d.clear();
+    for (auto& d : onsetLines)
+        d.clear();
+    for (auto& half : halves)
+    {
+        for (auto& line : half.line)
+            line.clear();
+        half.dampState = 0.0f;
+        half.shelf.clear();
+    }
+    earlyLine.clear();
+
+    for (auto* f : { &cut12, &cut24a, &cut24b })
+        f->clear();
+    cutPrevious = cut6 = 0.0f;
+    for (auto* s : { &lp6, &lp12, &lp24a, &lp24b, &inputFilter })
+        s->clear();
+    std::fill (std::begin (onsetStates), std::end (onsetStates), 0.0f);
+    bandwidthState = 0.0f;
+
+    cutFader.settle();
+    lpFader.settle();
+    if (! lpActive)
+    {
+        for (auto* s : { &lp6, &lp12, &lp24a, &lp24b })
+            *s = BiquadSection();
+        lpCorner = -1.0;
+    }
+
+    restartModulators();
+    jumpModulationDepths();
+    if (bassGliding)
+    {
+        bassCurrent = bassTarget;
+        designShelves();
+        bassGliding = false;
+    }
+    bassCounter = 0;
+    flushCounter = 0;
+}
+
+float Tank::inputStage (float inL, float inR) noexcept
+{
+    const float x = (inL + inR) * 0.5f;
+    const float p = predelay.read (predelaySamples);
+    predelay.push (flush (x));
+
+    // Low cut: every slope runs so that a slope change can crossfade.
+    const float x12 = cut12.tick (0, p);
+    const float x24 = cut24b.tick (0, cut24a.tick (0, p));
+    cut6 = flush ((1.0f + cutC) * 0.5f * (p - cutPrevious) + cutC * cut6);
+    cutPrevious = p;
+    const float e = cutFader.mix ({ x12, cut6, x12, x24 });
+
+    if (bassGliding && ++bassCounter >= 32)
+    {
+        bassCounter = 0;
+        stepBassGlide();
+    }
+
+    if (shaped)
+        bandwidthState = inputFilter.tick (e);
+    else
+        bandwidthState = flush ((1.0f - bandwidth) * bandwidthState + bandwidth * e);
+    const float f = bandwidthState;
+
+    const float l = shaped ? f : e;
+    const float y6 = lp6.tick (l);
+    const float y12 = lp12.tick (l);
+    const float y24 = lp24b.tick (lp24a.tick (l));
+    return lpFader.mix ({ f, y6, y12, y24 });
+}
+
+float Tank::diffuse (float x) noexcept
+{
+    if (voicing.onset)
+    {
+        for (auto& s : onsetStates)
+        {
+            const float y = onsetAllpass * x + s;
+            s = flush (x - onsetAllpass * y);
+            x = y;
+        }
+        for (int i = 0; i < 8; ++i)
+            x = schroeder (onsetLines[i], onsetLengths[i], onsetDiffusion, x);
+        return x;
+    }
+    x = schroeder (diffusers[0], diffuserLength[0], inputDiffusion1, x);
+    x = schroeder (diffusers[1], diffuserLength[1], inputDiffusion1, x);
+    x = schroeder (diffusers[2], diffuserLength[2], inputDiffusion2, x);
+    return schroeder (diffusers[3], diffuserLength[3], inputDiffusion2, x);
+}
+
+void Tank::earlyReflections (float d, float& earlyL, float& earlyR) noexcept
+{
+    glide (earlyCurrent, earlyTarget, slow);
+    float* out[2] = { &earlyL, &earlyR };
+    for (int s = 0; s < 2; ++s)
+    {
+        auto& side = early[s];
+        const int lfoCount = static_cast<int> (side.lfos.size());
+        for (int g = 0; g < lfoCount; ++g)
+            side.values[static_cast<std::size_t> (g)] = side.lfos[static_cast<std::size_t> (g)].next() * earlyCurrent;
+        float sum = 0.0f;
+        for (std::size_t j = 0; j < side.positions.size(); ++j)
+        {
+            const int g = std::min (static_cast<int> (j) / earlyGroup, lfoCount - 1);
+            const double delay = std::max (2.0, side.positions[j] + side.values[static_cast<std::size_t> (g)]);
+            sum += side.gains[j] * earlyLine.readCubic (delay);
+        }
+        *out[s] = sum;
+    }
+    earlyLine.push (flush (d));
+}
+
+void Tank::loopHalf (int h, float x, double dd1Delay, double delay1Delay, double dd2Delay, bool cubic) noexcept
+{
+    auto& half = halves[h];
+
+    const float b = cubic ? half.line[dd1].readCubic (dd1Delay) : half.line[dd1].read (half.length[dd1]);
+    const float v = x + decayDiffusion1 * b;
+    half.line[dd1].push (flush (v));
+    const float y = b - decayDiffusion1 * v;
+
+    const float s = cubic ? half.line[delay1].readCubic (delay1Delay) : half.line[delay1].read (half.length[delay1]);
+    half.line[delay1].push (flush (y));
+
+    // The shelf runs on every sample so that its state is ready when the
+    // bass multiplier leaves 1; the damping state stays unshelved.
+    half.dampState = flush ((1.0f - damping) * s + damping * half.dampState);
+    const float shelved = half.shelf.tick (0, half.dampState);
+    const float damped = (bassCurrent != 1.0) ? shelved : half.dampState;
+
+    const float p = cubic ? half.line[dd2].readCubic (dd2Delay) : half.line[dd2].read (half.length[dd2]);
+    const float w = decayGain * damped - decayDiffusion2 * p;
+    half.line[dd2].push (flush (w));
+    half.line[delay2].push (flush (decayDiffusion2 * w + p));
+}
+
+void Tank::loopPlain (float d) noexcept
+{
+    auto& l = halves[0];
+    auto& r = halves[1];
+    const float fb0 = decayGain * r.line[delay2].read (r.length[delay2]);
+    const float fb1 = decayGain * l.line[delay2].read (l.length[delay2]);
+    // The plain voicings have no decay-diffuser excursion: every read is exact.
+    loopHalf (0, d + fb0, 0.0, 0.0, 0.0, false);
+    loopHalf (1, d + fb1, 0.0, 0.0, 0.0, false);
+}
+
+void Tank::loopModulated (float d) noexcept
+{
+    glide (excursionCurrent, excursionTarget, fast);
+    glide (innerCurrent, innerTarget, fast);
+    glide (outerCurrent, outerTarget, fast);
+    valueA = lfoA.next() * excursionCurrent;
+    valueB = lfoB.next() * excursionCurrent;
+    for (int i = 0; i < 6; ++i)
+        innerValues[i] = inner[i].next() * innerCurrent;
+    for (int i = 0; i < 14; ++i)
+        outerValues[i] = outer[i].next() * outerCurrent;
+
+    auto& l = halves[0];
+    auto& r = halves[1];
+    const float fb0 = decayGain * r.line[delay2].readCubic (r.length[delay2] + innerValues[5]);
+    const float fb1 = decayGain * l.line[delay2].readCubic (l.length[delay2] + innerValues[4]);
+    loopHalf (0, d + fb0, l.length[dd1] + valueA, l.length[delay1] + innerValues[2], l.length[dd2] + innerValues[0], true);
+    loopHalf (1, d + fb1, r.length[dd1] + valueB, r.length[delay1] + innerValues[3], r.length[dd2] + innerValues[1], true);
+}
+
+void Tank::plateOutputs (float& outL, float& outR) noexcept
+{
+    auto tap = [this] (const DelayLine& line, int i) -> float {
+        if (! voicing.motion)
+            return line.read (outputTaps[i] + 1);
+        return line.readCubic (std::max (2.0, outputTaps[i] + 1 + outerValues[i]));
+    };
+    const auto& l = halves[0].line;
+    const auto& r = halves[1].line;
+    outL = 0.6f * (tap (r[delay1], 0) + tap (r[delay1], 1) - tap (r[dd2], 2) + tap (r[delay2], 3)
+                   - tap (l[delay1], 4) - tap (l[dd2], 5) - tap (l[delay2], 6));
+    outR = 0.6f * (tap (l[delay1], 7) + tap (l[delay1], 8) - tap (l[dd2], 9) + tap (l[delay2], 10)
+                   - tap (r[delay1], 11) - tap (r[dd2], 12) - tap (r[delay2], 13));
+}
+
+void Tank::tapOutputs (float& outL, float& outR) noexcept
+{
+    tapDepthCurrent += (tapDepthTarget - tapDepthCurrent) * slow;
+    float* out[2] = { &outL, &outR };
+    for (int s = 0; s < 2; ++s)
+    {
+        float sum = 0.0f;
+        for (std::size_t r = 0; r < taps[s].size(); ++r)
+        {
+            const auto& tap = taps[s][r];
+            const auto& line = tapLine (tap.line);
+            float value;
+            if (tap.modulationSamples > 0.0)
+                value = line.readCubic (std::max (2.0, tap.position + 1 + tapLfos[s][r].next() * tapDepthCurrent * tap.modulationSamples));
+            else
+                value = line.read (tap.position + 1);
+            sum += tap.gain * value;
+        }
+        *out[s] = 0.6f * sum;
+    }
+}
+
+void Tank::flushFilters() noexcept
+{
+    cut12.flush();
+    cut24a.flush();
+    cut24b.flush();
+    halves[0].shelf.flush();
+    halves[1].shelf.flush();
+}
+
+void Tank::process (const float* inL, const float* inR, float* outL, float* outR, int n)
+{
+    if (! built)
+    {
+        std::fill (outL, outL + std::max (0, n), 0.0f);
+        std::fill (outR, outR + std::max (0, n), 0.0f);
+        return;
+    }
+
+    const bool hasTaps = ! taps[0].empty();
+    const bool hasEarly = ! early[0].positions.empty();
+    const float crossFeed = static_cast<float> (voicing.crossFeed);
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = inputStage (inL[i], inR[i]);
+        const float d = diffuse (g);
+
+        float earlyL = 0.0f, earlyR = 0.0f;
+        if (hasEarly)
+            earlyReflections (d, earlyL, earlyR);
+
+        if (voicing.motion)
+            loopModulated (d);
+        else
+            loopPlain (d);
+
+        float l, r;
+        if (hasTaps)
+            tapOutputs (l, r);
+        else
+            plateOutputs (l, r);
+
+        if (hasEarly)
+        {
+            l += earlyL;
+            r += earlyR;
+        }
+        if (crossFeed != 0.0f)
+        {
+            const float l0 = l;
+            l = l0 + crossFeed * r;
+            r = r + crossFeed * l0;
+        }
+        outL[i] = l;
+        outR[i] = r;
+
+        if (++flushCounter >= 64)
+        {
+            flushCounter = 0;
+            flushFilters();
+        }
+    }
+}
+
+} // namespace quorvane::space::engines

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "engine/Biquad.h"
+#include "engine/DelayLine.h"
+#include "engine/Engine.h"
+#include "engine/RandomLfo.h"
+#include "engine/SlopeFader.h"
+#include "engine/Svf.h"
+#include "engine/Voicing.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace quorvane::space::engines
+{
+/** What one tank needs of the user's settings (the core builds it per tank). */
+struct TankSettings
+{
+    double predelayMs = 10.0;
+    double lowCutHz = 150.0;
+    double dampingHz = 5000.0;
+    double density = 1.0;     // density / 100
+    double modulation = 1.0;  // mod / 100
+    int lowCutSlopeDb = 12;   // 6, 12 or 24
+    double lowPassHz = 20000.0;  // 20000 = off
+    int lowPassSlopeDb = 6;   // 6, 12 or 24
+    double bass = 1.0;
+};
+
+/** Early-reflection taps spread over [a, b] samples with a plateau and an
+    exponential fade, signs shuffled from `seed`, gains of unit energy.
+*/
+void makeEarlyTaps (int count, double a, double b, std::uint32_t seed, double plateau, double fade,
+                    std::vector<double>& positions, std::vector<double>& gains);
+
+/** One reverberator: a figure-eight plate loop (two cross-coupled halves)
+    fed by a mono input stage and read in stereo through taps, shaped by a
+    voicing. Delay lengths are stated at 29761 Hz and scaled by the rate and
+    the voicing's size.
+*/
+class Tank final : public Engine
+{
+public:
+    static constexpr double referenceRate = 29761.0;
+    /** Lowest corners the filters are designed at: at or below 0 Hz they
+        would be unstable or not a number.
+    */
+    static constexpr double minimumLowCutHz = 1.0;
+    static constexpr double minimumLowPassHz = 20.0;
+
+    /** Sizes every line for the rate and voicing, seeds the modulators and
+        builds the taps, then resets. Allocates.
+    */
+    void build (double sampleRate, const Voicing& v);
+
+    /** Takes new settings; the first call after `build` takes every value at
+        once, later ones ramp. Filters are designed only when their corner
+        changed. Does not allocate.
+    */
+    void apply (const TankSettings& s, double decayGain);
+
+    void reset() override;
+    void process (const float* inL, const float* inR, float* outL, float* outR, int n) override;
+
+    // Read by tests and by the analysis of the engine.
+    double getSampleRate() const noexcept { return sampleRate; }
+    double scale() const noexcept { return k; }
+    int getPredelaySamples() const noexcept { return predelaySamples; }
+    float getDecayGain() const noexcept { return decayGain; }
+    float getDecayDiffusion2() const noexcept { return decayDiffusion2; }
+    float getInputDiffusion1() const noexcept { return inputDiffusion1; }
+    float getInputDiffusion2() const noexcept { return inputDiffusion2; }
+    float getOnsetDiffusion() const noexcept { return onsetDiffusion; }
+    float getDamping() const noexcept { return damping; }
+    double getBassMultiplier() const noexcept { return bassCurrent; }
+    const SlopeFader& lowCutFader() const noexcept { return cutFader; }
+    const SlopeFader& lowPassFader() const noexcept { return lpFader; }
+    int loopLength (int half, int stage) const noexcept { return halves[half].length[stage]; }
+    int inputDiffuserLength (int i) const noexcept { return diffuserLength[i]; }
+    int onsetLength (int i) const noexcept { return onsetLengths[i]; }
+    int outputTap (int i) const noexcept { return outputTaps[i]; }
+
+private:
+    struct Half
+    {
+        // Stages in loop order: decay diffuser 1, delay 1, decay diffuser 2, delay 2.
+        DelayLine line[4];
+        int length[4] = { 1, 1, 1, 1 };
+        float dampState = 0.0f;
+        Svf shelf;
+    };
+    enum Stage { dd1 = 0, delay1 = 1, dd2 = 2, delay2 = 3 };
+
+    struct Tap
+    {
+        int line;  // voicing numbering, see TapRow
+        int position;
+        float gain;
+        double modulationSamples;
+    };
+
+    struct EarlySide
+    {
+        std::vector<double> positions;
+        std::vector<float> gains;
+        std::vector<RandomLfo> lfos;
+        std::vector<double> values;
+    };
+
+    int scaled (double referenceSamples) const noexcept;
+
+    // Tap-table line numbers: 0/1 delay 1, 2/3 decay diffuser 2, 4/5 delay 2,
+    // even numbers on the left half.
+    DelayLine& tapLine (int line) noexcept { return halves[line % 2].line[1 + line / 2]; }
+    const DelayLine& tapLine (int line) const noexcept { return halves[line % 2].line[1 + line / 2]; }
+    int tapLineLength (int line) const noexcept { return halves[line % 2].length[1 + line / 2]; }
+    void designShelves() noexcept;
+    void stepBassGlide() noexcept;
+    void restartModulators() noexcept;
+    void jumpModulationDepths() noexcept;
+
+    float inputStage (float inL, float inR) noexcept;
+    float diffuse (float x) noexcept;
+    void earlyReflections (float d, float& earlyL, float& earlyR) noexcept;
+    void loopPlain (float d) noexcept;
+    void loopModulated (float d) noexcept;
+    void loopHalf (int h, float x, double dd1Delay, double delay1Delay, double dd2Delay, bool cubic) noexcept;
+    void plateOutputs (float& outL, float& outR) noexcept;
+    void tapOutputs (float& outL, float& outR) noexcept;
+    void flushFilters() noexcept;
+
+    double sampleRate = 48000.0;
+    double k = 1.0;
+    Voicing voicing;
+    bool shaped = false;
+    bool immediate = true;
+    bool built = false;
+
+    // Input stage
+    DelayLine predelay;
+    int predelaySamples = 1;
+    Svf cut12, cut24a, cut24b;
+    float cutC = 0.0f, cutPrevious = 0.0f, cut6 = 0.0f;
+    SlopeFader cutFader;
+    double cutCorner = -1.0;
+
+    // Coefficients
+    float decayGain = 0.5f;
+    float decayDiffusion1 = 0.7f;
+    float decayDiffusion2 = 0.5f;
+    float inputDiffusion1 = 0.75f;
+    float inputDiffusion2 = 0.625f;
+    float bandwidth = 0.9995f;
+    float damping = 0.0005f;
+    float onsetDiffusion = 0.6f;
+    float onsetAllpass = -0.9f;
+
+    // Diffusion
+    DelayLine diffusers[4];
+    int diffuserLength[4] = { 1, 1, 1, 1 };
+    float onsetStates[20] = {};
+    DelayLine onsetLines[8];
+    int onsetLengths[8] = { 1, 1, 1, 1, 1, 1, 1, 1 };
+
+    // Loop
+    Half halves[2];
+    float bandwidthState = 0.0f;
+    int outputTaps[14] = {};
+
+    // Low-pass
+    SlopeFader lpFader;
+    double lpCorner = -1.0;
+    bool lpActive = false;
+    BiquadSection lp6, lp12, lp24a, lp24b;
+    BiquadSection inputFilter;
+
+    // Modulation
+    RandomLfo lfoA, lfoB, inner[6], outer[14];
+    double innerValues[6] = {}, outerValues[14] = {};
+    double valueA = 0.0, valueB = 0.0;
+    double innerBase = 0.0, outerBase = 0.0, excursionBase = 0.0, earlyBase = 0.0;
+    int room = 4;
+    double fast = 0.0, slow = 0.0;
+    double excursionTarget = 0.0, excursionCurrent = 0.0;
+    double innerTarget = 0.0, innerCurrent = 0.0;
+    double outerTarget = 0.0, outerCurrent = 0.0;
+    double earlyTarget = 0.0, earlyCurrent = 0.0;
+    double tapDepthTarget = 0.0, tapDepthCurrent = 0.0;
+
+    // Bass
+    double bassCurrent = 1.0, bassTarget = 1.0;
+    double shelfDb = 0.0;
+    bool bassGliding = false;
+    int bassCounter = 0;
+
+    // Early reflections
+    DelayLine earlyLine;
+    EarlySide early[2];
+    int earlyGroup = 1;
+
+    // Tap tables
+    std::vector<Tap> taps[2];
+    std::vector<RandomLfo> tapLfos[2];
+
+    int flushCounter = 0;
+};
+
+} // namespace quorvane::space::engines
