@@ -66,11 +66,12 @@ public:
     static juce::File presetFolder();
     static juce::StringArray userPresetNames();
 
-    // Migration steps of a restored state (also used on stored presets' trees).
+    // Migration steps of a restored state.
     static void migrateLegacy (juce::ValueTree& tree, int inheritedModeIndex);
     static void stripObsolete (juce::ValueTree& tree);
 
 private:
+    // Declared before the history, which captures the parameters while it is built.
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;
 

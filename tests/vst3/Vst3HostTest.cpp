@@ -182,6 +182,10 @@ TEST (Vst3Host, StateRestoresIntoAFreshInstanceAndCorruptStatesChangeNothing)
     auto b = load();
     ASSERT_NE (b, nullptr);
     b->setStateInformation (state.getData(), (int) state.getSize());
+    // The host calls from its own thread, so the plug-in applies the state on
+    // its message thread shortly after.
+    for (int waited = 0; waited < 3000 && find (*b, "Mix")->getValue() != mix->getValue(); waited += 10)
+        juce::Thread::sleep (10);
     for (int i = 0; i < a->getParameters().size(); ++i)
         EXPECT_FLOAT_EQ (b->getParameters()[i]->getValue(), a->getParameters()[i]->getValue())
             << a->getParameters()[i]->getName (100);
