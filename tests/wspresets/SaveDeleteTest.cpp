@@ -163,6 +163,28 @@ TEST_F (PresetTest, ListedFilesLoadAndDeleteWhateverTheirNames)
     EXPECT_EQ (readRaw ("abc.reverb"), "mix_pct = 1.0\n");
 }
 
+TEST_F (PresetTest, NamesFromAStoredReferenceStayInsideThePresetsFolder)
+{
+    // A state block from elsewhere may name any file; only presets are reached.
+    const auto outside = presetsDir().getParentDirectory().getChildFile ("outside.reverb");
+    ASSERT_TRUE (outside.replaceWithText ("mix_pct = 99.0\n"));
+    presetsDir().createDirectory();
+
+    auto& root = processor->parameters.state;
+    root.setProperty ("presetKind", "user", nullptr);
+    for (const char* name : { "../outside", "../../Reverb/outside", "/tmp/outside" })
+    {
+        root.setProperty ("presetFile", name, nullptr);
+        EXPECT_FALSE (ws().reload()) << name;
+        EXPECT_EQ (ws().lastError, "cannot open the file");
+        EXPECT_FALSE (ws().loadUser (name)) << name;
+        EXPECT_TRUE (ws().deleteUser (name)) << name;
+        EXPECT_TRUE (outside.existsAsFile()) << name;
+    }
+    EXPECT_FLOAT_EQ (real ("mix"), 30.0f);
+    outside.deleteFile();
+}
+
 TEST_F (PresetTest, DeleteRemovesTheFileAndTheListEntry)
 {
     ASSERT_TRUE (ws().saveUser ("One"));
