@@ -1,5 +1,7 @@
 #include "deliverables/clap/StateStreams.h"
 
+#include "plugin/StateBlock.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace reverb::clap
@@ -8,12 +10,14 @@ namespace
 {
 constexpr size_t largestState = 64u << 20;
 
-std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
+// The host's bytes are outside data: read them with our own strict block
+// reader, which refuses truncated text and entity tricks before parsing.
+juce::ValueTree treeOf (const juce::MemoryBlock& block)
 {
-    if (block.getSize() == 0 || block.getSize() > (size_t) std::numeric_limits<int>::max())
+    if (block.getSize() == 0)
         return {};
 
-    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    return reverb::stateblock::read (block.getData(), block.getSize());
 }
 } // namespace
 
@@ -65,12 +69,12 @@ bool isSameKindOfState (const juce::MemoryBlock& restored, const juce::MemoryBlo
     if (current.getSize() == 0)
         return restored.getSize() == 0;
 
-    auto currentXml = xmlOf (current);
+    const auto currentTree = treeOf (current);
 
-    if (currentXml == nullptr)
+    if (! currentTree.isValid())
         return restored.getSize() > 0;
 
-    auto restoredXml = xmlOf (restored);
-    return restoredXml != nullptr && restoredXml->getTagName() == currentXml->getTagName();
+    const auto restoredTree = treeOf (restored);
+    return restoredTree.isValid() && restoredTree.getType() == currentTree.getType();
 }
 } // namespace reverb::clap
