@@ -43,7 +43,9 @@ float smoothStep (float x) noexcept
 
 void ReverbProcessor::prepareToPlay (double sampleRate, int maxBlock)
 {
-    const auto params = params::snapshot (pointers);
+    auto params = params::snapshot (pointers);
+    if (workspace.wetOnlyEffective.load())
+        params.mix = 100.0f;
     core.prepare (sampleRate, params);
 
     const auto chunk = (size_t) std::max (maxBlock, 1) + 256;
@@ -98,7 +100,9 @@ void ReverbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const auto t0 = Clock::now();
     StageTimes times;
 
-    const auto params = params::snapshot (pointers);
+    auto params = params::snapshot (pointers);
+    if (workspace.wetOnlyEffective.load())
+        params.mix = 100.0f;
 
     if (resetRequested.exchange (false))
     {

@@ -19,6 +19,10 @@ ReverbProcessor::ReverbProcessor()
     bypassParameter = bypass.get();
     addParameter (bypass.release());
 
+    // The options menu's "show" switches decide whether mix lock and wet only work.
+    workspace.mixLockAvailable = [this] { return settings->file().getBoolValue ("mixLockButton", false); };
+    workspace.wetOnlyAvailable = [this] { return settings->file().getBoolValue ("wetOnlyButton", false); };
+
     releaseLifetimeLock();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appkit/CompareHistory.h"
+#include "plugin/presets/PresetSchema.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,6 +11,16 @@
 
 namespace reverb
 {
+enum class PresetKind : int { None = 0, Default = 1, Factory = 2, User = 3 };
+
+// The preset the parameters were last loaded from or saved as.
+struct PresetInfo
+{
+    PresetKind kind = PresetKind::None;
+    int32_t factoryIndex = -1;
+    juce::String name;
+};
+
 // Keeper of the plug-in state beyond the bare parameter values: the compare
 // history with its registers, the mix-lock and wet-only switches, the change
 // counter the editor polls, and the state block that hosts store and hand back.
@@ -30,10 +41,30 @@ public:
     // history's tree as its only child. Message thread.
     juce::ValueTree buildStateTree() const;
 
-    // Switches saved with the state.
+    // Switches saved with the state; each returns the previous value.
     bool setMixLock (bool on);
     bool setWetOnly (bool on);
     bool refreshWetOnly();
+    bool mixLockEffective() const;
+
+    // Presets (message thread). Every load and save is one step of the
+    // active register's history and tags the parameters with a reference.
+    PresetInfo currentPreset() const;
+    juce::String presetName() const;
+    bool isModified() const;
+
+    void loadDefault();
+    void loadFactory (int index);
+    bool loadUser (const juce::String& name); // false leaves lastError
+    bool saveUser (const juce::String& name);
+    bool deleteUser (const juce::String& name);
+    bool reload();
+
+    // The user presets' folder, created when missing, and the names of the
+    // presets in it in natural order. A listed name loads and deletes the
+    // very file it was listed from.
+    static juce::File presetFolder();
+    static juce::StringArray userPresetNames();
 
     // Migration steps of a restored state.
     static void migrateLegacy (juce::ValueTree& tree, int inheritedModeIndex);
@@ -62,6 +93,9 @@ public:
     std::atomic<bool> mixLock { false };
     std::atomic<bool> wetOnly { false };
 
+    // Why the last user-preset load failed; empty after a successful one.
+    juce::String lastError;
+
 private:
     class RestoreCall;
 
@@ -70,6 +104,14 @@ private:
     juce::ValueTree completed (juce::ValueTree state) const;
     void onHistoryChanged (quorvane::appkit::CompareHistory::Reason);
     void onHistoryNotify();
+
+    // Steps of the preset operations.
+    void writePresetValues (const PresetRecord& record, juce::ValueTree& state, bool keepMix) const;
+    static juce::ValueTree withPreset (juce::ValueTree state, const juce::String& name, const juce::String& kind,
+                                       const juce::String& file, const PresetRecord* record);
+    juce::ValueTree defaultState() const;
+    float currentValue (const juce::String& id) const;
+    double defaultValue (const juce::String& id) const;
 
     void timerCallback() override;
     void refreshCache();
