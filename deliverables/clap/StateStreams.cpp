@@ -10,12 +10,11 @@ namespace
 {
 constexpr size_t largestState = 64u << 20;
 
-// The framework's own reader takes a cut block for whatever XML its text still
-// parses to; the strict reader refuses a block whose length does not fit, as
-// the processor itself does.
+// The host's bytes are outside data: read them with our own strict block
+// reader, which refuses truncated text and entity tricks before parsing.
 juce::ValueTree treeOf (const juce::MemoryBlock& block)
 {
-    if (block.getSize() == 0 || block.getSize() > largestState)
+    if (block.getSize() == 0)
         return {};
 
     return reverb::stateblock::read (block.getData(), block.getSize());

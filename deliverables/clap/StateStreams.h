@@ -13,8 +13,8 @@ bool writeAll (const clap_ostream& stream, const void* data, size_t size);
 // than any state the processor writes could be.
 bool readAll (const clap_istream& stream, juce::MemoryBlock& out);
 
-// A restored block must be of the kind the processor writes: a whole block of
-// the framework's XML state with the same root element, or, for a processor without state,
+// A restored block must be of the kind the processor writes: the framework's
+// XML state with the same root element, or, for a processor without state,
 // empty. Blocks of a processor's own binary format cannot be judged here and
 // pass on to the processor.
 bool isSameKindOfState (const juce::MemoryBlock& restored, const juce::MemoryBlock& current);
