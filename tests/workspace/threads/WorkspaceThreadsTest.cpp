@@ -89,9 +89,12 @@ TEST (WorkspaceThreads, SaveAndRestoreFromHostThreadsWhileTheMessageThreadTicks)
     EXPECT_GT (saves.load(), 10);
     EXPECT_GT (restores.load(), 10);
 
-    // The last block handed in is what the processor ends up with.
+    // The last block handed in is what the processor ends up with. The loop
+    // above may have applied the loader's last block before its final edit,
+    // so one more block comes from a host thread after everything else.
+    const auto& last = states[restores.load() % 2];
+    std::thread ([&] { p->setStateInformation (last.getData(), (int) last.getSize()); }).join();
     testing_support::pumpMessages (200);
-    const auto& last = states[(restores.load() - 1) % 2];
     juce::MemoryBlock now;
     p->getStateInformation (now);
     EXPECT_EQ (now, last);
