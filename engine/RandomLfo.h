@@ -30,6 +30,7 @@ struct RandomLfo
     double rangeSeconds = 1.0;
     int length = 1;
     int position = 1;
+    double step = 1.0;  // 1 / length: a product per sample in place of a division
 
     void setup (std::uint32_t newSeed, double newSampleRate, double newMinSeconds, double newRangeSeconds) noexcept
     {
@@ -45,13 +46,14 @@ struct RandomLfo
         state = seed;
         from = to = 0.0;
         length = position = 1;
+        step = 1.0;
     }
 
     double next() noexcept
     {
         if (position >= length)
             startSegment();
-        const double x = static_cast<double> (position) / length;
+        const double x = static_cast<double> (position) * step;
         position += 1;
         return from + (to - from) * (x * x * x * (x * (x * 6.0 - 15.0) + 10.0));
     }
@@ -69,6 +71,7 @@ private:
         // At least one sample per segment, and no float-to-int overflow.
         const double samples = (s * unit * rangeSeconds + minSeconds) * sampleRate;
         length = (samples >= 1.0) ? static_cast<int> (std::min (samples, 2147483647.0)) : 1;
+        step = 1.0 / length;
         position = 0;
     }
 };
