@@ -240,6 +240,8 @@ void Tank::build (double newSampleRate, const Voicing& v)
                 side.lfos.push_back (lfo);
             }
             side.values.assign (side.lfos.size(), 0.0);
+            for (int j = 0; j < v.earlyCount; ++j)
+                side.lfoOfTap.push_back (std::min (j / earlyGroup, lfoCount - 1));
         }
     }
     else
@@ -474,8 +476,8 @@ void Tank::earlyReflections (float d, float& earlyL, float& earlyR) noexcept
         float sum = 0.0f;
         for (std::size_t j = 0; j < side.positions.size(); ++j)
         {
-            const int g = std::min (static_cast<int> (j) / earlyGroup, lfoCount - 1);
-            const double delay = std::max (2.0, side.positions[j] + side.values[static_cast<std::size_t> (g)]);
+            const auto g = static_cast<std::size_t> (side.lfoOfTap[j]);
+            const double delay = std::max (2.0, side.positions[j] + side.values[g]);
             sum += side.gains[j] * earlyLine.readCubic (delay);
         }
         *out[s] = sum;

@@ -103,6 +103,7 @@ private:
     {
         std::vector<double> positions;
         std::vector<float> gains;
+        std::vector<int> lfoOfTap;  // which modulator moves each tap
         std::vector<RandomLfo> lfos;
         std::vector<double> values;
     };
