@@ -436,6 +436,12 @@ float Tank::inputStage (float inL, float inR) noexcept
         bandwidthState = flush ((1.0f - bandwidth) * bandwidthState + bandwidth * e);
     const float f = bandwidthState;
 
+    // Until its first design the low-pass passes its input and its states
+    // stay exactly zero, so while its fader rests on the unfiltered signal
+    // running it would change nothing.
+    if (lpCorner < 0.0 && lpFader.settled && lpFader.index == 0)
+        return f;
+
     const float l = shaped ? f : e;
     const float y6 = lp6.tick (l);
     const float y12 = lp12.tick (l);
