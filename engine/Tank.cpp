@@ -150,12 +150,12 @@ void Tank::build (double newSampleRate, const Voicing& v)
     }
 
     // Modulators; seed arithmetic wraps modulo 2^32.
-    lfoA.setup (0x9E3779B9u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
-    lfoB.setup (0x7F4A7C15u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
+    motion.lfo[lfoA].setup (0x9E3779B9u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
+    motion.lfo[lfoB].setup (0x7F4A7C15u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
     for (std::uint32_t i = 0; i < 6; ++i)
-        inner[i].setup (0xC37D6E4Au + i * 0x9E3779B9u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
+        motion.lfo[firstInner + i].setup (0xC37D6E4Au + i * 0x9E3779B9u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
     for (std::uint32_t i = 0; i < 14; ++i)
-        outer[i].setup (0x0AC616AEu + i * 0x9E3779B9u, sampleRate, 1.0 / v.lfoRate, 2.0 / v.lfoRate);
+        motion.lfo[firstOuter + i].setup (0x0AC616AEu + i * 0x9E3779B9u, sampleRate, 1.0 / v.lfoRate, 2.0 / v.lfoRate);
 
     excursionBase = 16.0 * k;
     if (v.modulationScale != 1.0)
@@ -349,21 +349,14 @@ void Tank::jumpModulationDepths() noexcept
 
 void Tank::restartModulators() noexcept
 {
-    lfoA.restart();
-    lfoB.restart();
-    for (auto& l : inner)
-        l.restart();
-    for (auto& l : outer)
-        l.restart();
+    motion.restart();
     for (auto& side : early)
         for (auto& l : side.lfos)
             l.restart();
     for (auto& side : tapLfos)
         for (auto& l : side)
             l.restart();
-    valueA = valueB = 0.0;
-    std::fill (std::begin (innerValues), std::end (innerValues), 0.0);
-    std::fill (std::begin (outerValues), std::end (outerValues), 0.0);
+    std::fill (std::begin (motionValues), std::end (motionValues), 0.0);
 }
 
 void Tank::reset()
@@ -531,19 +524,20 @@ void Tank::loopModulated (float d) noexcept
     glide (excursionCurrent, excursionTarget, fast);
     glide (innerCurrent, innerTarget, fast);
     glide (outerCurrent, outerTarget, fast);
-    valueA = lfoA.next() * excursionCurrent;
-    valueB = lfoB.next() * excursionCurrent;
-    for (int i = 0; i < 6; ++i)
-        innerValues[i] = inner[i].next() * innerCurrent;
-    for (int i = 0; i < 14; ++i)
-        outerValues[i] = outer[i].next() * outerCurrent;
+    motion.next (motionValues);
+    motionValues[lfoA] *= excursionCurrent;
+    motionValues[lfoB] *= excursionCurrent;
+    for (int i = firstInner; i < firstOuter; ++i)
+        motionValues[i] *= innerCurrent;
+    for (int i = firstOuter; i < motionLfos; ++i)
+        motionValues[i] *= outerCurrent;
 
     auto& l = halves[0];
     auto& r = halves[1];
-    const float fb0 = decayGain * r.line[delay2].readCubic (r.length[delay2] + innerValues[5]);
-    const float fb1 = decayGain * l.line[delay2].readCubic (l.length[delay2] + innerValues[4]);
-    loopHalf (0, d + fb0, l.length[dd1] + valueA, l.length[delay1] + innerValues[2], l.length[dd2] + innerValues[0], true);
-    loopHalf (1, d + fb1, r.length[dd1] + valueB, r.length[delay1] + innerValues[3], r.length[dd2] + innerValues[1], true);
+    const float fb0 = decayGain * r.line[delay2].readCubic (r.length[delay2] + innerValue (5));
+    const float fb1 = decayGain * l.line[delay2].readCubic (l.length[delay2] + innerValue (4));
+    loopHalf (0, d + fb0, l.length[dd1] + motionValues[lfoA], l.length[delay1] + innerValue (2), l.length[dd2] + innerValue (0), true);
+    loopHalf (1, d + fb1, r.length[dd1] + motionValues[lfoB], r.length[delay1] + innerValue (3), r.length[dd2] + innerValue (1), true);
 }
 
 void Tank::plateOutputs (float& outL, float& outR) noexcept
@@ -551,7 +545,7 @@ void Tank::plateOutputs (float& outL, float& outR) noexcept
     auto tap = [this] (const DelayLine& line, int i) -> float {
         if (! voicing.motion)
             return line.read (outputTaps[i] + 1);
-        return line.readCubic (std::max (2.0, outputTaps[i] + 1 + outerValues[i]));
+        return line.readCubic (std::max (2.0, outputTaps[i] + 1 + outerValue (i)));
     };
     const auto& l = halves[0].line;
     const auto& r = halves[1].line;

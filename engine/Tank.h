@@ -176,9 +176,13 @@ private:
     BiquadSection inputFilter;
 
     // Modulation
-    RandomLfo lfoA, lfoB, inner[6], outer[14];
-    double innerValues[6] = {}, outerValues[14] = {};
-    double valueA = 0.0, valueB = 0.0;
+    // The motion modulators tick together: A and B (decay diffusers 1), six
+    // inner (loop delays) and fourteen outer (output taps), in that order.
+    static constexpr int lfoA = 0, lfoB = 1, firstInner = 2, firstOuter = 8, motionLfos = 22;
+    RandomLfoBank<motionLfos> motion;
+    double motionValues[motionLfos] = {};
+    double innerValue (int i) const noexcept { return motionValues[firstInner + i]; }
+    double outerValue (int i) const noexcept { return motionValues[firstOuter + i]; }
     double innerBase = 0.0, outerBase = 0.0, excursionBase = 0.0, earlyBase = 0.0;
     int room = 4;
     double fast = 0.0, slow = 0.0;
