@@ -404,7 +404,9 @@ void Tank::reset()
     flushCounter = 0;
 }
 
-float Tank::inputStage (float inL, float inR) noexcept
+// The per-sample steps below are forced inline into process: as calls they
+// spill and reload their state on every sample.
+[[gnu::always_inline]] inline float Tank::inputStage (float inL, float inR) noexcept
 {
     const float x = (inL + inR) * 0.5f;
     const float p = predelay.read (predelaySamples);
@@ -442,7 +444,7 @@ float Tank::inputStage (float inL, float inR) noexcept
     return lpFader.mix ({ f, y6, y12, y24 });
 }
 
-float Tank::diffuse (float x) noexcept
+[[gnu::always_inline]] inline float Tank::diffuse (float x) noexcept
 {
     if (voicing.onset)
     {
@@ -462,7 +464,7 @@ float Tank::diffuse (float x) noexcept
     return schroeder (diffusers[3], diffuserLength[3], inputDiffusion2, x);
 }
 
-void Tank::earlyReflections (float d, float& earlyL, float& earlyR) noexcept
+[[gnu::always_inline]] inline void Tank::earlyReflections (float d, float& earlyL, float& earlyR) noexcept
 {
     glide (earlyCurrent, earlyTarget, slow);
     float* out[2] = { &earlyL, &earlyR };
@@ -484,7 +486,7 @@ void Tank::earlyReflections (float d, float& earlyL, float& earlyR) noexcept
     earlyLine.push (flush (d));
 }
 
-void Tank::loopHalf (int h, float x, double dd1Delay, double delay1Delay, double dd2Delay, bool cubic) noexcept
+[[gnu::always_inline]] inline void Tank::loopHalf (int h, float x, double dd1Delay, double delay1Delay, double dd2Delay, bool cubic) noexcept
 {
     auto& half = halves[h];
 
@@ -508,7 +510,7 @@ void Tank::loopHalf (int h, float x, double dd1Delay, double delay1Delay, double
     half.line[delay2].push (flush (decayDiffusion2 * w + p));
 }
 
-void Tank::loopPlain (float d) noexcept
+[[gnu::always_inline]] inline void Tank::loopPlain (float d) noexcept
 {
     auto& l = halves[0];
     auto& r = halves[1];
@@ -519,7 +521,7 @@ void Tank::loopPlain (float d) noexcept
     loopHalf (1, d + fb1, 0.0, 0.0, 0.0, false);
 }
 
-void Tank::loopModulated (float d) noexcept
+[[gnu::always_inline]] inline void Tank::loopModulated (float d) noexcept
 {
     glide (excursionCurrent, excursionTarget, fast);
     glide (innerCurrent, innerTarget, fast);
@@ -540,7 +542,7 @@ void Tank::loopModulated (float d) noexcept
     loopHalf (1, d + fb1, r.length[dd1] + motionValues[lfoB], r.length[delay1] + innerValue (3), r.length[dd2] + innerValue (1), true);
 }
 
-void Tank::plateOutputs (float& outL, float& outR) noexcept
+[[gnu::always_inline]] inline void Tank::plateOutputs (float& outL, float& outR) noexcept
 {
     auto tap = [this] (const DelayLine& line, int i) -> float {
         if (! voicing.motion)
@@ -555,7 +557,7 @@ void Tank::plateOutputs (float& outL, float& outR) noexcept
                    - tap (r[delay1], 11) - tap (r[dd2], 12) - tap (r[delay2], 13));
 }
 
-void Tank::tapOutputs (float& outL, float& outR) noexcept
+[[gnu::always_inline]] inline void Tank::tapOutputs (float& outL, float& outR) noexcept
 {
     tapDepthCurrent += (tapDepthTarget - tapDepthCurrent) * slow;
     float* out[2] = { &outL, &outR };
