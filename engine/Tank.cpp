@@ -177,6 +177,8 @@ void Tank::build (double newSampleRate, const Voicing& v)
             const auto& row = rows[static_cast<std::size_t> (r)];
             Tap tap;
             tap.line = std::clamp (row.line, 0, 5);
+            tap.half = tap.line % 2;
+            tap.stage = 1 + tap.line / 2;
             tap.position = scaled (row.position);
             tap.gain = static_cast<float> (row.sign * std::pow (10.0, row.gainDb / 20.0));
             tap.modulationSamples = row.modulationMs * 0.001 * sampleRate;
@@ -191,6 +193,9 @@ void Tank::build (double newSampleRate, const Voicing& v)
             const int swingSamples = static_cast<int> (std::ceil (2.0 * tap.modulationSamples));
             if (line.size() < tap.position + 8 + swingSamples + 8)
                 line.resize (std::max (tapLineLength (tap.line) + room, tap.position + 8 + swingSamples));
+            // A block's taps are read once the whole block is written.
+            if (line.size() < tap.position + tapBlock + 1)
+                line.resize (tap.position + tapBlock + 1);
         }
         sideAcc += 0x632BE5ABu;
     }
@@ -557,25 +562,57 @@ void Tank::reset()
                    - tap (r[delay1], 11) - tap (r[dd2], 12) - tap (r[delay2], 13));
 }
 
-[[gnu::always_inline]] inline void Tank::tapOutputs (float& outL, float& outR) noexcept
+[[gnu::always_inline]] inline void Tank::modulatedTaps (int i) noexcept
 {
     tapDepthCurrent += (tapDepthTarget - tapDepthCurrent) * slow;
-    float* out[2] = { &outL, &outR };
     for (int s = 0; s < 2; ++s)
-    {
-        float sum = 0.0f;
         for (std::size_t r = 0; r < taps[s].size(); ++r)
         {
             const auto& tap = taps[s][r];
-            const auto& line = tapLine (tap.line);
-            float value;
             if (tap.modulationSamples > 0.0)
-                value = line.readCubic (std::max (2.0, tap.position + 1 + tapLfos[s][r].next() * tapDepthCurrent * tap.modulationSamples));
-            else
-                value = line.read (tap.position + 1);
-            sum += tap.gain * value;
+                tapValues[s][r][i] = halves[tap.half].line[tap.stage].readCubic (
+                    std::max (2.0, tap.position + 1 + tapLfos[s][r].next() * tapDepthCurrent * tap.modulationSamples));
         }
-        *out[s] = 0.6f * sum;
+}
+
+namespace
+{
+    /** sum[i] += gain * (the line `position` samples before the i-th of the
+        last `count` writes), for i < count.
+    */
+    void addTap (float* sum, int count, const DelayLine& line, int position, float gain) noexcept
+    {
+        const float* data = line.line.data();
+        const int start = (line.write - count - position) & line.mask;
+        const int first = std::min (count, line.size() - start);
+        for (int i = 0; i < first; ++i)
+            sum[i] += gain * data[start + i];
+        for (int i = first; i < count; ++i)
+            sum[i] += gain * data[i - first];
+    }
+} // namespace
+
+void Tank::sumTaps (int count) noexcept
+{
+    for (int s = 0; s < 2; ++s)
+    {
+        float* sum = tapSum[s];
+        std::fill (sum, sum + count, 0.0f);
+        // Row by row, so that every sample adds its taps in table order.
+        for (std::size_t r = 0; r < taps[s].size(); ++r)
+        {
+            const auto& tap = taps[s][r];
+            if (tap.modulationSamples > 0.0)
+            {
+                const float* value = tapValues[s][r];
+                for (int i = 0; i < count; ++i)
+                    sum[i] += tap.gain * value[i];
+            }
+            else
+            {
+                addTap (sum, count, halves[tap.half].line[tap.stage], tap.position, tap.gain);
+            }
+        }
     }
 }
 
@@ -596,11 +633,38 @@ void Tank::process (const float* inL, const float* inR, float* outL, float* outR
         std::fill (outR, outR + std::max (0, n), 0.0f);
         return;
     }
+    for (int offset = 0; offset < n; offset += tapBlock)
+        processBlock (inL + offset, inR + offset, outL + offset, outR + offset, std::min (tapBlock, n - offset));
+}
 
+namespace
+{
+    /** Early reflections and cross feed on top of the loop's outputs. */
+    inline void finishOutputs (float l, float r, bool hasEarly, float earlyL, float earlyR, float crossFeed,
+                               float& outL, float& outR) noexcept
+    {
+        if (hasEarly)
+        {
+            l += earlyL;
+            r += earlyR;
+        }
+        if (crossFeed != 0.0f)
+        {
+            const float l0 = l;
+            l = l0 + crossFeed * r;
+            r = r + crossFeed * l0;
+        }
+        outL = l;
+        outR = r;
+    }
+} // namespace
+
+void Tank::processBlock (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept
+{
     const bool hasTaps = ! taps[0].empty();
     const bool hasEarly = ! early[0].positions.empty();
     const float crossFeed = static_cast<float> (voicing.crossFeed);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < count; ++i)
     {
         const float g = inputStage (inL[i], inR[i]);
         const float d = diffuse (g);
@@ -614,31 +678,32 @@ void Tank::process (const float* inL, const float* inR, float* outL, float* outR
         else
             loopPlain (d);
 
-        float l, r;
         if (hasTaps)
-            tapOutputs (l, r);
+        {
+            modulatedTaps (i);
+            earlyBlock[0][i] = earlyL;
+            earlyBlock[1][i] = earlyR;
+        }
         else
+        {
+            float l, r;
             plateOutputs (l, r);
-
-        if (hasEarly)
-        {
-            l += earlyL;
-            r += earlyR;
+            finishOutputs (l, r, hasEarly, earlyL, earlyR, crossFeed, outL[i], outR[i]);
         }
-        if (crossFeed != 0.0f)
-        {
-            const float l0 = l;
-            l = l0 + crossFeed * r;
-            r = r + crossFeed * l0;
-        }
-        outL[i] = l;
-        outR[i] = r;
 
         if (++flushCounter >= 64)
         {
             flushCounter = 0;
             flushFilters();
         }
+    }
+
+    if (hasTaps)
+    {
+        sumTaps (count);
+        for (int i = 0; i < count; ++i)
+            finishOutputs (0.6f * tapSum[0][i], 0.6f * tapSum[1][i], hasEarly, earlyBlock[0][i], earlyBlock[1][i],
+                           crossFeed, outL[i], outR[i]);
     }
 }
 

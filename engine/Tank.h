@@ -94,6 +94,7 @@ private:
     struct Tap
     {
         int line;  // voicing numbering, see TapRow
+        int half, stage;  // where that line is
         int position;
         float gain;
         double modulationSamples;
@@ -113,7 +114,6 @@ private:
     // Tap-table line numbers: 0/1 delay 1, 2/3 decay diffuser 2, 4/5 delay 2,
     // even numbers on the left half.
     DelayLine& tapLine (int line) noexcept { return halves[line % 2].line[1 + line / 2]; }
-    const DelayLine& tapLine (int line) const noexcept { return halves[line % 2].line[1 + line / 2]; }
     int tapLineLength (int line) const noexcept { return halves[line % 2].length[1 + line / 2]; }
     void designShelves() noexcept;
     void stepBassGlide() noexcept;
@@ -127,7 +127,9 @@ private:
     void loopModulated (float d) noexcept;
     void loopHalf (int h, float x, double dd1Delay, double delay1Delay, double dd2Delay, bool cubic) noexcept;
     void plateOutputs (float& outL, float& outR) noexcept;
-    void tapOutputs (float& outL, float& outR) noexcept;
+    void modulatedTaps (int i) noexcept;
+    void sumTaps (int count) noexcept;
+    void processBlock (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept;
     void flushFilters() noexcept;
 
     double sampleRate = 48000.0;
@@ -203,9 +205,14 @@ private:
     EarlySide early[2];
     int earlyGroup = 1;
 
-    // Tap tables
+    // Tap tables. The taps are summed for a block of samples at a time, once
+    // its lines are written: unmodulated taps then read runs of samples.
+    static constexpr int tapBlock = 64;
     std::vector<Tap> taps[2];
     std::vector<RandomLfo> tapLfos[2];
+    float tapValues[2][Voicing::maxTaps][tapBlock] = {};  // modulated taps
+    float tapSum[2][tapBlock] = {};
+    float earlyBlock[2][tapBlock] = {};
 
     int flushCounter = 0;
 };
