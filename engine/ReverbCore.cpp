@@ -397,13 +397,14 @@ void ReverbCore::runTanks (int count, int selected, bool deEssed)
             continue;
         }
 
-        tanks[(size_t) t].process (inL, inR, outL.data(), outR.data(), count);
+        Engine& tank = tanks[(size_t) t];
+        tank.process (inL, inR, outL.data(), outR.data(), count);
         tankBufferLive[(size_t) t] = true;
 
         // A tank that blew up is silenced and restarted; the others go on.
         if (! allFinite (outL.data(), count) || ! allFinite (outR.data(), count))
         {
-            tanks[(size_t) t].reset();
+            tank.reset();
             std::fill (outL.begin(), outL.begin() + count, 0.0f);
             std::fill (outR.begin(), outR.begin() + count, 0.0f);
         }

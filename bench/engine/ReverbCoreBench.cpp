@@ -1,12 +1,9 @@
 // Cost of the whole reverb core (all four tanks) per stereo sample, and as a
 // share of one core in real time.
 //
-//   engine_bench --benchmark_filter=Defaults/48000/256
+//   engine_bench --benchmark_filter=Defaults/rate:48000/block:256
 
-#include "engine/DecayModel.h"
 #include "engine/ReverbCore.h"
-#include "engine/Tank.h"
-#include "engine/Voicing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,31 +113,3 @@ void sizes (benchmark::internal::Benchmark* b)
 
 BENCHMARK (Defaults)->Apply (sizes);
 BENCHMARK (WorstCase)->Apply (sizes);
-
-namespace
-{
-/** One tank alone (defaults), to show where the core's time goes. */
-void OneTank (benchmark::State& state)
-{
-    const int tank = (int) state.range (0);
-    const int block = 256;
-    Tank t;
-    t.build (48000.0, voicingFor (tank));
-    EngineParams p;
-    TankSettings s;
-    s.dampingHz = dampingFrequency (tank, p.tone);
-    t.apply (s, decayModel (tank, clampDecay (tank, p.decay), toneFloor (tank, s.dampingHz)));
-
-    const auto inL = noise ((size_t) block, 3u), inR = noise ((size_t) block, 4u);
-    std::vector<float> outL ((size_t) block), outR ((size_t) block);
-    for (auto _ : state)
-    {
-        t.process (inL.data(), inR.data(), outL.data(), outR.data(), block);
-        benchmark::DoNotOptimize (outL.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed (state.iterations() * block);
-}
-} // namespace
-
-BENCHMARK (OneTank)->DenseRange (0, 3)->ArgName ("tank");

@@ -9,7 +9,11 @@ ls tests/fuzz/*/CMakeLists.txt >/dev/null 2>&1 || exit 0
 seconds=${TARNWICK_FUZZ_SECONDS:-20}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTARNWICK_FUZZ=ON -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)"
+# Only the fuzz targets: the instrumented plug-in bundles are not needed here
+# (and a sanitized shared library does not link without the runtime).
+targets=()
+for dir in tests/fuzz/*/; do targets+=("fuzz_$(basename "$dir")"); done
+cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
 
 for dir in tests/fuzz/*/; do
   name=$(basename "$dir")

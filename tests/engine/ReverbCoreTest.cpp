@@ -381,3 +381,56 @@ TEST (ReverbCore, DeEsserKeepsWorkingUntilItsCutHasReleased)
     EXPECT_EQ (m.deessGainDb, 0.0f);    // no longer fed
     EXPECT_EQ (m.deessLevelDb, -120.0f);
 }
+
+TEST (ReverbCore, ATankThatOverflowsIsSilencedAndComesBack)
+{
+    for (float mode : { 0.0f, 1.0f, 2.0f, 3.0f })
+    {
+        EngineParams p;
+        p.mode = mode;
+        p.mix = 100.0f;
+        ReverbCore core;
+        core.prepare (fs, p);
+
+        Noise noise (mode == 0.0f ? 17u : (unsigned) mode);
+        auto hugeL = noise.block (2048, 3.0e38f), hugeR = noise.block (2048, 3.0e38f);
+        const auto blown = render (core, hugeL, hugeR, p, 256);
+        for (size_t i = 0; i < blown.left.size(); ++i)
+            ASSERT_TRUE (std::isfinite (blown.left[i]) && std::isfinite (blown.right[i])) << "mode " << mode;
+
+        const auto after = render (core, noise.block (48000, 0.5f), noise.block (48000, 0.5f), p, 256);
+        double energy = 0.0;
+        for (size_t i = 0; i < after.left.size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (after.left[i]) && std::isfinite (after.right[i])) << "mode " << mode;
+            energy += (double) after.left[i] * after.left[i];
+        }
+        EXPECT_GT (energy, 1.0) << "mode " << mode;
+        EXPECT_LT (energy, 1.0e6) << "mode " << mode;
+    }
+}
+
+TEST (ReverbCore, OutOfRangeSettingsKeepTheOutputFinite)
+{
+    Noise noise (23u);
+    const auto l = noise.block (4096, 0.5f), r = noise.block (4096, 0.5f);
+    ReverbCore core;
+    core.prepare (fs, EngineParams {});
+    for (int slot = 0; slot < EngineParams::numFields; ++slot)
+        for (float extreme : { -1.0e30f, -1.0f, 0.0f, 1.0e30f })
+        {
+            EngineParams p;
+            p[slot] = extreme;
+            p.mix = slot == 8 ? extreme : 50.0f;
+            core.reset (p);
+            const auto out = render (core, l, r, p, 256);
+            double peak = 0.0;
+            for (size_t i = 0; i < out.left.size(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (out.left[i]) && std::isfinite (out.right[i]))
+                    << "slot " << slot << " value " << extreme << " sample " << i;
+                peak = std::max ({ peak, (double) std::abs (out.left[i]), (double) std::abs (out.right[i]) });
+            }
+            EXPECT_LT (peak, 10.0) << "slot " << slot << " value " << extreme;
+        }
+}

@@ -1,0 +1,76 @@
+#include "deliverables/clap/StateStreams.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace reverb::clap
+{
+namespace
+{
+constexpr size_t largestState = 64u << 20;
+
+std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
+{
+    if (block.getSize() == 0 || block.getSize() > (size_t) std::numeric_limits<int>::max())
+        return {};
+
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+} // namespace
+
+bool writeAll (const clap_ostream& stream, const void* data, size_t size)
+{
+    if (stream.write == nullptr)
+        return false;
+
+    auto* bytes = static_cast<const char*> (data);
+
+    while (size > 0)
+    {
+        const int64_t written = stream.write (&stream, bytes, size);
+
+        if (written <= 0 || (uint64_t) written > size)
+            return false;
+
+        bytes += written;
+        size -= (size_t) written;
+    }
+
+    return true;
+}
+
+bool readAll (const clap_istream& stream, juce::MemoryBlock& out)
+{
+    if (stream.read == nullptr)
+        return false;
+
+    char chunk[4096];
+    out.reset();
+
+    for (;;)
+    {
+        const int64_t got = stream.read (&stream, chunk, sizeof (chunk));
+
+        if (got == 0)
+            return true;
+
+        if (got < 0 || (uint64_t) got > sizeof (chunk) || out.getSize() + (size_t) got > largestState)
+            return false;
+
+        out.append (chunk, (size_t) got);
+    }
+}
+
+bool isSameKindOfState (const juce::MemoryBlock& restored, const juce::MemoryBlock& current)
+{
+    if (current.getSize() == 0)
+        return restored.getSize() == 0;
+
+    auto currentXml = xmlOf (current);
+
+    if (currentXml == nullptr)
+        return restored.getSize() > 0;
+
+    auto restoredXml = xmlOf (restored);
+    return restoredXml != nullptr && restoredXml->getTagName() == currentXml->getTagName();
+}
+} // namespace reverb::clap
