@@ -65,8 +65,40 @@ struct DelayLine
         return static_cast<float> (((c3 * f + c2) * f + c1) * f + y0);
     }
 
-private:
     float at (int index) const noexcept { return line[static_cast<std::size_t> (index & mask)]; }
+};
+
+/** N cubic reads done together: the four samples of every read are gathered
+    first and then interpolated in one loop that the compiler runs on vector
+    registers. Each result is exactly what DelayLine::readCubic gives.
+*/
+template <int N>
+struct CubicReads
+{
+    double f[N], y0[N], yn[N], y1[N], y2[N];
+
+    void gather (int k, const DelayLine& line, double delay) noexcept
+    {
+        const int i = static_cast<int> (delay);
+        f[k] = delay - i;
+        const int base = line.write - i;
+        y0[k] = line.at (base);
+        yn[k] = line.at (base + 1);
+        y1[k] = line.at (base - 1);
+        y2[k] = line.at (base - 2);
+    }
+
+    /** Results of the first `count` gathered reads. */
+    void interpolate (float* out, int count = N) const noexcept
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const double c1 = 0.5 * (y1[k] - yn[k]);
+            const double c2 = yn[k] - 2.5 * y0[k] + 2.0 * y1[k] - 0.5 * y2[k];
+            const double c3 = 1.5 * (y0[k] - y1[k]) + 0.5 * (y2[k] - yn[k]);
+            out[k] = static_cast<float> (((c3 * f[k] + c2) * f[k] + c1) * f[k] + y0[k]);
+        }
+    }
 };
 
 } // namespace quorvane::space::engines

@@ -480,27 +480,38 @@ void Tank::reset()
         for (int g = 0; g < lfoCount; ++g)
             side.values[static_cast<std::size_t> (g)] = side.lfos[static_cast<std::size_t> (g)].next() * earlyCurrent;
         float sum = 0.0f;
-        for (std::size_t j = 0; j < side.positions.size(); ++j)
+        const int taps = static_cast<int> (side.positions.size());
+        constexpr int batch = 16;
+        for (int first = 0; first < taps; first += batch)
         {
-            const auto g = static_cast<std::size_t> (side.lfoOfTap[j]);
-            const double delay = std::max (2.0, side.positions[j] + side.values[g]);
-            sum += side.gains[j] * earlyLine.readCubic (delay);
+            const int count = std::min (batch, taps - first);
+            CubicReads<batch> reads;
+            for (int k = 0; k < count; ++k)
+            {
+                const auto j = static_cast<std::size_t> (first + k);
+                const auto g = static_cast<std::size_t> (side.lfoOfTap[j]);
+                reads.gather (k, earlyLine, std::max (2.0, side.positions[j] + side.values[g]));
+            }
+            float value[batch];
+            reads.interpolate (value, count);
+            for (int k = 0; k < count; ++k)
+                sum += side.gains[static_cast<std::size_t> (first + k)] * value[k];
         }
         *out[s] = sum;
     }
     earlyLine.push (flush (d));
 }
 
-[[gnu::always_inline]] inline void Tank::loopHalf (int h, float x, double dd1Delay, double delay1Delay, double dd2Delay, bool cubic) noexcept
+[[gnu::always_inline]] inline void Tank::loopHalf (int h, float x, float b, float s, float p) noexcept
 {
+    // b, s and p: what decay diffuser 1, delay 1 and decay diffuser 2 hold
+    // at their read points, read before this sample's writes.
     auto& half = halves[h];
 
-    const float b = cubic ? half.line[dd1].readCubic (dd1Delay) : half.line[dd1].read (half.length[dd1]);
     const float v = x + decayDiffusion1 * b;
     half.line[dd1].push (flush (v));
     const float y = b - decayDiffusion1 * v;
 
-    const float s = cubic ? half.line[delay1].readCubic (delay1Delay) : half.line[delay1].read (half.length[delay1]);
     half.line[delay1].push (flush (y));
 
     // The shelf runs on every sample so that its state is ready when the
@@ -509,7 +520,6 @@ void Tank::reset()
     const float shelved = half.shelf.tick (0, half.dampState);
     const float damped = (bassCurrent != 1.0) ? shelved : half.dampState;
 
-    const float p = cubic ? half.line[dd2].readCubic (dd2Delay) : half.line[dd2].read (half.length[dd2]);
     const float w = decayGain * damped - decayDiffusion2 * p;
     half.line[dd2].push (flush (w));
     half.line[delay2].push (flush (decayDiffusion2 * w + p));
@@ -522,8 +532,9 @@ void Tank::reset()
     const float fb0 = decayGain * r.line[delay2].read (r.length[delay2]);
     const float fb1 = decayGain * l.line[delay2].read (l.length[delay2]);
     // The plain voicings have no decay-diffuser excursion: every read is exact.
-    loopHalf (0, d + fb0, 0.0, 0.0, 0.0, false);
-    loopHalf (1, d + fb1, 0.0, 0.0, 0.0, false);
+    auto reads = [] (const Half& half, Stage stage) { return half.line[stage].read (half.length[stage]); };
+    loopHalf (0, d + fb0, reads (l, dd1), reads (l, delay1), reads (l, dd2));
+    loopHalf (1, d + fb1, reads (r, dd1), reads (r, delay1), reads (r, dd2));
 }
 
 [[gnu::always_inline]] inline void Tank::loopModulated (float d) noexcept
@@ -539,27 +550,49 @@ void Tank::reset()
     for (int i = firstOuter; i < motionLfos; ++i)
         motionValues[i] *= outerCurrent;
 
+    // No line is written before it is read within a sample, so all eight
+    // reads can come first.
     auto& l = halves[0];
     auto& r = halves[1];
-    const float fb0 = decayGain * r.line[delay2].readCubic (r.length[delay2] + innerValue (5));
-    const float fb1 = decayGain * l.line[delay2].readCubic (l.length[delay2] + innerValue (4));
-    loopHalf (0, d + fb0, l.length[dd1] + motionValues[lfoA], l.length[delay1] + innerValue (2), l.length[dd2] + innerValue (0), true);
-    loopHalf (1, d + fb1, r.length[dd1] + motionValues[lfoB], r.length[delay1] + innerValue (3), r.length[dd2] + innerValue (1), true);
+    CubicReads<8> reads;
+    reads.gather (0, r.line[delay2], r.length[delay2] + innerValue (5));
+    reads.gather (1, l.line[delay2], l.length[delay2] + innerValue (4));
+    reads.gather (2, l.line[dd1], l.length[dd1] + motionValues[lfoA]);
+    reads.gather (3, l.line[delay1], l.length[delay1] + innerValue (2));
+    reads.gather (4, l.line[dd2], l.length[dd2] + innerValue (0));
+    reads.gather (5, r.line[dd1], r.length[dd1] + motionValues[lfoB]);
+    reads.gather (6, r.line[delay1], r.length[delay1] + innerValue (3));
+    reads.gather (7, r.line[dd2], r.length[dd2] + innerValue (1));
+    float v[8];
+    reads.interpolate (v);
+
+    const float fb0 = decayGain * v[0];
+    const float fb1 = decayGain * v[1];
+    loopHalf (0, d + fb0, v[2], v[3], v[4]);
+    loopHalf (1, d + fb1, v[5], v[6], v[7]);
 }
 
 [[gnu::always_inline]] inline void Tank::plateOutputs (float& outL, float& outR) noexcept
 {
-    auto tap = [this] (const DelayLine& line, int i) -> float {
-        if (! voicing.motion)
-            return line.read (outputTaps[i] + 1);
-        return line.readCubic (std::max (2.0, outputTaps[i] + 1 + outerValue (i)));
-    };
     const auto& l = halves[0].line;
     const auto& r = halves[1].line;
-    outL = 0.6f * (tap (r[delay1], 0) + tap (r[delay1], 1) - tap (r[dd2], 2) + tap (r[delay2], 3)
-                   - tap (l[delay1], 4) - tap (l[dd2], 5) - tap (l[delay2], 6));
-    outR = 0.6f * (tap (l[delay1], 7) + tap (l[delay1], 8) - tap (l[dd2], 9) + tap (l[delay2], 10)
-                   - tap (r[delay1], 11) - tap (r[dd2], 12) - tap (r[delay2], 13));
+    const DelayLine* lines[14] = { &r[delay1], &r[delay1], &r[dd2], &r[delay2], &l[delay1], &l[dd2], &l[delay2],
+                                   &l[delay1], &l[delay1], &l[dd2], &l[delay2], &r[delay1], &r[dd2], &r[delay2] };
+    float t[14];
+    if (voicing.motion)
+    {
+        CubicReads<14> reads;
+        for (int i = 0; i < 14; ++i)
+            reads.gather (i, *lines[i], std::max (2.0, outputTaps[i] + 1 + outerValue (i)));
+        reads.interpolate (t);
+    }
+    else
+    {
+        for (int i = 0; i < 14; ++i)
+            t[i] = lines[i]->read (outputTaps[i] + 1);
+    }
+    outL = 0.6f * (t[0] + t[1] - t[2] + t[3] - t[4] - t[5] - t[6]);
+    outR = 0.6f * (t[7] + t[8] - t[9] + t[10] - t[11] - t[12] - t[13]);
 }
 
 [[gnu::always_inline]] inline void Tank::modulatedTaps (int i) noexcept

@@ -125,7 +125,7 @@ private:
     void earlyReflections (float d, float& earlyL, float& earlyR) noexcept;
     void loopPlain (float d) noexcept;
     void loopModulated (float d) noexcept;
-    void loopHalf (int h, float x, double dd1Delay, double delay1Delay, double dd2Delay, bool cubic) noexcept;
+    void loopHalf (int h, float x, float b, float s, float p) noexcept;
     void plateOutputs (float& outL, float& outR) noexcept;
     void modulatedTaps (int i) noexcept;
     void sumTaps (int count) noexcept;
