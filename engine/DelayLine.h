@@ -5,12 +5,17 @@
 
 namespace quorvane::space::engines
 {
-/** A power-of-two ring of floats: indexes wrap by masking, so reads and
-    writes never branch. `write` is the index of the next write.
+/** A power-of-two ring of floats: indexes wrap by masking, so reads never
+    branch. `write` is the index of the next write.
+
+    The first `guard` samples are mirrored past the end of the ring, so the
+    four samples of a cubic read sit side by side after a single mask.
 */
 struct DelayLine
 {
-    std::vector<float> line;
+    static constexpr int guard = 3;
+
+    std::vector<float> line;  // size() samples, then the mirrored guard
     int mask = 0;
     int write = 0;
 
@@ -23,7 +28,7 @@ struct DelayLine
         int size = 1;
         while (size < longestDelay + 8)
             size <<= 1;
-        line.assign (static_cast<std::size_t> (size), 0.0f);
+        line.assign (static_cast<std::size_t> (size + guard), 0.0f);
         mask = size - 1;
         write = 0;
     }
@@ -41,6 +46,8 @@ struct DelayLine
     void push (float x) noexcept
     {
         line[static_cast<std::size_t> (write)] = x;
+        if (write < guard)
+            line[static_cast<std::size_t> (write + mask + 1)] = x;
         write = (write + 1) & mask;
     }
 
@@ -81,11 +88,11 @@ struct CubicReads
     {
         const int i = static_cast<int> (delay);
         f[k] = delay - i;
-        const int base = line.write - i;
-        y0[k] = line.at (base);
-        yn[k] = line.at (base + 1);
-        y1[k] = line.at (base - 1);
-        y2[k] = line.at (base - 2);
+        const float* p = line.line.data() + ((line.write - i - 2) & line.mask);
+        y2[k] = p[0];
+        y1[k] = p[1];
+        y0[k] = p[2];
+        yn[k] = p[3];
     }
 
     /** Results of the first `count` gathered reads. */
