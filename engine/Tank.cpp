@@ -170,6 +170,7 @@ void Tank::build (double newSampleRate, const Voicing& v)
     {
         taps[s].clear();
         tapLfos[s].clear();
+        modulatedRows[s].clear();
         const auto& rows = (s == 0) ? v.tapsLeft : v.tapsRight;
         std::uint32_t rowAcc = 0;
         for (int r = 0; r < std::min (v.tapCount, Voicing::maxTaps); ++r)
@@ -182,6 +183,8 @@ void Tank::build (double newSampleRate, const Voicing& v)
             tap.position = scaled (row.position);
             tap.gain = static_cast<float> (row.sign * std::pow (10.0, row.gainDb / 20.0));
             tap.modulationSamples = row.modulationMs * 0.001 * sampleRate;
+            if (tap.modulationSamples > 0.0)
+                modulatedRows[s].push_back (r);
             taps[s].push_back (tap);
 
             RandomLfo lfo;
@@ -599,12 +602,11 @@ void Tank::reset()
 {
     tapDepthCurrent += (tapDepthTarget - tapDepthCurrent) * slow;
     for (int s = 0; s < 2; ++s)
-        for (std::size_t r = 0; r < taps[s].size(); ++r)
+        for (const int r : modulatedRows[s])
         {
-            const auto& tap = taps[s][r];
-            if (tap.modulationSamples > 0.0)
-                tapValues[s][r][i] = halves[tap.half].line[tap.stage].readCubic (
-                    std::max (2.0, tap.position + 1 + tapLfos[s][r].next() * tapDepthCurrent * tap.modulationSamples));
+            const auto& tap = taps[s][static_cast<std::size_t> (r)];
+            tapValues[s][r][i] = halves[tap.half].line[tap.stage].readCubic (
+                std::max (2.0, tap.position + 1 + tapLfos[s][static_cast<std::size_t> (r)].next() * tapDepthCurrent * tap.modulationSamples));
         }
 }
 

@@ -210,6 +210,7 @@ private:
     static constexpr int tapBlock = 64;
     std::vector<Tap> taps[2];
     std::vector<RandomLfo> tapLfos[2];
+    std::vector<int> modulatedRows[2];  // rows with a modulation depth
     float tapValues[2][Voicing::maxTaps][tapBlock] = {};  // modulated taps
     float tapSum[2][tapBlock] = {};
     float earlyBlock[2][tapBlock] = {};
