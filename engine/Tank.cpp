@@ -601,13 +601,23 @@ void Tank::reset()
 [[gnu::always_inline]] inline void Tank::modulatedTaps (int i) noexcept
 {
     tapDepthCurrent += (tapDepthTarget - tapDepthCurrent) * slow;
+    CubicReads<2 * Voicing::maxTaps> reads;
+    int count = 0;
     for (int s = 0; s < 2; ++s)
         for (const int r : modulatedRows[s])
         {
             const auto& tap = taps[s][static_cast<std::size_t> (r)];
-            tapValues[s][r][i] = halves[tap.half].line[tap.stage].readCubic (
-                std::max (2.0, tap.position + 1 + tapLfos[s][static_cast<std::size_t> (r)].next() * tapDepthCurrent * tap.modulationSamples));
+            reads.gather (count++, halves[tap.half].line[tap.stage],
+                          std::max (2.0, tap.position + 1 + tapLfos[s][static_cast<std::size_t> (r)].next() * tapDepthCurrent * tap.modulationSamples));
         }
+    if (count == 0)
+        return;
+    float value[2 * Voicing::maxTaps];
+    reads.interpolate (value, count);
+    count = 0;
+    for (int s = 0; s < 2; ++s)
+        for (const int r : modulatedRows[s])
+            tapValues[s][r][i] = value[count++];
 }
 
 namespace
