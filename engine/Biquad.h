@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Flush.h"
+
 #include <cmath>
 #include <complex>
 
@@ -50,7 +52,7 @@ struct BiquadSection
         const float y = b0 * x + s1;
         s1 = b1 * x - a1 * y + s2;
         s2 = b2 * x - a2 * y;
-        if (std::fabs (static_cast<double> (s1)) < 1e-15 && std::fabs (static_cast<double> (s2)) < 1e-15)
+        if (belowFlushThreshold (s1) && belowFlushThreshold (s2))
             s1 = s2 = 0.0f;
         return y;
     }

@@ -9,9 +9,20 @@ namespace quorvane::space::engines
 */
 constexpr double flushThreshold = 1e-15;
 
+/** The smallest float above flushThreshold: for a float x, |x| < it exactly
+    when |x| < flushThreshold, so the test needs no conversion to double.
+*/
+constexpr float flushThresholdFloat = 1e-15f;
+static_assert (static_cast<double> (flushThresholdFloat) > flushThreshold
+                   && static_cast<double> (0x1.203af8p-50f) < flushThreshold
+                   && 0x1.203af8p-50f < flushThresholdFloat && 0x1.203afap-50f == flushThresholdFloat,
+               "flushThresholdFloat must be the float just above flushThreshold");
+
+inline bool belowFlushThreshold (float x) noexcept { return std::fabs (x) < flushThresholdFloat; }
+
 inline float flush (float x) noexcept
 {
-    return static_cast<double> (std::fabs (x)) < flushThreshold ? 0.0f : x;
+    return belowFlushThreshold (x) ? 0.0f : x;
 }
 
 inline double flush (double x) noexcept

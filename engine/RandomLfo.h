@@ -30,6 +30,7 @@ struct RandomLfo
     double rangeSeconds = 1.0;
     int length = 1;
     int position = 1;
+    double step = 1.0;  // 1 / length: a product per sample in place of a division
 
     void setup (std::uint32_t newSeed, double newSampleRate, double newMinSeconds, double newRangeSeconds) noexcept
     {
@@ -45,20 +46,19 @@ struct RandomLfo
         state = seed;
         from = to = 0.0;
         length = position = 1;
+        step = 1.0;
     }
 
     double next() noexcept
     {
         if (position >= length)
             startSegment();
-        const double x = static_cast<double> (position) / length;
+        const double x = static_cast<double> (position) * step;
         position += 1;
         return from + (to - from) * (x * x * x * (x * (x * 6.0 - 15.0) + 10.0));
     }
 
-private:
-    static constexpr double unit = 1.0 / 4294967296.0;  // 2^-32
-
+    /** Draws the next target and length; position restarts at 0. */
     void startSegment() noexcept
     {
         from = to;
@@ -69,7 +69,76 @@ private:
         // At least one sample per segment, and no float-to-int overflow.
         const double samples = (s * unit * rangeSeconds + minSeconds) * sampleRate;
         length = (samples >= 1.0) ? static_cast<int> (std::min (samples, 2147483647.0)) : 1;
+        step = 1.0 / length;
         position = 0;
+    }
+
+private:
+    static constexpr double unit = 1.0 / 4294967296.0;  // 2^-32
+};
+
+/** N random modulators that tick together. The per-sample arithmetic is laid
+    out as arrays so that the compiler can run it on vector registers; each
+    modulator gives exactly the values a lone RandomLfo with its settings gives.
+*/
+template <int N>
+struct RandomLfoBank
+{
+    RandomLfo lfo[N];  // seeds, segment bookkeeping and targets
+    double from[N] = {};
+    double delta[N] = {};     // to - from
+    double position[N] = {};  // whole numbers, exact in double
+    double length[N] = {};
+    double step[N] = {};
+    double untilSegmentEnd = 0.0;  // calls until the first modulator needs a new segment
+
+    void restart() noexcept
+    {
+        for (int k = 0; k < N; ++k)
+        {
+            lfo[k].restart();
+            mirror (k);
+        }
+        untilSegmentEnd = 0.0;
+    }
+
+    /** Every modulator's next value, written to out. */
+    void next (double* out) noexcept
+    {
+        if (untilSegmentEnd <= 0.0)
+            startSegments();
+        untilSegmentEnd -= 1.0;
+
+        for (int k = 0; k < N; ++k)
+        {
+            const double x = position[k] * step[k];
+            position[k] += 1.0;
+            out[k] = from[k] + delta[k] * (x * x * x * (x * (x * 6.0 - 15.0) + 10.0));
+        }
+    }
+
+private:
+    void startSegments() noexcept
+    {
+        untilSegmentEnd = 2147483647.0;
+        for (int k = 0; k < N; ++k)
+        {
+            if (position[k] >= length[k])
+            {
+                lfo[k].startSegment();
+                mirror (k);
+            }
+            untilSegmentEnd = std::min (untilSegmentEnd, length[k] - position[k]);
+        }
+    }
+
+    void mirror (int k) noexcept
+    {
+        from[k] = lfo[k].from;
+        delta[k] = lfo[k].to - lfo[k].from;
+        position[k] = lfo[k].position;
+        length[k] = lfo[k].length;
+        step[k] = lfo[k].step;
     }
 };
 

@@ -150,12 +150,12 @@ void Tank::build (double newSampleRate, const Voicing& v)
     }
 
     // Modulators; seed arithmetic wraps modulo 2^32.
-    lfoA.setup (0x9E3779B9u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
-    lfoB.setup (0x7F4A7C15u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
+    motion.lfo[lfoA].setup (0x9E3779B9u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
+    motion.lfo[lfoB].setup (0x7F4A7C15u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
     for (std::uint32_t i = 0; i < 6; ++i)
-        inner[i].setup (0xC37D6E4Au + i * 0x9E3779B9u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
+        motion.lfo[firstInner + i].setup (0xC37D6E4Au + i * 0x9E3779B9u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
     for (std::uint32_t i = 0; i < 14; ++i)
-        outer[i].setup (0x0AC616AEu + i * 0x9E3779B9u, sampleRate, 1.0 / v.lfoRate, 2.0 / v.lfoRate);
+        motion.lfo[firstOuter + i].setup (0x0AC616AEu + i * 0x9E3779B9u, sampleRate, 1.0 / v.lfoRate, 2.0 / v.lfoRate);
 
     excursionBase = 16.0 * k;
     if (v.modulationScale != 1.0)
@@ -170,6 +170,7 @@ void Tank::build (double newSampleRate, const Voicing& v)
     {
         taps[s].clear();
         tapLfos[s].clear();
+        modulatedRows[s].clear();
         const auto& rows = (s == 0) ? v.tapsLeft : v.tapsRight;
         std::uint32_t rowAcc = 0;
         for (int r = 0; r < std::min (v.tapCount, Voicing::maxTaps); ++r)
@@ -177,9 +178,13 @@ void Tank::build (double newSampleRate, const Voicing& v)
             const auto& row = rows[static_cast<std::size_t> (r)];
             Tap tap;
             tap.line = std::clamp (row.line, 0, 5);
+            tap.half = tap.line % 2;
+            tap.stage = 1 + tap.line / 2;
             tap.position = scaled (row.position);
             tap.gain = static_cast<float> (row.sign * std::pow (10.0, row.gainDb / 20.0));
             tap.modulationSamples = row.modulationMs * 0.001 * sampleRate;
+            if (tap.modulationSamples > 0.0)
+                modulatedRows[s].push_back (r);
             taps[s].push_back (tap);
 
             RandomLfo lfo;
@@ -191,6 +196,9 @@ void Tank::build (double newSampleRate, const Voicing& v)
             const int swingSamples = static_cast<int> (std::ceil (2.0 * tap.modulationSamples));
             if (line.size() < tap.position + 8 + swingSamples + 8)
                 line.resize (std::max (tapLineLength (tap.line) + room, tap.position + 8 + swingSamples));
+            // A block's taps are read once the whole block is written.
+            if (line.size() < tap.position + tapBlock + 1)
+                line.resize (tap.position + tapBlock + 1);
         }
         sideAcc += 0x632BE5ABu;
     }
@@ -240,6 +248,8 @@ void Tank::build (double newSampleRate, const Voicing& v)
                 side.lfos.push_back (lfo);
             }
             side.values.assign (side.lfos.size(), 0.0);
+            for (int j = 0; j < v.earlyCount; ++j)
+                side.lfoOfTap.push_back (std::min (j / earlyGroup, lfoCount - 1));
         }
     }
     else
@@ -347,21 +357,14 @@ void Tank::jumpModulationDepths() noexcept
 
 void Tank::restartModulators() noexcept
 {
-    lfoA.restart();
-    lfoB.restart();
-    for (auto& l : inner)
-        l.restart();
-    for (auto& l : outer)
-        l.restart();
+    motion.restart();
     for (auto& side : early)
         for (auto& l : side.lfos)
             l.restart();
     for (auto& side : tapLfos)
         for (auto& l : side)
             l.restart();
-    valueA = valueB = 0.0;
-    std::fill (std::begin (innerValues), std::end (innerValues), 0.0);
-    std::fill (std::begin (outerValues), std::end (outerValues), 0.0);
+    std::fill (std::begin (motionValues), std::end (motionValues), 0.0);
 }
 
 void Tank::reset()
@@ -409,7 +412,9 @@ void Tank::reset()
     flushCounter = 0;
 }
 
-float Tank::inputStage (float inL, float inR) noexcept
+// The per-sample steps below are forced inline into process: as calls they
+// spill and reload their state on every sample.
+[[gnu::always_inline]] inline float Tank::inputStage (float inL, float inR) noexcept
 {
     const float x = (inL + inR) * 0.5f;
     const float p = predelay.read (predelaySamples);
@@ -434,6 +439,12 @@ float Tank::inputStage (float inL, float inR) noexcept
         bandwidthState = flush ((1.0f - bandwidth) * bandwidthState + bandwidth * e);
     const float f = bandwidthState;
 
+    // Until its first design the low-pass passes its input and its states
+    // stay exactly zero, so while its fader rests on the unfiltered signal
+    // running it would change nothing.
+    if (lpCorner < 0.0 && lpFader.settled && lpFader.index == 0)
+        return f;
+
     const float l = shaped ? f : e;
     const float y6 = lp6.tick (l);
     const float y12 = lp12.tick (l);
@@ -441,7 +452,7 @@ float Tank::inputStage (float inL, float inR) noexcept
     return lpFader.mix ({ f, y6, y12, y24 });
 }
 
-float Tank::diffuse (float x) noexcept
+[[gnu::always_inline]] inline float Tank::diffuse (float x) noexcept
 {
     if (voicing.onset)
     {
@@ -461,7 +472,7 @@ float Tank::diffuse (float x) noexcept
     return schroeder (diffusers[3], diffuserLength[3], inputDiffusion2, x);
 }
 
-void Tank::earlyReflections (float d, float& earlyL, float& earlyR) noexcept
+[[gnu::always_inline]] inline void Tank::earlyReflections (float d, float& earlyL, float& earlyR) noexcept
 {
     glide (earlyCurrent, earlyTarget, slow);
     float* out[2] = { &earlyL, &earlyR };
@@ -472,27 +483,38 @@ void Tank::earlyReflections (float d, float& earlyL, float& earlyR) noexcept
         for (int g = 0; g < lfoCount; ++g)
             side.values[static_cast<std::size_t> (g)] = side.lfos[static_cast<std::size_t> (g)].next() * earlyCurrent;
         float sum = 0.0f;
-        for (std::size_t j = 0; j < side.positions.size(); ++j)
+        const int taps = static_cast<int> (side.positions.size());
+        constexpr int batch = 16;
+        for (int first = 0; first < taps; first += batch)
         {
-            const int g = std::min (static_cast<int> (j) / earlyGroup, lfoCount - 1);
-            const double delay = std::max (2.0, side.positions[j] + side.values[static_cast<std::size_t> (g)]);
-            sum += side.gains[j] * earlyLine.readCubic (delay);
+            const int count = std::min (batch, taps - first);
+            CubicReads<batch> reads;
+            for (int k = 0; k < count; ++k)
+            {
+                const auto j = static_cast<std::size_t> (first + k);
+                const auto g = static_cast<std::size_t> (side.lfoOfTap[j]);
+                reads.gather (k, earlyLine, std::max (2.0, side.positions[j] + side.values[g]));
+            }
+            float value[batch];
+            reads.interpolate (value, count);
+            for (int k = 0; k < count; ++k)
+                sum += side.gains[static_cast<std::size_t> (first + k)] * value[k];
         }
         *out[s] = sum;
     }
     earlyLine.push (flush (d));
 }
 
-void Tank::loopHalf (int h, float x, double dd1Delay, double delay1Delay, double dd2Delay, bool cubic) noexcept
+[[gnu::always_inline]] inline void Tank::loopHalf (int h, float x, float b, float s, float p) noexcept
 {
+    // b, s and p: what decay diffuser 1, delay 1 and decay diffuser 2 hold
+    // at their read points, read before this sample's writes.
     auto& half = halves[h];
 
-    const float b = cubic ? half.line[dd1].readCubic (dd1Delay) : half.line[dd1].read (half.length[dd1]);
     const float v = x + decayDiffusion1 * b;
     half.line[dd1].push (flush (v));
     const float y = b - decayDiffusion1 * v;
 
-    const float s = cubic ? half.line[delay1].readCubic (delay1Delay) : half.line[delay1].read (half.length[delay1]);
     half.line[delay1].push (flush (y));
 
     // The shelf runs on every sample so that its state is ready when the
@@ -501,77 +523,141 @@ void Tank::loopHalf (int h, float x, double dd1Delay, double delay1Delay, double
     const float shelved = half.shelf.tick (0, half.dampState);
     const float damped = (bassCurrent != 1.0) ? shelved : half.dampState;
 
-    const float p = cubic ? half.line[dd2].readCubic (dd2Delay) : half.line[dd2].read (half.length[dd2]);
     const float w = decayGain * damped - decayDiffusion2 * p;
     half.line[dd2].push (flush (w));
     half.line[delay2].push (flush (decayDiffusion2 * w + p));
 }
 
-void Tank::loopPlain (float d) noexcept
+[[gnu::always_inline]] inline void Tank::loopPlain (float d) noexcept
 {
     auto& l = halves[0];
     auto& r = halves[1];
     const float fb0 = decayGain * r.line[delay2].read (r.length[delay2]);
     const float fb1 = decayGain * l.line[delay2].read (l.length[delay2]);
     // The plain voicings have no decay-diffuser excursion: every read is exact.
-    loopHalf (0, d + fb0, 0.0, 0.0, 0.0, false);
-    loopHalf (1, d + fb1, 0.0, 0.0, 0.0, false);
+    auto reads = [] (const Half& half, Stage stage) { return half.line[stage].read (half.length[stage]); };
+    loopHalf (0, d + fb0, reads (l, dd1), reads (l, delay1), reads (l, dd2));
+    loopHalf (1, d + fb1, reads (r, dd1), reads (r, delay1), reads (r, dd2));
 }
 
-void Tank::loopModulated (float d) noexcept
+[[gnu::always_inline]] inline void Tank::loopModulated (float d) noexcept
 {
     glide (excursionCurrent, excursionTarget, fast);
     glide (innerCurrent, innerTarget, fast);
     glide (outerCurrent, outerTarget, fast);
-    valueA = lfoA.next() * excursionCurrent;
-    valueB = lfoB.next() * excursionCurrent;
-    for (int i = 0; i < 6; ++i)
-        innerValues[i] = inner[i].next() * innerCurrent;
-    for (int i = 0; i < 14; ++i)
-        outerValues[i] = outer[i].next() * outerCurrent;
+    motion.next (motionValues);
+    motionValues[lfoA] *= excursionCurrent;
+    motionValues[lfoB] *= excursionCurrent;
+    for (int i = firstInner; i < firstOuter; ++i)
+        motionValues[i] *= innerCurrent;
+    for (int i = firstOuter; i < motionLfos; ++i)
+        motionValues[i] *= outerCurrent;
 
+    // No line is written before it is read within a sample, so all eight
+    // reads can come first.
     auto& l = halves[0];
     auto& r = halves[1];
-    const float fb0 = decayGain * r.line[delay2].readCubic (r.length[delay2] + innerValues[5]);
-    const float fb1 = decayGain * l.line[delay2].readCubic (l.length[delay2] + innerValues[4]);
-    loopHalf (0, d + fb0, l.length[dd1] + valueA, l.length[delay1] + innerValues[2], l.length[dd2] + innerValues[0], true);
-    loopHalf (1, d + fb1, r.length[dd1] + valueB, r.length[delay1] + innerValues[3], r.length[dd2] + innerValues[1], true);
+    CubicReads<8> reads;
+    reads.gather (0, r.line[delay2], r.length[delay2] + innerValue (5));
+    reads.gather (1, l.line[delay2], l.length[delay2] + innerValue (4));
+    reads.gather (2, l.line[dd1], l.length[dd1] + motionValues[lfoA]);
+    reads.gather (3, l.line[delay1], l.length[delay1] + innerValue (2));
+    reads.gather (4, l.line[dd2], l.length[dd2] + innerValue (0));
+    reads.gather (5, r.line[dd1], r.length[dd1] + motionValues[lfoB]);
+    reads.gather (6, r.line[delay1], r.length[delay1] + innerValue (3));
+    reads.gather (7, r.line[dd2], r.length[dd2] + innerValue (1));
+    float v[8];
+    reads.interpolate (v);
+
+    const float fb0 = decayGain * v[0];
+    const float fb1 = decayGain * v[1];
+    loopHalf (0, d + fb0, v[2], v[3], v[4]);
+    loopHalf (1, d + fb1, v[5], v[6], v[7]);
 }
 
-void Tank::plateOutputs (float& outL, float& outR) noexcept
+[[gnu::always_inline]] inline void Tank::plateOutputs (float& outL, float& outR) noexcept
 {
-    auto tap = [this] (const DelayLine& line, int i) -> float {
-        if (! voicing.motion)
-            return line.read (outputTaps[i] + 1);
-        return line.readCubic (std::max (2.0, outputTaps[i] + 1 + outerValues[i]));
-    };
     const auto& l = halves[0].line;
     const auto& r = halves[1].line;
-    outL = 0.6f * (tap (r[delay1], 0) + tap (r[delay1], 1) - tap (r[dd2], 2) + tap (r[delay2], 3)
-                   - tap (l[delay1], 4) - tap (l[dd2], 5) - tap (l[delay2], 6));
-    outR = 0.6f * (tap (l[delay1], 7) + tap (l[delay1], 8) - tap (l[dd2], 9) + tap (l[delay2], 10)
-                   - tap (r[delay1], 11) - tap (r[dd2], 12) - tap (r[delay2], 13));
+    const DelayLine* lines[14] = { &r[delay1], &r[delay1], &r[dd2], &r[delay2], &l[delay1], &l[dd2], &l[delay2],
+                                   &l[delay1], &l[delay1], &l[dd2], &l[delay2], &r[delay1], &r[dd2], &r[delay2] };
+    float t[14];
+    if (voicing.motion)
+    {
+        CubicReads<14> reads;
+        for (int i = 0; i < 14; ++i)
+            reads.gather (i, *lines[i], std::max (2.0, outputTaps[i] + 1 + outerValue (i)));
+        reads.interpolate (t);
+    }
+    else
+    {
+        for (int i = 0; i < 14; ++i)
+            t[i] = lines[i]->read (outputTaps[i] + 1);
+    }
+    outL = 0.6f * (t[0] + t[1] - t[2] + t[3] - t[4] - t[5] - t[6]);
+    outR = 0.6f * (t[7] + t[8] - t[9] + t[10] - t[11] - t[12] - t[13]);
 }
 
-void Tank::tapOutputs (float& outL, float& outR) noexcept
+[[gnu::always_inline]] inline void Tank::modulatedTaps (int i) noexcept
 {
     tapDepthCurrent += (tapDepthTarget - tapDepthCurrent) * slow;
-    float* out[2] = { &outL, &outR };
+    CubicReads<2 * Voicing::maxTaps> reads;
+    int count = 0;
+    for (int s = 0; s < 2; ++s)
+        for (const int r : modulatedRows[s])
+        {
+            const auto& tap = taps[s][static_cast<std::size_t> (r)];
+            reads.gather (count++, halves[tap.half].line[tap.stage],
+                          std::max (2.0, tap.position + 1 + tapLfos[s][static_cast<std::size_t> (r)].next() * tapDepthCurrent * tap.modulationSamples));
+        }
+    if (count == 0)
+        return;
+    float value[2 * Voicing::maxTaps];
+    reads.interpolate (value, count);
+    count = 0;
+    for (int s = 0; s < 2; ++s)
+        for (const int r : modulatedRows[s])
+            tapValues[s][r][i] = value[count++];
+}
+
+namespace
+{
+    /** sum[i] += gain * (the line `position` samples before the i-th of the
+        last `count` writes), for i < count.
+    */
+    void addTap (float* sum, int count, const DelayLine& line, int position, float gain) noexcept
+    {
+        const float* data = line.line.data();
+        const int start = (line.write - count - position) & line.mask;
+        const int first = std::min (count, line.size() - start);
+        for (int i = 0; i < first; ++i)
+            sum[i] += gain * data[start + i];
+        for (int i = first; i < count; ++i)
+            sum[i] += gain * data[i - first];
+    }
+} // namespace
+
+void Tank::sumTaps (int count) noexcept
+{
     for (int s = 0; s < 2; ++s)
     {
-        float sum = 0.0f;
+        float* sum = tapSum[s];
+        std::fill (sum, sum + count, 0.0f);
+        // Row by row, so that every sample adds its taps in table order.
         for (std::size_t r = 0; r < taps[s].size(); ++r)
         {
             const auto& tap = taps[s][r];
-            const auto& line = tapLine (tap.line);
-            float value;
             if (tap.modulationSamples > 0.0)
-                value = line.readCubic (std::max (2.0, tap.position + 1 + tapLfos[s][r].next() * tapDepthCurrent * tap.modulationSamples));
+            {
+                const float* value = tapValues[s][r];
+                for (int i = 0; i < count; ++i)
+                    sum[i] += tap.gain * value[i];
+            }
             else
-                value = line.read (tap.position + 1);
-            sum += tap.gain * value;
+            {
+                addTap (sum, count, halves[tap.half].line[tap.stage], tap.position, tap.gain);
+            }
         }
-        *out[s] = 0.6f * sum;
     }
 }
 
@@ -592,11 +678,38 @@ void Tank::process (const float* inL, const float* inR, float* outL, float* outR
         std::fill (outR, outR + std::max (0, n), 0.0f);
         return;
     }
+    for (int offset = 0; offset < n; offset += tapBlock)
+        processBlock (inL + offset, inR + offset, outL + offset, outR + offset, std::min (tapBlock, n - offset));
+}
 
+namespace
+{
+    /** Early reflections and cross feed on top of the loop's outputs. */
+    inline void finishOutputs (float l, float r, bool hasEarly, float earlyL, float earlyR, float crossFeed,
+                               float& outL, float& outR) noexcept
+    {
+        if (hasEarly)
+        {
+            l += earlyL;
+            r += earlyR;
+        }
+        if (crossFeed != 0.0f)
+        {
+            const float l0 = l;
+            l = l0 + crossFeed * r;
+            r = r + crossFeed * l0;
+        }
+        outL = l;
+        outR = r;
+    }
+} // namespace
+
+void Tank::processBlock (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept
+{
     const bool hasTaps = ! taps[0].empty();
     const bool hasEarly = ! early[0].positions.empty();
     const float crossFeed = static_cast<float> (voicing.crossFeed);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < count; ++i)
     {
         const float g = inputStage (inL[i], inR[i]);
         const float d = diffuse (g);
@@ -610,31 +723,32 @@ void Tank::process (const float* inL, const float* inR, float* outL, float* outR
         else
             loopPlain (d);
 
-        float l, r;
         if (hasTaps)
-            tapOutputs (l, r);
+        {
+            modulatedTaps (i);
+            earlyBlock[0][i] = earlyL;
+            earlyBlock[1][i] = earlyR;
+        }
         else
+        {
+            float l, r;
             plateOutputs (l, r);
-
-        if (hasEarly)
-        {
-            l += earlyL;
-            r += earlyR;
+            finishOutputs (l, r, hasEarly, earlyL, earlyR, crossFeed, outL[i], outR[i]);
         }
-        if (crossFeed != 0.0f)
-        {
-            const float l0 = l;
-            l = l0 + crossFeed * r;
-            r = r + crossFeed * l0;
-        }
-        outL[i] = l;
-        outR[i] = r;
 
         if (++flushCounter >= 64)
         {
             flushCounter = 0;
             flushFilters();
         }
+    }
+
+    if (hasTaps)
+    {
+        sumTaps (count);
+        for (int i = 0; i < count; ++i)
+            finishOutputs (0.6f * tapSum[0][i], 0.6f * tapSum[1][i], hasEarly, earlyBlock[0][i], earlyBlock[1][i],
+                           crossFeed, outL[i], outR[i]);
     }
 }
 

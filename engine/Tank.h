@@ -94,6 +94,7 @@ private:
     struct Tap
     {
         int line;  // voicing numbering, see TapRow
+        int half, stage;  // where that line is
         int position;
         float gain;
         double modulationSamples;
@@ -103,6 +104,7 @@ private:
     {
         std::vector<double> positions;
         std::vector<float> gains;
+        std::vector<int> lfoOfTap;  // which modulator moves each tap
         std::vector<RandomLfo> lfos;
         std::vector<double> values;
     };
@@ -112,7 +114,6 @@ private:
     // Tap-table line numbers: 0/1 delay 1, 2/3 decay diffuser 2, 4/5 delay 2,
     // even numbers on the left half.
     DelayLine& tapLine (int line) noexcept { return halves[line % 2].line[1 + line / 2]; }
-    const DelayLine& tapLine (int line) const noexcept { return halves[line % 2].line[1 + line / 2]; }
     int tapLineLength (int line) const noexcept { return halves[line % 2].length[1 + line / 2]; }
     void designShelves() noexcept;
     void stepBassGlide() noexcept;
@@ -124,9 +125,11 @@ private:
     void earlyReflections (float d, float& earlyL, float& earlyR) noexcept;
     void loopPlain (float d) noexcept;
     void loopModulated (float d) noexcept;
-    void loopHalf (int h, float x, double dd1Delay, double delay1Delay, double dd2Delay, bool cubic) noexcept;
+    void loopHalf (int h, float x, float b, float s, float p) noexcept;
     void plateOutputs (float& outL, float& outR) noexcept;
-    void tapOutputs (float& outL, float& outR) noexcept;
+    void modulatedTaps (int i) noexcept;
+    void sumTaps (int count) noexcept;
+    void processBlock (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept;
     void flushFilters() noexcept;
 
     double sampleRate = 48000.0;
@@ -175,9 +178,13 @@ private:
     BiquadSection inputFilter;
 
     // Modulation
-    RandomLfo lfoA, lfoB, inner[6], outer[14];
-    double innerValues[6] = {}, outerValues[14] = {};
-    double valueA = 0.0, valueB = 0.0;
+    // The motion modulators tick together: A and B (decay diffusers 1), six
+    // inner (loop delays) and fourteen outer (output taps), in that order.
+    static constexpr int lfoA = 0, lfoB = 1, firstInner = 2, firstOuter = 8, motionLfos = 22;
+    RandomLfoBank<motionLfos> motion;
+    double motionValues[motionLfos] = {};
+    double innerValue (int i) const noexcept { return motionValues[firstInner + i]; }
+    double outerValue (int i) const noexcept { return motionValues[firstOuter + i]; }
     double innerBase = 0.0, outerBase = 0.0, excursionBase = 0.0, earlyBase = 0.0;
     int room = 4;
     double fast = 0.0, slow = 0.0;
@@ -198,9 +205,15 @@ private:
     EarlySide early[2];
     int earlyGroup = 1;
 
-    // Tap tables
+    // Tap tables. The taps are summed for a block of samples at a time, once
+    // its lines are written: unmodulated taps then read runs of samples.
+    static constexpr int tapBlock = 64;
     std::vector<Tap> taps[2];
     std::vector<RandomLfo> tapLfos[2];
+    std::vector<int> modulatedRows[2];  // rows with a modulation depth
+    float tapValues[2][Voicing::maxTaps][tapBlock] = {};  // modulated taps
+    float tapSum[2][tapBlock] = {};
+    float earlyBlock[2][tapBlock] = {};
 
     int flushCounter = 0;
 };

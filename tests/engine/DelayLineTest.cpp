@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using quorvane::space::engines::DelayLine;
 
 TEST (DelayLine, SizesToThePowerOfTwoAboveTheDelayPlusHeadroom)
@@ -58,4 +60,36 @@ TEST (DelayLine, CubicReadOfAnImpulseIsTheCatmullRomKernel)
     EXPECT_NEAR (d.readCubic (5.5), 0.5625f, 1e-7);
     EXPECT_NEAR (d.readCubic (3.5), -0.0625f, 1e-7);
     EXPECT_NEAR (d.readCubic (6.5), -0.0625f, 1e-7);
+}
+
+TEST (DelayLine, BatchedCubicReadsEqualSingleReadsAcrossTheWrap)
+{
+    quorvane::space::engines::DelayLine a, b;
+    a.resize (40);   // 64 samples
+    b.resize (100);  // 128 samples
+    std::uint32_t s = 1;
+    for (int i = 0; i < 150; ++i)
+    {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        a.push (static_cast<float> (s * (1.0 / 4294967296.0) - 0.5));
+        b.push (static_cast<float> (i % 7) - 3.0f);
+        // Delays near the write index, across the ring's wrap and far back.
+        const double delays[] = { 2.0, 2.25, 3.999, 17.5, 40.0 + i * 0.1, 61.0, 1.0 + (i % 9) * 6.5 };
+        constexpr int n = static_cast<int> (sizeof delays / sizeof delays[0]);
+        quorvane::space::engines::CubicReads<2 * n> reads;
+        for (int k = 0; k < n; ++k)
+        {
+            reads.gather (2 * k, a, delays[k]);
+            reads.gather (2 * k + 1, b, delays[k]);
+        }
+        float out[2 * n];
+        reads.interpolate (out);
+        for (int k = 0; k < n; ++k)
+        {
+            ASSERT_EQ (out[2 * k], a.readCubic (delays[k])) << i << ", delay " << delays[k];
+            ASSERT_EQ (out[2 * k + 1], b.readCubic (delays[k])) << i << ", delay " << delays[k];
+        }
+    }
 }

@@ -242,3 +242,36 @@ TEST (RandomLfo, SegmentsLastAtLeastOneSample)
     fallback.next();
     EXPECT_EQ (fallback.length, 48);
 }
+
+TEST (RandomLfoBank, EachModulatorMatchesALoneOneAcrossSegmentsAndRestarts)
+{
+    // Segment lengths from one sample to thousands, so that segments end at
+    // different times and sometimes together.
+    const struct { std::uint32_t seed; double minSeconds, rangeSeconds; } settings[] = {
+        { 0x9E3779B9u, 0.0, 0.0 },     { 0x7F4A7C15u, 0.0, 1e-4 }, { 3u, 1e-4, 1e-3 },
+        { 0xC37D6E4Au, 0.001, 0.002 }, { 0xDEADBEEFu, 0.01, 0.05 }, { 12345u, 0.05, 0.0 },
+    };
+    constexpr int n = 6;
+    RandomLfoBank<n> bank;
+    RandomLfo lone[n];
+    for (int k = 0; k < n; ++k)
+    {
+        bank.lfo[k].setup (settings[k].seed, 48000.0, settings[k].minSeconds, settings[k].rangeSeconds);
+        lone[k].setup (settings[k].seed, 48000.0, settings[k].minSeconds, settings[k].rangeSeconds);
+    }
+    bank.restart();
+
+    double values[n];
+    for (int run = 0; run < 2; ++run)
+    {
+        for (int i = 0; i < 20000; ++i)
+        {
+            bank.next (values);
+            for (int k = 0; k < n; ++k)
+                ASSERT_EQ (values[k], lone[k].next()) << "run " << run << ", modulator " << k << ", sample " << i;
+        }
+        bank.restart();
+        for (auto& l : lone)
+            l.restart();
+    }
+}
