@@ -318,52 +318,40 @@ void CompareHistory::copyRegister (int from, int to)
 
 bool CompareHistory::undo()
 {
-    if (busy)
-        return false;
-    BusyScope guard (busy);
-
-    closeGesture();
-    commitIfChanged();
-
-    auto& h = currentHistory();
-    if (h.undo.empty())
-        return false;
-
-    auto e = std::move (h.undo.back());
-    h.undo.pop_back();
-    h.redo.push_back ({ capture(), e.label, e.reason });
-    trimOldest (h.redo, options.undoDepth);
-
-    restore (e.state);
-    rebase();
-    changed (Reason::Undo);
-    notify();
-    return true;
+    return step (Reason::Undo);
 }
 
 bool CompareHistory::redo()
+{
+    return step (Reason::Redo);
+}
+
+bool CompareHistory::step (Reason direction)
 {
     if (busy)
         return false;
     BusyScope guard (busy);
 
-    // As undo does: an open gesture or a pending edit is recorded first, which
-    // (being a new step) clears the redo list rather than being lost.
+    // An open gesture or a pending edit is recorded first: undo then takes it
+    // back, and for redo it is a new step that clears the redo list rather
+    // than being lost.
     closeGesture();
     commitIfChanged();
 
     auto& h = currentHistory();
-    if (h.redo.empty())
+    auto& from = direction == Reason::Undo ? h.undo : h.redo;
+    auto& to = direction == Reason::Undo ? h.redo : h.undo;
+    if (from.empty())
         return false;
 
-    auto e = std::move (h.redo.back());
-    h.redo.pop_back();
-    h.undo.push_back ({ capture(), e.label, e.reason });
-    trimOldest (h.undo, options.undoDepth);
+    auto e = std::move (from.back());
+    from.pop_back();
+    to.push_back ({ capture(), e.label, e.reason });
+    trimOldest (to, options.undoDepth);
 
     restore (e.state);
     rebase();
-    changed (Reason::Redo);
+    changed (direction);
     notify();
     return true;
 }

@@ -134,6 +134,7 @@ private:
     bool isValidIndex (int index) const { return index >= 0 && index < options.registers; }
 
     void rebase();
+    bool step (Reason direction); // Reason::Undo or Reason::Redo
     void pushUndo (History&, Entry);
     bool commitIfChanged();
     void commitGesture();

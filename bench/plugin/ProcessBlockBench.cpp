@@ -23,58 +23,105 @@ juce::AudioBuffer<float> noise (int samples)
     return b;
 }
 
-void processorBlock (benchmark::State& state)
+namespace engines = quorvane::space::engines;
+
+// The arguments of every case: rate, block size, and whether an editor is open.
+struct Case
 {
-    const double rate = (double) state.range (0);
-    const int block = (int) state.range (1);
-    const int editors = (int) state.range (2);
-
-    const juce::ScopedJuceInitialiser_GUI framework;
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-    auto& reverb = dynamic_cast<reverb::ReverbProcessor&> (*processor);
-    if (editors > 0)
-        reverb.meters.editorOpened (14);
-    processor->setRateAndBufferSizeDetails (rate, block);
-    processor->prepareToPlay (rate, block);
-
-    const auto source = noise (block);
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    for (auto _ : state)
+    explicit Case (const benchmark::State& state)
+        : rate ((double) state.range (0)), block ((int) state.range (1)), editors ((int) state.range (2))
     {
-        buffer.makeCopyOf (source, true);
-        processor->processBlock (buffer, midi);
-        // The editor's side of the handoffs, so that every block publishes.
+    }
+
+    double rate;
+    int block;
+    int editors;
+};
+
+// The processor, prepared as a host would; an open editor makes it fill the meter rings.
+struct PreparedProcessor
+{
+    explicit PreparedProcessor (const Case& c)
+        : processor (createPluginFilter()), reverb (dynamic_cast<reverb::ReverbProcessor&> (*processor))
+    {
+        if (c.editors > 0)
+            reverb.meters.editorOpened (14);
+        processor->setRateAndBufferSizeDetails (c.rate, c.block);
+        processor->prepareToPlay (c.rate, c.block);
+    }
+
+    void process (juce::AudioBuffer<float>& buffer) { processor->processBlock (buffer, midi); }
+
+    // The editor's side of the handoffs, so that every block publishes.
+    void takeHandoffs()
+    {
         reverb.meters.published.store (0);
         for (auto& ring : reverb.meters.rings)
             ring->ready.store (0);
+    }
+
+    const juce::ScopedJuceInitialiser_GUI framework;
+    std::unique_ptr<juce::AudioProcessor> processor;
+    reverb::ReverbProcessor& reverb;
+    juce::MidiBuffer midi;
+};
+
+// The bare core on default settings; with an editor open it writes the
+// mid and side signals the editor would read.
+struct PreparedCore
+{
+    explicit PreparedCore (const Case& c)
+        : core (std::make_unique<engines::ReverbCore>()), mid ((size_t) c.block), side ((size_t) c.block),
+          metersRead (c.editors > 0)
+    {
+        core->prepare (c.rate, params);
+    }
+
+    void process (juce::AudioBuffer<float>& buffer)
+    {
+        engines::BlockMeters meters;
+        core->process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getReadPointer (1),
+                       buffer.getNumSamples(), params, meters, metersRead ? mid.data() : nullptr,
+                       metersRead ? side.data() : nullptr);
+    }
+
+    const engines::EngineParams params;
+    std::unique_ptr<engines::ReverbCore> core;
+    std::vector<float> mid, side;
+    bool metersRead;
+};
+
+void processorBlock (benchmark::State& state)
+{
+    const Case c (state);
+    PreparedProcessor processor (c);
+
+    const auto source = noise (c.block);
+    juce::AudioBuffer<float> buffer (2, c.block);
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        processor.process (buffer);
+        processor.takeHandoffs();
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    state.SetItemsProcessed (state.iterations() * block);
+    state.SetItemsProcessed (state.iterations() * c.block);
 }
 
 void bareCore (benchmark::State& state)
 {
-    const double rate = (double) state.range (0);
-    const int block = (int) state.range (1);
-    const int editors = (int) state.range (2);
+    const Case c (state);
+    PreparedCore core (c);
 
-    const quorvane::space::engines::EngineParams params;
-    auto core = std::make_unique<quorvane::space::engines::ReverbCore>();
-    core->prepare (rate, params);
-    std::vector<float> mid ((size_t) block), side ((size_t) block);
-
-    const auto source = noise (block);
-    juce::AudioBuffer<float> buffer (2, block);
+    const auto source = noise (c.block);
+    juce::AudioBuffer<float> buffer (2, c.block);
     for (auto _ : state)
     {
         buffer.makeCopyOf (source, true);
-        quorvane::space::engines::BlockMeters meters;
-        core->process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getReadPointer (1), block,
-                       params, meters, editors > 0 ? mid.data() : nullptr, editors > 0 ? side.data() : nullptr);
+        core.process (buffer);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    state.SetItemsProcessed (state.iterations() * block);
+    state.SetItemsProcessed (state.iterations() * c.block);
 }
 
 // Both paths in one loop, alternating block by block, so that a busy machine
@@ -83,26 +130,12 @@ void bareCore (benchmark::State& state)
 void overhead (benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    const double rate = (double) state.range (0);
-    const int block = (int) state.range (1);
-    const int editors = (int) state.range (2);
+    const Case c (state);
+    PreparedProcessor processor (c);
+    PreparedCore core (c);
 
-    const juce::ScopedJuceInitialiser_GUI framework;
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-    auto& reverb = dynamic_cast<reverb::ReverbProcessor&> (*processor);
-    if (editors > 0)
-        reverb.meters.editorOpened (14);
-    processor->setRateAndBufferSizeDetails (rate, block);
-    processor->prepareToPlay (rate, block);
-
-    const quorvane::space::engines::EngineParams params;
-    auto core = std::make_unique<quorvane::space::engines::ReverbCore>();
-    core->prepare (rate, params);
-    std::vector<float> mid ((size_t) block), side ((size_t) block);
-
-    const auto source = noise (block);
-    juce::AudioBuffer<float> a (2, block), b (2, block);
-    juce::MidiBuffer midi;
+    const auto source = noise (c.block);
+    juce::AudioBuffer<float> a (2, c.block), b (2, c.block);
     std::vector<double> coreTimes, processorTimes;
 
     for (auto _ : state)
@@ -111,16 +144,12 @@ void overhead (benchmark::State& state)
         b.makeCopyOf (source, true);
 
         const auto t0 = Clock::now();
-        quorvane::space::engines::BlockMeters meters;
-        core->process (a.getWritePointer (0), a.getWritePointer (1), a.getReadPointer (1), block, params, meters,
-                       editors > 0 ? mid.data() : nullptr, editors > 0 ? side.data() : nullptr);
+        core.process (a);
         const auto t1 = Clock::now();
-        processor->processBlock (b, midi);
+        processor.process (b);
         const auto t2 = Clock::now();
 
-        reverb.meters.published.store (0);
-        for (auto& ring : reverb.meters.rings)
-            ring->ready.store (0);
+        processor.takeHandoffs();
         benchmark::DoNotOptimize (a.getReadPointer (0));
         benchmark::DoNotOptimize (b.getReadPointer (0));
         coreTimes.push_back (std::chrono::duration<double, std::nano> (t1 - t0).count());
@@ -131,10 +160,10 @@ void overhead (benchmark::State& state)
         std::nth_element (v.begin(), v.begin() + (long) v.size() / 2, v.end());
         return v[v.size() / 2];
     };
-    const double c = median (coreTimes), p = median (processorTimes);
-    state.counters["core_ns"] = c;
-    state.counters["processor_ns"] = p;
-    state.counters["overhead_pct"] = 100.0 * (p - c) / c;
+    const double coreNs = median (coreTimes), processorNs = median (processorTimes);
+    state.counters["core_ns"] = coreNs;
+    state.counters["processor_ns"] = processorNs;
+    state.counters["overhead_pct"] = 100.0 * (processorNs - coreNs) / coreNs;
 }
 
 void cases (benchmark::internal::Benchmark* b)

@@ -83,8 +83,7 @@ private:
     // ---- scalars (Scalars.cpp) ----
     bool readScalar(Value& out);
     bool readBasicString(std::string& out, bool keyMode);
-    bool readMultiLineBasicString(std::string& out);
-    bool readMultiLineLiteralString(std::string& out);
+    bool readMultiLineString(std::string& out, char quote);
     bool readEscape(std::string& out, bool multiLine);
     bool copySequence(std::string& out);
     bool readToken(Value& out);

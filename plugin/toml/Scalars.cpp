@@ -76,11 +76,11 @@ bool Parser::readScalar(Value& out) {
     bool literal = false;
     if (c == '"') {
         const bool multiLine = cursor + 3 < length && peek(1) == '"' && peek(2) == '"';
-        if (!(multiLine ? readMultiLineBasicString(s) : readBasicString(s, false)))
+        if (!(multiLine ? readMultiLineString(s, '"') : readBasicString(s, false)))
             return false;
     } else if (c == '\'' && peek(1) == '\'' && peek(2) == '\'' &&
                (peek(3) == '\n' || (peek(3) == '\r' && peek(4) == '\n'))) {
-        if (!readMultiLineLiteralString(s))
+        if (!readMultiLineString(s, '\''))
             return false;
         literal = true;
     } else if (isDigit(c) || c == '+' || c == '-' || c == 't' || c == 'f') {
@@ -180,7 +180,10 @@ bool Parser::readBasicString(std::string& out, bool keyMode) {
     }
 }
 
-bool Parser::readMultiLineBasicString(std::string& out) {
+// A run of three or more quotes closes the string; up to two quotes before
+// the closing three still belong to it. Escapes apply in basic strings only.
+bool Parser::readMultiLineString(std::string& out, char quote) {
+    const bool escapes = quote == '"';
     cursor += 3;
     skipLineEnd();
     for (;;) {
@@ -188,14 +191,14 @@ bool Parser::readMultiLineBasicString(std::string& out) {
             return fail(ParseErrorKind::UnterminatedString, cursor);
         const int c = peek();
         const size_t start = cursor;
-        if (c == '"') {
+        if (c == quote) {
             size_t run = 0;
-            while (peek(run) == '"')
+            while (peek(run) == quote)
                 ++run;
             const bool closes = run >= 3;
             const size_t content = closes ? (run > 5 ? 5 : run) - 3 : run;
             for (size_t k = 0; k < content; ++k) {
-                out.push_back('"');
+                out.push_back(quote);
                 if (!checkLength(out, false, start + k))
                     return false;
             }
@@ -207,42 +210,7 @@ bool Parser::readMultiLineBasicString(std::string& out) {
         if (c == '\n' || c == '\r') {
             skipLineEnd();
             out.push_back('\n');
-        } else if (!(c == '\\' ? readEscape(out, true) : copySequence(out))) {
-            return false;
-        }
-        if (!checkLength(out, false, start))
-            return false;
-    }
-}
-
-bool Parser::readMultiLineLiteralString(std::string& out) {
-    cursor += 3;
-    skipLineEnd();
-    for (;;) {
-        if (atEnd())
-            return fail(ParseErrorKind::UnterminatedString, cursor);
-        const int c = peek();
-        const size_t start = cursor;
-        if (c == '\'') {
-            size_t run = 0;
-            while (peek(run) == '\'')
-                ++run;
-            const bool closes = run >= 3;
-            const size_t content = closes ? (run > 5 ? 5 : run) - 3 : run;
-            for (size_t k = 0; k < content; ++k) {
-                out.push_back('\'');
-                if (!checkLength(out, false, start + k))
-                    return false;
-            }
-            cursor += closes ? content + 3 : run;
-            if (closes)
-                return true;
-            continue;
-        }
-        if (c == '\n' || c == '\r') {
-            skipLineEnd();
-            out.push_back('\n');
-        } else if (!copySequence(out)) {
+        } else if (!(escapes && c == '\\' ? readEscape(out, true) : copySequence(out))) {
             return false;
         }
         if (!checkLength(out, false, start))

@@ -1,38 +1,15 @@
-// Audio-thread code must never allocate once prepared. This file replaces the
-// global allocation functions of the engine test program with counting ones.
+// Audio-thread code must never allocate once prepared.
 
 #include "engine/ReverbCore.h"
 
 #include "ReverbMeasure.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
-namespace
-{
-std::atomic<bool> counting { false };
-std::atomic<long> allocations { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (counting.load (std::memory_order_relaxed))
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+using test_support::AllocationCount;
 
 using namespace reverb_measure;
 
@@ -49,8 +26,7 @@ TEST (ReverbCore, NeverAllocatesAfterPrepare)
 
     // Every setting moves, every optional stage switches on and off, and the
     // blocks come in odd sizes.
-    allocations = 0;
-    counting = true;
+    AllocationCount count (AllocationCount::Threads::all);
     int offset = 0;
     for (int call = 0; call < 400; ++call)
     {
@@ -76,6 +52,5 @@ TEST (ReverbCore, NeverAllocatesAfterPrepare)
         if (call % 97 == 0)
             core.reset (p);
     }
-    counting = false;
-    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (count.allocations(), 0);
 }

@@ -3,62 +3,15 @@
 // queued for the host, for 10 s of audio at 48 kHz.
 
 #include "clap/TestHost.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <vector>
 
-// Every operator new of the process passes here, the module's too (it takes
-// the program's replacement); while `counting` is set on the calling thread,
-// it is counted.
-namespace
-{
-thread_local bool counting = false;
-std::atomic<long> allocations { 0 };
-
-void* allocate (std::size_t size, std::size_t alignment = 0)
-{
-    if (counting)
-        allocations.fetch_add (1);
-    void* p = nullptr;
-    if (alignment > alignof (std::max_align_t))
-        p = std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment);
-    else
-        p = std::malloc (size == 0 ? 1 : size);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-
-struct Counting
-{
-    Counting() { allocations = 0; counting = true; }
-    ~Counting() { counting = false; }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+// The counter sees every operator new of the process, the module's too (it
+// takes the program's replacement).
+using test_support::AllocationCount;
 
 using namespace testhost;
 
@@ -85,9 +38,9 @@ TEST_P (ClapRealtime, ProcessingAllocatesNothing)
             // The counter sees the module's own allocations: saving a state allocates.
             OutputStream stream (7);
             stream.bytes.reserve (1 << 20);
-            Counting c;
+            AllocationCount count;
             ASSERT_TRUE (instance.state->save (plugin, &stream.stream));
-            EXPECT_GT (allocations.load(), 0);
+            EXPECT_GT (count.allocations(), 0);
         }
 
         constexpr uint32_t frames = 480;
@@ -110,19 +63,20 @@ TEST_P (ClapRealtime, ProcessingAllocatesNothing)
         auto& warm = block.process (events[3], out, &stopped);
         plugin->process (plugin, &warm);
 
-        Counting c;
-
-        for (int round = 0; round < 1000; ++round)  // 10 s at 48 kHz
         {
-            auto& call = block.process (events[(size_t) round % 4], out, round % 7 == 0 ? nullptr : &stopped);
-            ASSERT_EQ (plugin->process (plugin, &call), CLAP_PROCESS_CONTINUE);
+            AllocationCount count;
 
-            if (round % 50 == 0)
-                instance.params->flush (plugin, events[3].get(), out.get());
+            for (int round = 0; round < 1000; ++round)  // 10 s at 48 kHz
+            {
+                auto& call = block.process (events[(size_t) round % 4], out, round % 7 == 0 ? nullptr : &stopped);
+                ASSERT_EQ (plugin->process (plugin, &call), CLAP_PROCESS_CONTINUE);
+
+                if (round % 50 == 0)
+                    instance.params->flush (plugin, events[3].get(), out.get());
+            }
+
+            EXPECT_EQ (count.allocations(), 0);
         }
-
-        EXPECT_EQ (allocations.load(), 0);
-        counting = false;
         plugin->stop_processing (plugin);
         plugin->deactivate (plugin);
     }

@@ -1,56 +1,14 @@
 #include "plugin/ReverbProcessor.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Every heap allocation of the program passes here; while `counting` is set on
-// the calling thread, it is counted.
-namespace
-{
-thread_local bool counting = false;
-std::atomic<long> allocations { 0 };
-
-void* allocate (std::size_t size, std::size_t alignment = 0)
-{
-    if (counting)
-        allocations.fetch_add (1);
-    void* p = nullptr;
-    if (alignment > alignof (std::max_align_t))
-        p = std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment);
-    else
-        p = std::malloc (size == 0 ? 1 : size);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+#include <memory>
 
 namespace
 {
+using test_support::AllocationCount;
+
 // A host transport that stops and starts now and then.
 struct TogglingPlayHead : juce::AudioPlayHead
 {
@@ -110,7 +68,7 @@ long allocationsDuringTenSeconds (int openEditors, int blockSize, bool loopPlayi
     auto* bypass = reverb.bypassParameter;
     auto* mode = reverb.parameters.getParameter ("mode");
 
-    allocations = 0;
+    long allocations = 0;
     const int blocks = (int) (10.0 * rate) / blockSize;
     for (int b = 0; b < blocks; ++b)
     {
@@ -126,14 +84,14 @@ long allocationsDuringTenSeconds (int openEditors, int blockSize, bool loopPlayi
         for (auto& ring : reverb.meters.rings)
             ring->ready.store (0);
 
-        counting = true;
+        AllocationCount count;
         processor->processBlock (buffer, midi);
-        counting = false;
+        allocations += count.allocations();
     }
     for (int i = 0; i < openEditors; ++i)
         reverb.meters.editorClosed();
     processor->setPlayHead (nullptr);
-    return allocations.load();
+    return allocations;
 }
 
 TEST (RealtimeSafety, ProcessBlockNeverAllocates)
@@ -153,11 +111,9 @@ TEST (RealtimeSafety, APlayingTestLoopNeverAllocates)
 TEST (RealtimeSafety, TheCounterSeesAllocations)
 {
     static int* volatile sink = nullptr;
-    allocations = 0;
-    counting = true;
+    AllocationCount count;
     sink = new int (3);
-    counting = false;
+    EXPECT_EQ (count.allocations(), 1);
     delete sink;
-    EXPECT_EQ (allocations.load(), 1);
 }
 } // namespace
