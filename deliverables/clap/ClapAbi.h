@@ -476,3 +476,16 @@ static_assert (sizeof (clap_audio_ports_config) == 304 && offsetof (clap_audio_p
                && offsetof (clap_audio_ports_config, main_input_port_type) == 280);
 static_assert (sizeof (clap_param_info) == 1320 && offsetof (clap_param_info, name) == 16
                && offsetof (clap_param_info, module) == 272 && offsetof (clap_param_info, min_value) == 1296);
+static_assert (offsetof (clap_event_transport, tempo) == 40 && offsetof (clap_event_transport, loop_start_beats) == 56
+               && offsetof (clap_event_transport, bar_start) == 88);
+static_assert (offsetof (clap_audio_buffer, channel_count) == 16 && offsetof (clap_audio_buffer, constant_mask) == 24);
+static_assert (offsetof (clap_process, audio_inputs_count) == 40 && offsetof (clap_process, out_events) == 56);
+static_assert (offsetof (clap_host, request_callback) == 80 && offsetof (clap_plugin_descriptor, features) == 80);
+static_assert (offsetof (clap_plugin, get_extension) == 80 && offsetof (clap_plugin, on_main_thread) == 88);
+static_assert (offsetof (clap_param_info, default_value) == 1312 && offsetof (clap_audio_port_info, in_place_pair) == 280);
+static_assert (offsetof (clap_audio_ports_config, has_main_output) == 288);
+static_assert (sizeof (clap_istream) == 16 && sizeof (clap_ostream) == 16 && sizeof (clap_input_events) == 24
+               && sizeof (clap_output_events) == 16);
+static_assert (sizeof (clap_plugin_factory) == 24 && sizeof (clap_plugin_params) == 48
+               && offsetof (clap_plugin_params, flush) == 40 && sizeof (clap_plugin_audio_ports_config) == 24);
+static_assert (sizeof (clap_host_params) == 24 && sizeof (clap_host_posix_fd_support) == 24);
