@@ -120,6 +120,47 @@ TEST (ClapModule, FactoryRefusesWhatItDoesNotKnow)
     EXPECT_EQ (factory->create_plugin (factory, &oldHost, pluginId), nullptr);
 }
 
+// Hosts probe for what they know and pass empty lists where they have none;
+// each answer must be a plain "no", never a crash or a stray pointer.
+TEST (ClapModule, AnswersAHostsProbingWithoutHarm)
+{
+    Reverb reverb;
+    auto& p = reverb.instance;
+
+    const std::initializer_list<const char*> notOffered { "clap.gui", "clap.note-ports", "clap.render", "clap.params/2", "clap.param", "", nullptr };
+
+    for (const char* id : notOffered)
+        EXPECT_EQ (p.plugin->get_extension (p.plugin, id), nullptr) << (id != nullptr ? id : "null");
+
+    const clap_id unknown = 0x7e57u;  // no parameter's id
+    double v = -1.0;
+    char text[8] = "unset";
+    clap_param_info info {};
+    EXPECT_FALSE (p.params->get_info (p.plugin, p.params->count (p.plugin), &info));
+    EXPECT_FALSE (p.params->get_value (p.plugin, unknown, &v));
+    EXPECT_FALSE (p.params->value_to_text (p.plugin, unknown, 0.5, text, sizeof (text)));
+    EXPECT_FALSE (p.params->text_to_value (p.plugin, unknown, "0.5", &v));
+    EXPECT_DOUBLE_EQ (v, -1.0);
+
+    // A short buffer gets a terminated beginning of the text.
+    const auto preDelay = p.idOf ("Pre-delay");
+    ASSERT_TRUE (p.params->value_to_text (p.plugin, preDelay, p.value (preDelay), text, 4));
+    EXPECT_STREQ (text, "10 ");
+
+    // Flush with no lists at all, before and while processing.
+    p.params->flush (p.plugin, nullptr, nullptr);
+    reverb.activate();
+    p.params->flush (p.plugin, nullptr, nullptr);
+
+    AudioBlock block (32);
+    InputEvents none;
+    OutputEvents out;
+    auto& call = block.process (none, out);
+    call.in_events = nullptr;
+    call.out_events = nullptr;
+    EXPECT_EQ (p.plugin->process (p.plugin, &call), CLAP_PROCESS_CONTINUE);
+}
+
 TEST (ClapModule, EntryCountsInitAndDeinit)
 {
     auto own = Module::privateCopy (TARNWICK_CLAP_MODULE);
