@@ -60,6 +60,7 @@ std::size_t utf8Sequence (std::string_view s, std::size_t p, std::uint32_t& code
     unsigned char firstLow = 0x80, firstHigh = 0xBF;
     std::uint32_t value = 0;
 
+    // clang-format off
     if (lead >= 0xC2 && lead <= 0xDF)      { continuation = 1; value = lead & 0x1Fu; }
     else if (lead == 0xE0)                 { continuation = 2; value = lead & 0x0Fu; firstLow = 0xA0; }
     else if (lead == 0xED)                 { continuation = 2; value = lead & 0x0Fu; firstHigh = 0x9F; }
@@ -68,6 +69,7 @@ std::size_t utf8Sequence (std::string_view s, std::size_t p, std::uint32_t& code
     else if (lead >= 0xF1 && lead <= 0xF3) { continuation = 3; value = lead & 0x07u; }
     else if (lead == 0xF4)                 { continuation = 3; value = lead & 0x07u; firstHigh = 0x8F; }
     else return 0;
+    // clang-format on
 
     if (s.size() - p - 1 < continuation)
         return 0;
@@ -121,6 +123,7 @@ bool readEscape (std::string_view s, std::size_t& p, std::string& result)
     if (p >= s.size())
         return false;
 
+    // clang-format off
     switch (s[p])
     {
         case '"':  result += '"';  break;
@@ -134,6 +137,7 @@ bool readEscape (std::string_view s, std::size_t& p, std::string& result)
         case 'u':  return readUnicodeEscape (s, p, result);
         default:   return false;
     }
+    // clang-format on
     ++p;
     return true;
 }

@@ -13,6 +13,7 @@ namespace
     // Rows: {line, position at 29761 Hz, gain dB, sign, modulation ms}.
     // Lines: 0 left delay 1, 1 right delay 1, 2 left decay diffuser 2,
     // 3 right decay diffuser 2, 4 left delay 2, 5 right delay 2.
+    // clang-format off
     constexpr TapRow hallLeft[] = {
     { 1, 266, -5.0, +1.0, 0.0 },
     { 0, 800, -3.0, -1.0, 0.0 },
@@ -67,6 +68,7 @@ namespace
     { 3, 335, 3.0, -1.0, 0.0 },
     { 5, 121, 3.0, -1.0, 0.0 },
     };
+    // clang-format on
 
     template <std::size_t N>
     void setTaps (Voicing& v, const TapRow (&left)[N], const TapRow (&right)[N])
