@@ -26,14 +26,11 @@ const Ids& ids()
 constexpr int currentSchema = 1;
 
 // Two invalid trees count as equivalent.
-bool same (const juce::ValueTree& a, const juce::ValueTree& b)
-{
-    return a.isEquivalentTo (b);
-}
+bool same (const juce::ValueTree& a, const juce::ValueTree& b) { return a.isEquivalentTo (b); }
 
 void trimOldest (std::deque<CompareHistory::Entry>& list, int depth)
 {
-    while ((int) list.size() > depth)
+    while ((int)list.size() > depth)
         list.pop_front();
 }
 } // namespace
@@ -58,14 +55,14 @@ CompareHistory::CompareHistory (Options o, Capture captureFn, Restore restoreFn)
     options.undoDepth = juce::jmax (1, options.undoDepth);
     options.settleTicks = juce::jmax (1, options.settleTicks);
 
-    slots.resize ((size_t) options.registers);
-    histories.resize ((size_t) options.registers);
+    slots.resize ((size_t)options.registers);
+    histories.resize ((size_t)options.registers);
     rebase();
 }
 
 bool CompareHistory::hasSteps (int index) const
 {
-    return isValidIndex (index) && ! histories[(size_t) index].undo.empty();
+    return isValidIndex (index) && ! histories[(size_t)index].undo.empty();
 }
 
 juce::String CompareHistory::undoLabel() const
@@ -246,21 +243,21 @@ void CompareHistory::storeState (int index, const juce::ValueTree& state, Reason
     }
 
     commitIfChanged();
-    auto& slot = slots[(size_t) index];
+    auto& slot = slots[(size_t)index];
     if (slot.filled && same (slot.state, state))
         return;
 
     if (suspendDepth <= 0)
     {
         if (slot.filled)
-            pushUndo (histories[(size_t) index], { slot.state, label, reason });
+            pushUndo (histories[(size_t)index], { slot.state, label, reason });
         slot = { state.createCopy(), true };
         changed (reason);
         notify();
     }
     else
     {
-        histories[(size_t) index].redo.clear();
+        histories[(size_t)index].redo.clear();
         slot = { state.createCopy(), true };
     }
 }
@@ -277,10 +274,10 @@ void CompareHistory::storeAsStep (int index, const juce::ValueTree& state, const
 
 void CompareHistory::switchRegister (int index)
 {
-    slots[(size_t) active] = { capture(), true };
+    slots[(size_t)active] = { capture(), true };
     active = index;
 
-    auto& slot = slots[(size_t) index];
+    auto& slot = slots[(size_t)index];
     if (slot.filled)
         restore (slot.state);
     slot = {};
@@ -310,21 +307,15 @@ void CompareHistory::copyRegister (int from, int to)
     juce::ValueTree source;
     if (from == active)
         source = capture();
-    else if (slots[(size_t) from].filled)
-        source = slots[(size_t) from].state;
+    else if (slots[(size_t)from].filled)
+        source = slots[(size_t)from].state;
 
     storeState (to, source, Reason::Store, {});
 }
 
-bool CompareHistory::undo()
-{
-    return step (Reason::Undo);
-}
+bool CompareHistory::undo() { return step (Reason::Undo); }
 
-bool CompareHistory::redo()
-{
-    return step (Reason::Redo);
-}
+bool CompareHistory::redo() { return step (Reason::Redo); }
 
 bool CompareHistory::step (Reason direction)
 {
@@ -423,7 +414,7 @@ juce::ValueTree CompareHistory::toTree() const
     {
         juce::ValueTree snap (id.snap);
         snap.setProperty (id.index, i, nullptr);
-        const auto& slot = slots[(size_t) i];
+        const auto& slot = slots[(size_t)i];
         if (i != active && slot.filled)
             snap.appendChild (slot.state.createCopy(), nullptr);
         snaps.appendChild (snap, nullptr);
@@ -438,7 +429,7 @@ void CompareHistory::readRegisters (const juce::ValueTree& tree)
     if (! tree.hasType (id.workspace))
         return;
 
-    active = (int) tree.getProperty (id.active, 0);
+    active = (int)tree.getProperty (id.active, 0);
     if (active < 0 || active >= options.registers)
         active = 0;
 
@@ -447,11 +438,11 @@ void CompareHistory::readRegisters (const juce::ValueTree& tree)
 
     for (const auto& snap : tree.getChildWithName (id.snaps))
     {
-        const int i = (int) snap.getProperty (id.index, -1);
+        const int i = (int)snap.getProperty (id.index, -1);
         if (isValidIndex (i) && i != active && snap.getNumChildren() > 0)
-            slots[(size_t) i] = { snap.getChild (0).createCopy(), true };
+            slots[(size_t)i] = { snap.getChild (0).createCopy(), true };
     }
-    slots[(size_t) active] = {};
+    slots[(size_t)active] = {};
 
     auto live = tree.getChildWithName (id.live);
     if (live.getNumChildren() > 0)
@@ -481,7 +472,7 @@ CompareHistory::RestoreResult CompareHistory::restoreFrom (const juce::ValueTree
     changed (Reason::Restored);
     notify();
 
-    return (int) tree.getProperty (id.schema, 0) <= currentSchema ? RestoreResult::Restored
-                                                                   : RestoreResult::RestoredNewerSchema;
+    return (int)tree.getProperty (id.schema, 0) <= currentSchema ? RestoreResult::Restored
+                                                                 : RestoreResult::RestoredNewerSchema;
 }
 } // namespace quorvane::appkit

@@ -44,8 +44,8 @@ public:
 
     struct History
     {
-        std::deque<Entry> undo; // oldest first
-        std::deque<Entry> redo; // oldest first
+        std::deque<Entry> undo;  // oldest first
+        std::deque<Entry> redo;  // oldest first
         juce::ValueTree base;    // state the last recorded step ended in
         juce::ValueTree pending; // state seen at the last tick
         int settle = 0;          // ticks pending stayed unchanged while differing from base
@@ -80,7 +80,7 @@ public:
     bool canRedo() const { return ! activeHistory().redo.empty(); }
     juce::String undoLabel() const;
     juce::String redoLabel() const;
-    const History& activeHistory() const { return histories[(size_t) active]; }
+    const History& activeHistory() const { return histories[(size_t)active]; }
     bool isBusy() const { return busy; }
 
     juce::ValueTree captureLive() const { return capture(); }
@@ -130,7 +130,7 @@ public:
 private:
     class BusyScope;
 
-    History& currentHistory() { return histories[(size_t) active]; }
+    History& currentHistory() { return histories[(size_t)active]; }
     bool isValidIndex (int index) const { return index >= 0 && index < options.registers; }
 
     void rebase();

@@ -7,10 +7,7 @@ namespace
 constexpr std::uint64_t maxExactInteger = 9007199254740991ull; // 2^53 - 1
 constexpr std::size_t maxNotesCodePoints = 1000;
 
-bool isJsonSpace (char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool isJsonSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 void skipSpace (std::string_view s, std::size_t& p)
 {
@@ -22,9 +19,12 @@ bool isDigit (char c) { return c >= '0' && c <= '9'; }
 
 int hexValue (char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -246,14 +246,9 @@ bool readMembers (std::string_view s, std::vector<JsonMember>& members)
 
 bool isDroppedFromNotes (std::uint32_t c)
 {
-    return c < 0x20
-        || (c >= 0x7F && c <= 0x9F)
-        || c == 0x061C
-        || c == 0x200B || c == 0x200E || c == 0x200F
-        || (c >= 0x2028 && c <= 0x202E)
-        || (c >= 0x2066 && c <= 0x2069)
-        || c == 0xFEFF
-        || (c >= 0xE0000 && c <= 0xE007F);
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200B || c == 0x200E || c == 0x200F ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF ||
+           (c >= 0xE0000 && c <= 0xE007F);
 }
 } // namespace
 
@@ -310,8 +305,7 @@ bool readJsonString (std::string_view input, std::size_t& position, std::string&
     return false; // the input ended inside the string
 }
 
-bool readJsonNumber (std::string_view input, std::size_t& position,
-                     JsonType& type, std::int64_t& integer)
+bool readJsonNumber (std::string_view input, std::size_t& position, JsonType& type, std::int64_t& integer)
 {
     std::size_t p = position;
     const bool negative = p < input.size() && input[p] == '-';

@@ -17,7 +17,7 @@ enum class JsonType
 {
     String = 0,
     Integer = 1,
-    Number = 2,   // has a fraction or an exponent; its value is not kept
+    Number = 2, // has a fraction or an exponent; its value is not kept
     Boolean = 3,
     Null = 4
 };
@@ -26,9 +26,9 @@ struct JsonMember
 {
     std::string key;
     JsonType type = JsonType::Null;
-    std::string text;          // value of a String
-    std::int64_t integer = 0;  // value of an Integer
-    bool flag = false;         // value of a Boolean
+    std::string text;         // value of a String
+    std::int64_t integer = 0; // value of an Integer
+    bool flag = false;        // value of a Boolean
 };
 
 // The most members one object may have.
@@ -46,8 +46,7 @@ bool readJsonString (std::string_view input, std::size_t& position, std::string&
 // Reads the number starting at `position`; leaves `position` after it.
 // Integers beyond 2^53 - 1 in magnitude fail; fractions and exponents give
 // `Number`.
-bool readJsonNumber (std::string_view input, std::size_t& position,
-                     JsonType& type, std::int64_t& integer);
+bool readJsonNumber (std::string_view input, std::size_t& position, JsonType& type, std::int64_t& integer);
 
 void appendUtf8 (std::string& bytes, std::uint32_t codePoint);
 

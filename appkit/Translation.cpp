@@ -47,10 +47,7 @@ juce::String translate (const char* english)
     return juce::String::fromUTF8 (english);
 }
 
-juce::String translate (const juce::String& english)
-{
-    return translate (english.toRawUTF8());
-}
+juce::String translate (const juce::String& english) { return translate (english.toRawUTF8()); }
 
 juce::String translateIfDefault (const juce::String& text, const char* englishDefault)
 {

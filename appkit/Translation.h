@@ -23,7 +23,7 @@ struct TranslationPair
 
 struct TranslationRow
 {
-    const char* code;  // two lower-case letters
+    const char* code; // two lower-case letters
     const TranslationPair* pairs;
     std::size_t count;
 };

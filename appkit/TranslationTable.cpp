@@ -11,8 +11,9 @@ const char* const clickForUpdates = "{product} {version} ({format}). Click for u
 const char* const checkForUpdates = "Check for updates";
 const char* const onceADay = "Automatically, once a day";
 const char* const sourceNote = "Release information comes from the maker's site.";
-const char* const sourceDetail = "Update checks ask the maker's site for the latest release of this product. "
-                                 "Only its name and version are sent, and the versions are compared here on your machine.";
+const char* const sourceDetail =
+    "Update checks ask the maker's site for the latest release of this product. "
+    "Only its name and version are sent, and the versions are compared here on your machine.";
 const char* const asksSite = "Asks {site} for the latest release.";
 const char* const requestGoesTo = "The request goes to {site}, the maker's site, which sees your IP address and "
                                   "this product's name and version. Nothing else is sent, and the versions are "
@@ -303,18 +304,9 @@ TranslationRow row (const char* code, const TranslationPair (&pairs)[n])
 const std::vector<TranslationRow>& translationTable()
 {
     static const std::vector<TranslationRow> table {
-        { "en", nullptr, 0 },
-        row ("de", german),
-        row ("uk", ukrainian),
-        row ("ru", russian),
-        row ("cs", czech),
-        row ("es", spanish),
-        row ("fr", french),
-        row ("it", italian),
-        row ("pl", polish),
-        row ("pt", portuguese),
-        row ("ro", romanian),
-        row ("tr", turkish),
+        { "en", nullptr, 0 }, row ("de", german),     row ("uk", ukrainian), row ("ru", russian),
+        row ("cs", czech),    row ("es", spanish),    row ("fr", french),    row ("it", italian),
+        row ("pl", polish),   row ("pt", portuguese), row ("ro", romanian),  row ("tr", turkish),
     };
     return table;
 }

@@ -14,15 +14,9 @@ constexpr int readChunk = 1024;
 constexpr std::size_t maxUrlBytes = 2048;
 const std::string https = "https://";
 
-juce::String fromView (std::string_view s)
-{
-    return juce::String::fromUTF8 (s.data(), static_cast<int> (s.size()));
-}
+juce::String fromView (std::string_view s) { return juce::String::fromUTF8 (s.data(), static_cast<int> (s.size())); }
 
-bool isLowerAlnum (char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool isLowerAlnum (char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 bool isValidProductId (const std::string& id)
 {
@@ -62,8 +56,8 @@ bool isServiceVersion (const std::string& text)
 bool isUrlCharacter (char c)
 {
     static const std::string punctuation = "#%&+,-./:=?@_~";
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-        || punctuation.find (c) != std::string::npos;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           punctuation.find (c) != std::string::npos;
 }
 
 bool equalsIgnoringCase (const std::string& a, const std::string& b)
@@ -99,9 +93,7 @@ UpdateChecker::Result reachedOnly (bool reached)
 UpdateChecker::WebRequest::WebRequest (const juce::URL& url, const juce::String& extraHeaders, int timeoutMs)
     : stream (url, false)
 {
-    stream.withExtraHeaders (extraHeaders)
-          .withConnectionTimeout (timeoutMs)
-          .withNumRedirectsToFollow (maxRedirects);
+    stream.withExtraHeaders (extraHeaders).withConnectionTimeout (timeoutMs).withNumRedirectsToFollow (maxRedirects);
 }
 
 bool UpdateChecker::WebRequest::connect()
@@ -114,10 +106,7 @@ bool UpdateChecker::WebRequest::connect()
     return stream.connect (nullptr) && stream.getStatusCode() > 0;
 }
 
-int UpdateChecker::WebRequest::statusCode()
-{
-    return stream.getStatusCode();
-}
+int UpdateChecker::WebRequest::statusCode() { return stream.getStatusCode(); }
 
 int UpdateChecker::WebRequest::read (void* buffer, int count)
 {
@@ -180,9 +169,7 @@ juce::String UpdateChecker::serviceHost (const juce::String& siteUrl)
     return fromView (host);
 }
 
-UpdateChecker::UpdateChecker (Config c)
-    : juce::Thread (c.clientName + " UpdateChecker"),
-      config (std::move (c))
+UpdateChecker::UpdateChecker (Config c) : juce::Thread (c.clientName + " UpdateChecker"), config (std::move (c))
 {
     config.timeoutMs = juce::jlimit (1000, 30000, config.timeoutMs);
     forgetStaleRelease();
@@ -235,8 +222,7 @@ bool UpdateChecker::isNewerKnown() const
         return false;
 
     const auto seen = file->getValue (config.lastSeenKey);
-    return seen.isNotEmpty()
-        && isNewerVersion (config.currentVersion.toStdString(), seen.toStdString());
+    return seen.isNotEmpty() && isNewerVersion (config.currentVersion.toStdString(), seen.toStdString());
 }
 
 juce::String UpdateChecker::pageUrl() const
@@ -244,10 +230,7 @@ juce::String UpdateChecker::pageUrl() const
     return config.productPage.isNotEmpty() ? config.productPage : config.siteUrl;
 }
 
-juce::PropertiesFile* UpdateChecker::settingsFile() const
-{
-    return config.settings ? config.settings() : nullptr;
-}
+juce::PropertiesFile* UpdateChecker::settingsFile() const { return config.settings ? config.settings() : nullptr; }
 
 void UpdateChecker::forgetStaleRelease()
 {
@@ -286,10 +269,10 @@ UpdateChecker::Result UpdateChecker::query()
     if (! isValidProductId (productId) || serviceHost (config.siteUrl).isEmpty())
         return {};
 
-    const auto url = config.siteUrl + "/api/latest?product=" + config.productId
-                   + "&v=" + fromView (formatVersion (config.currentVersion.toStdString()));
-    const auto headers = "User-Agent: " + config.clientName.removeCharacters (" ")
-                       + "-UpdateChecker\r\nAccept: application/json";
+    const auto url = config.siteUrl + "/api/latest?product=" + config.productId +
+                     "&v=" + fromView (formatVersion (config.currentVersion.toStdString()));
+    const auto headers =
+        "User-Agent: " + config.clientName.removeCharacters (" ") + "-UpdateChecker\r\nAccept: application/json";
 
     std::unique_ptr<Request> request;
     if (config.requestFactory)

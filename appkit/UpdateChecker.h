@@ -18,19 +18,18 @@
 namespace quorvane::appkit
 {
 
-class UpdateChecker : private juce::Thread,
-                      private juce::AsyncUpdater
+class UpdateChecker : private juce::Thread, private juce::AsyncUpdater
 {
 public:
     // The outcome of one check.
     struct Result
     {
-        bool ok = false;       // the service gave a valid reply
-        bool newer = false;    // its latest version is newer than the running one
-        juce::String version;  // as the service wrote it, e.g. 0.2.0
-        juce::String url;      // where to download it; always on the maker's site
-        juce::String notes;    // sanitised release notes
-        bool reached = false;  // the service answered, whatever it said
+        bool ok = false;      // the service gave a valid reply
+        bool newer = false;   // its latest version is newer than the running one
+        juce::String version; // as the service wrote it, e.g. 0.2.0
+        juce::String url;     // where to download it; always on the maker's site
+        juce::String notes;   // sanitised release notes
+        bool reached = false; // the service answered, whatever it said
     };
 
     // One HTTP exchange. cancel() may come from another thread and makes the
@@ -67,23 +66,22 @@ public:
     };
 
     using RequestFactory = std::function<std::unique_ptr<Request> (const juce::String& url,
-                                                                   const juce::String& extraHeaders,
-                                                                   int timeoutMs)>;
+                                                                   const juce::String& extraHeaders, int timeoutMs)>;
 
     struct Config
     {
-        juce::String clientName;      // in the thread's name and the User-Agent
-        juce::String currentVersion;  // the running version, e.g. v0.1.4
-        std::function<juce::PropertiesFile*()> settings;  // empty or null: nothing is read or stored
+        juce::String clientName;                         // in the thread's name and the User-Agent
+        juce::String currentVersion;                     // the running version, e.g. v0.1.4
+        std::function<juce::PropertiesFile*()> settings; // empty or null: nothing is read or stored
         juce::String lastSeenKey { "updateLastSeenLatest" };
         juce::String lastCheckKey { "updateLastCheckEpoch" };
         juce::String autoCheckKey { "updateAutoCheck" };
         std::int64_t intervalMs = 86'400'000;
-        int timeoutMs = 5000;  // clamped to 1000..30000
+        int timeoutMs = 5000; // clamped to 1000..30000
         juce::String productId;
-        juce::String siteUrl;      // "https://" and a host name, nothing more
+        juce::String siteUrl; // "https://" and a host name, nothing more
         juce::String productPage;
-        RequestFactory requestFactory;  // replaces the web request when set
+        RequestFactory requestFactory; // replaces the web request when set
     };
 
     static Config makeConfig (const ProductRecord& product, const juce::String& versionText);
@@ -126,8 +124,8 @@ private:
     Config config;
     std::function<void (Result)> pending;
     Result result;
-    bool busy = false;  // message thread: a check is running or waiting for delivery
-    juce::CriticalSection lock;  // guards only `inFlight`
+    bool busy = false;          // message thread: a check is running or waiting for delivery
+    juce::CriticalSection lock; // guards only `inFlight`
     Request* inFlight = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (UpdateChecker)

@@ -10,10 +10,7 @@ constexpr int maxPartDigits = 6;
 
 bool isDigit (char c) { return c >= '0' && c <= '9'; }
 
-bool isSpace (char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string_view trimmed (std::string_view s)
 {
@@ -31,15 +28,9 @@ std::string_view withoutV (std::string_view s)
     return s;
 }
 
-std::string_view cutBefore (std::string_view s, char c)
-{
-    return s.substr (0, s.find (c));
-}
+std::string_view cutBefore (std::string_view s, char c) { return s.substr (0, s.find (c)); }
 
-bool isZero (const Version& v)
-{
-    return v.major == 0 && v.minor == 0 && v.patch == 0;
-}
+bool isZero (const Version& v) { return v.major == 0 && v.minor == 0 && v.patch == 0; }
 } // namespace
 
 bool isValidVersion (std::string_view text)
@@ -146,8 +137,7 @@ std::string stampVersion (std::string_view text)
 {
     const auto a = trimmed (text);
     const auto core = cutBefore (withoutV (a), '-');
-    return "v" + (core.empty() ? std::string ("0.0.0") : std::string (core))
-         + (isValidVersion (a) ? "" : "+");
+    return "v" + (core.empty() ? std::string ("0.0.0") : std::string (core)) + (isValidVersion (a) ? "" : "+");
 }
 
 } // namespace quorvane::appkit

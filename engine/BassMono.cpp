@@ -9,11 +9,11 @@ namespace quorvane::space::engines
 {
 namespace
 {
-    constexpr double rampSeconds = 0.02;
-    constexpr double cornerGlideMs = 30.0;
-    constexpr int flushInterval = 64;
+constexpr double rampSeconds = 0.02;
+constexpr double cornerGlideMs = 30.0;
+constexpr int flushInterval = 64;
 
-}
+} // namespace
 
 BassMono::BassMono()
 {
@@ -28,7 +28,7 @@ void BassMono::prepare (double newSampleRate)
     designedCorner = -1.0f;
     crossover.init (sampleRate, 1);
 
-    const int steps = (int) std::floor (rampSeconds * sampleRate);
+    const int steps = (int)std::floor (rampSeconds * sampleRate);
     u.setSteps (steps);
     f.setSteps (steps);
     corner.setTime (sampleRate, cornerGlideMs);
@@ -43,7 +43,7 @@ void BassMono::setCorner (float hz)
     if (! std::isfinite (hz))
         return;
 
-    cornerHz = std::clamp (hz, 20.0f, (float) std::max (20.0, 0.45 * sampleRate));
+    cornerHz = std::clamp (hz, 20.0f, (float)std::max (20.0, 0.45 * sampleRate));
     corner.target = cornerHz;
     if (immediate)
     {
@@ -113,7 +113,8 @@ bool BassMono::process (float* const* pair, int channels, int n)
         const float side = (left[i] - right[i]) * 0.5f;
         const float mid = (left[i] + right[i]) * 0.5f;
 
-        const float shaped = (crossover.high (0, side) + low * crossover.low (0, side)) * (1.0f - bypassed) + bypassed * side;
+        const float shaped =
+            (crossover.high (0, side) + low * crossover.low (0, side)) * (1.0f - bypassed) + bypassed * side;
 
         left[i] = mid + shaped;
         right[i] = mid - shaped;
@@ -144,7 +145,7 @@ void BassMono::advance (int n)
 
 void BassMono::redesignIfMoved()
 {
-    const auto glided = (float) corner.current;
+    const auto glided = (float)corner.current;
     if (glided != designedCorner)
     {
         designedCorner = glided;

@@ -37,7 +37,7 @@ public:
     float lowGain() const noexcept { return u.current; }
     float lowGainTarget() const noexcept { return u.target; }
     float bypass() const noexcept { return f.current; }
-    float glidedCorner() const noexcept { return (float) corner.current; }
+    float glidedCorner() const noexcept { return (float)corner.current; }
     bool isSettledOff() const noexcept { return f.stepsLeft == 0 && f.current == 1.0f; }
 
 private:
@@ -54,8 +54,8 @@ private:
     float designedCorner = -1.0f;
     Crossover crossover;
 
-    Ramp u;   // gain of the side's low band
-    Ramp f;   // 1 = stage bypassed, 0 = fully applied
+    Ramp u; // gain of the side's low band
+    Ramp f; // 1 = stage bypassed, 0 = fully applied
 
     bool statesCleared = false;
     int flushCounter = 0;

@@ -6,7 +6,7 @@ namespace quorvane::space::engines
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+constexpr double pi = 3.14159265358979323846;
 }
 
 std::complex<double> Biquad::response (double omega) const noexcept
@@ -44,18 +44,16 @@ Biquad matchedLowPass2 (double cutoff, double sampleRate, double q) noexcept
     const double w = 2.0 * pi * cutoff / sampleRate;
     const double z = 1.0 / (2.0 * q);
     const double decay = std::exp (-z * w);
-    const double a1 = -2.0 * decay
-                      * (z <= 1.0 ? std::cos (std::sqrt (1.0 - z * z) * w)
-                                  : std::cosh (std::sqrt (z * z - 1.0) * w));
+    const double a1 =
+        -2.0 * decay * (z <= 1.0 ? std::cos (std::sqrt (1.0 - z * z) * w) : std::cosh (std::sqrt (z * z - 1.0) * w));
     const double a2 = std::exp (-2.0 * z * w);
 
     const double s = std::sin (w / 2.0);
     const double p = s * s;
     const double h = 1.0 + a1 + a2;
     const double gq = 1.0 - a1 + a2;
-    const double B = ((4.0 * p * (1.0 - p) * (-4.0 * a2) + gq * gq * p + h * h * (1.0 - p)) * q * q
-                      - h * h * (1.0 - p))
-                     / p;
+    const double B =
+        ((4.0 * p * (1.0 - p) * (-4.0 * a2) + gq * gq * p + h * h * (1.0 - p)) * q * q - h * h * (1.0 - p)) / p;
     const double r = std::sqrt (std::max (0.0, B));
 
     Biquad b;

@@ -14,11 +14,11 @@ struct BlockMeters
     double wetPeak = 0.0;
     double drySumSquares = 0.0;
     double wetSumSquares = 0.0;
-    float duckGainDb = 0.0f;        // the engine has no ducking stage
-    float detectorDb = -120.0f;     // for the same reason
-    float deessGainDb = 0.0f;       // smallest de-esser gain of the call, <= 0
-    float deessLevelDb = -120.0f;   // largest de-esser detector level, >= -120
-    int activeTank = 0;             // tank index of the call's record
+    float duckGainDb = 0.0f;      // the engine has no ducking stage
+    float detectorDb = -120.0f;   // for the same reason
+    float deessGainDb = 0.0f;     // smallest de-esser gain of the call, <= 0
+    float deessLevelDb = -120.0f; // largest de-esser detector level, >= -120
+    int activeTank = 0;           // tank index of the call's record
 };
 
 } // namespace quorvane::space::engines

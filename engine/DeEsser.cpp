@@ -10,10 +10,10 @@ namespace quorvane::space::engines
 {
 namespace
 {
-    constexpr double detectorLimit = 1000000.0;
-    constexpr double envelopeMs = 2.0;
-    constexpr int bellRedesignInterval = 16;
-}
+constexpr double detectorLimit = 1000000.0;
+constexpr double envelopeMs = 2.0;
+constexpr int bellRedesignInterval = 16;
+} // namespace
 
 bool DeEsser::prepare (double newSampleRate, int newChannels)
 {
@@ -59,7 +59,7 @@ void DeEsser::reset()
     bellGainDb = 0.0;
     designBell();
     redesignCounter = 0;
-    levelDb = (float) (20.0 * std::log10 (1e-9));
+    levelDb = (float)(20.0 * std::log10 (1e-9));
     gainDb = 0.0f;
     channelsLast = 0;
 }
@@ -98,24 +98,23 @@ bool DeEsser::process (float* const* data, int numChannels, int n)
         for (int j = 0; j < numChannels; ++j)
         {
             const float x = data[j][i];
-            const float limited = std::isnan (x) ? 0.0f
-                                                 : (float) std::clamp ((double) x, -detectorLimit, detectorLimit);
+            const float limited = std::isnan (x) ? 0.0f : (float)std::clamp ((double)x, -detectorLimit, detectorLimit);
             peak = std::max (peak, std::abs (detector.tick (j, limited)));
         }
 
         const float power = peak * peak;
         envelope = power + (envelope - power) * (power > envelope ? envelopeAttack : envelopeRelease);
-        levelDb = (float) (20.0 * std::log10 (std::max (1e-9, std::sqrt ((double) envelope))));
+        levelDb = (float)(20.0 * std::log10 (std::max (1e-9, std::sqrt ((double)envelope))));
 
         const double target = softKnee (levelDb);
-        const float coefficient = std::abs (target) > std::abs ((double) smoothed) ? smootherAttack : smootherRelease;
-        smoothed = (float) (target + ((double) smoothed - target) * coefficient);
+        const float coefficient = std::abs (target) > std::abs ((double)smoothed) ? smootherAttack : smootherRelease;
+        smoothed = (float)(target + ((double)smoothed - target) * coefficient);
 
         if (redesignCounter == 0)
         {
             bellGainDb = smoothed;
             designBell();
-            gainDb = (float) bellGainDb;
+            gainDb = (float)bellGainDb;
         }
         redesignCounter = (redesignCounter + 1) % bellRedesignInterval;
 
@@ -127,15 +126,9 @@ bool DeEsser::process (float* const* data, int numChannels, int n)
     return true;
 }
 
-void DeEsser::designDetector()
-{
-    detector.designBandPass (centreHz, q);
-}
+void DeEsser::designDetector() { detector.designBandPass (centreHz, q); }
 
-void DeEsser::designBell()
-{
-    bell.design (Svf::bell, centreHz, q, bellGainDb);
-}
+void DeEsser::designBell() { bell.design (Svf::bell, centreHz, q, bellGainDb); }
 
 void DeEsser::clearChannel (int channel)
 {

@@ -14,7 +14,7 @@ namespace eng = quorvane::space::engines;
 
 namespace
 {
-    constexpr double twoPi = 6.283185307179586476925286766559;
+constexpr double twoPi = 6.283185307179586476925286766559;
 }
 
 double DecayProbe::modelDecaySeconds (const EngineParams& p, double sampleRate)
@@ -57,31 +57,31 @@ DecayCurve DecayProbe::curveFrom (const VoicingDecay& slot, const EngineParams& 
         return out;
 
     // The engine limits the pre-delay to 100 ms; the curve follows it.
-    const double predelayMs = std::clamp ((double) p.predelay, 0.0, 100.0);
-    const std::int64_t start = std::max<std::int64_t> (0, slot.onsetFrame)
-                               + (std::int64_t) std::round (predelayMs * 0.001 / frameSeconds);
+    const double predelayMs = std::clamp ((double)p.predelay, 0.0, 100.0);
+    const std::int64_t start =
+        std::max<std::int64_t> (0, slot.onsetFrame) + (std::int64_t)std::round (predelayMs * 0.001 / frameSeconds);
 
     // The tail falls from the fit offset to 66 dB below the peak, plus two
     // frames, and never lasts longer than a render can.
     const double maxTail = maxRenderSeconds / frameSeconds;
     const double frames = std::ceil ((slot.fitOffsetDb + 66.0) / -slope) + 2.0;
-    const std::int64_t tail = (std::int64_t) std::clamp (frames, 0.0, maxTail);
+    const std::int64_t tail = (std::int64_t)std::clamp (frames, 0.0, maxTail);
 
     static const std::vector<float> flat { 0.0f };
     const auto& residual = slot.residual.empty() ? flat : slot.residual;
-    const std::int64_t envelopeLength = (std::int64_t) slot.envelope.size();
+    const std::int64_t envelopeLength = (std::int64_t)slot.envelope.size();
 
     out.levels.assign ((std::size_t) (start + std::max<std::int64_t> (tail, 1) + envelopeLength), -200.0f);
     std::copy (slot.envelope.begin(), slot.envelope.end(), out.levels.begin() + start);
     for (std::int64_t j = 0; j < tail; ++j)
         out.levels[(std::size_t) (start + envelopeLength + j)] =
-            (float) ((double) (j + 1) * slope + slot.fitOffsetDb) + residual[(std::size_t) j % residual.size()];
+            (float)((double)(j + 1) * slope + slot.fitOffsetDb) + residual[(std::size_t)j % residual.size()];
 
     out.bandLevels = out.levels;
     out.frameSeconds = frameSeconds;
     out.rt60 = rt;
     out.predelayMs = p.predelay;
-    out.mode = (std::int32_t) p.mode;
+    out.mode = (std::int32_t)p.mode;
     out.valid = true;
     return out;
 }

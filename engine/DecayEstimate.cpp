@@ -7,7 +7,7 @@ namespace quorvane::space::engines
 {
 namespace
 {
-    constexpr double ln10 = 2.302585092994045684;
+constexpr double ln10 = 2.302585092994045684;
 }
 
 DecaySum::DecaySum (const EngineParams& params, const LoopModel& model) noexcept
@@ -27,7 +27,7 @@ double DecaySum::energyAt (double passes) const noexcept
 {
     double sum = 0.0;
     for (int i = 0; i < bandCount; ++i)
-        sum += energy[i] * std::exp (lossDb[i] * (ln10 / 10.0) * passes);   // 10^(L t / 10)
+        sum += energy[i] * std::exp (lossDb[i] * (ln10 / 10.0) * passes); // 10^(L t / 10)
     return sum;
 }
 

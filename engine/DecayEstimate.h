@@ -21,9 +21,9 @@ struct DecaySum
         its start; at most 2^24. */
     double timeAt (double levelDb) const noexcept;
 
-    double energy[bandCount] = {};   // each band's total energy
-    double lossDb[bandCount] = {};   // each band's dB per pass, negative
-    double start = 0.0;              // energyAt (0)
+    double energy[bandCount] = {}; // each band's total energy
+    double lossDb[bandCount] = {}; // each band's dB per pass, negative
+    double start = 0.0;            // energyAt (0)
 };
 
 /** Decay time in loop passes: twice the time from -5 dB to -35 dB of the

@@ -7,7 +7,7 @@ namespace reverb
 {
 namespace
 {
-    constexpr int framesAfterPeak = 12;   // the early part that the fit leaves out
+constexpr int framesAfterPeak = 12; // the early part that the fit leaves out
 }
 
 //==============================================================================
@@ -20,10 +20,7 @@ DecayProbe::~DecayProbe()
         worker.join();
 }
 
-std::thread DecayProbe::launchThread (DecayProbe& probe)
-{
-    return std::thread (&DecayProbe::threadMain, &probe);
-}
+std::thread DecayProbe::launchThread (DecayProbe& probe) { return std::thread (&DecayProbe::threadMain, &probe); }
 
 void DecayProbe::start() noexcept
 {
@@ -64,7 +61,7 @@ void DecayProbe::run()
 DecayProbe::EngineParams DecayProbe::probeSettings (int tank, float decaySeconds) noexcept
 {
     EngineParams p;
-    p.mode = (float) tank;
+    p.mode = (float)tank;
     p.decay = decaySeconds;
     p.predelay = 0.0f;
     p.tone = 5000.0f;
@@ -84,11 +81,11 @@ VoicingDecay DecayProbe::measureTank (int tank)
     for (std::uint64_t j = fit.onset; j < fit.fitStart; ++j)
         result.envelope.push_back (band[j] - peakDb);
     for (std::uint64_t k = fit.fitStart; k < fit.fitEnd; ++k)
-        result.residual.push_back ((float) ((double) band[k] - ((double) k * fit.slope + fit.intercept)));
+        result.residual.push_back ((float)((double)band[k] - ((double)k * fit.slope + fit.intercept)));
     if (result.residual.empty())
         result.residual.push_back (0.0f);
-    result.fitOffsetDb = (float) ((double) fit.fitStart * fit.slope + fit.intercept) - peakDb;
-    result.onsetFrame = (std::int32_t) fit.onset;
+    result.fitOffsetDb = (float)((double)fit.fitStart * fit.slope + fit.intercept) - peakDb;
+    result.onsetFrame = (std::int32_t)fit.onset;
 
     for (const float decay : { 1.0f, 4.0f })
     {
@@ -135,13 +132,13 @@ DecayFit DecayProbe::fitDecay (const std::vector<float>& levels)
         double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
         for (std::uint64_t i = fit.fitStart; i < fit.fitEnd; ++i)
         {
-            const double x = (double) i, y = levels[i];
+            const double x = (double)i, y = levels[i];
             sx += x;
             sy += y;
             sxx += x * x;
             sxy += x * y;
         }
-        const double c = (double) count;
+        const double c = (double)count;
         fit.slope = (sxy * c - sy * sx) / (sxx * c - sx * sx);
         fit.intercept = (sy - fit.slope * sx) / c;
     }
@@ -158,7 +155,7 @@ float DecayProbe::correction (double measured, double expected) noexcept
 {
     if (! (measured < 0.0) || ! (expected < 0.0) || ! std::isfinite (measured))
         return 1.0f;
-    return (float) (measured / expected);
+    return (float)(measured / expected);
 }
 
 double DecayProbe::expectedSlope (const EngineParams& settings, double sampleRate)

@@ -35,7 +35,7 @@ public:
     static constexpr double frameSeconds = 0.005;
 
     explicit DecayProbe (Launcher launcher = launchThread);
-    ~DecayProbe();   // joins an unfinished measurement
+    ~DecayProbe(); // joins an unfinished measurement
 
     DecayProbe (const DecayProbe&) = delete;
     DecayProbe& operator= (const DecayProbe&) = delete;

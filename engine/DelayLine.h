@@ -15,7 +15,7 @@ struct DelayLine
 {
     static constexpr int guard = 3;
 
-    std::vector<float> line;  // size() samples, then the mirrored guard
+    std::vector<float> line; // size() samples, then the mirrored guard
     int mask = 0;
     int write = 0;
 

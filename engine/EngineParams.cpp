@@ -13,24 +13,18 @@ namespace quorvane::space::engines
 {
 namespace
 {
-    // Tested by the exponent bits so that the check survives any float flags.
-    bool isFiniteBits (float x) noexcept
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        return (bits & 0x7f800000u) != 0x7f800000u;
-    }
-}
-
-float& EngineParams::operator[] (int slot) noexcept
+// Tested by the exponent bits so that the check survives any float flags.
+bool isFiniteBits (float x) noexcept
 {
-    return reinterpret_cast<float*> (this)[slot];
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return (bits & 0x7f800000u) != 0x7f800000u;
 }
+} // namespace
 
-float EngineParams::operator[] (int slot) const noexcept
-{
-    return reinterpret_cast<const float*> (this)[slot];
-}
+float& EngineParams::operator[] (int slot) noexcept { return reinterpret_cast<float*> (this)[slot]; }
+
+float EngineParams::operator[] (int slot) const noexcept { return reinterpret_cast<const float*> (this)[slot]; }
 
 EngineParams EngineParams::sanitised (const EngineParams& in) noexcept
 {
@@ -44,10 +38,7 @@ EngineParams EngineParams::sanitised (const EngineParams& in) noexcept
 
 // Choices are limited in floating point before they are truncated, so that
 // any finite or infinite value maps to a valid index.
-int EngineParams::tankIndex() const noexcept
-{
-    return static_cast<int> (clampToRange (mode, 0.0f, 3.0f));
-}
+int EngineParams::tankIndex() const noexcept { return static_cast<int> (clampToRange (mode, 0.0f, 3.0f)); }
 
 int EngineParams::slopeDb (float choice) noexcept
 {
@@ -59,20 +50,14 @@ int EngineParams::slopeDb (float choice) noexcept
     }
 }
 
-double EngineParams::effectiveDecay() const
-{
-    return clampDecay (tankIndex(), decay);
-}
+double EngineParams::effectiveDecay() const { return clampDecay (tankIndex(), decay); }
 
 double EngineParams::decayGain (int tank) const
 {
     return decayModel (tank, clampDecay (tank, decay), toneFloor (tank, dampingFrequency (tank, tone)));
 }
 
-double EngineParams::effectiveLowCut() const noexcept
-{
-    return isOn (cuton) ? static_cast<double> (lowcut) : 20.0;
-}
+double EngineParams::effectiveLowCut() const noexcept { return isOn (cuton) ? static_cast<double> (lowcut) : 20.0; }
 
 double EngineParams::effectiveLowPass() const noexcept
 {

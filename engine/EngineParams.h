@@ -10,31 +10,31 @@ namespace quorvane::space::engines
 */
 struct EngineParams
 {
-    float mode = 0.0f;          // 0 Plate, 1 Hall, 2 Ambience, 3 Room
-    float variant = 3.0f;       // fixed, read by no stage
-    float decay = 2.0f;         // s
-    float predelay = 10.0f;     // ms
-    float tone = 5000.0f;       // Hz
-    float density = 100.0f;     // %
-    float mod = 100.0f;         // %
-    float lowcut = 150.0f;      // Hz
-    float mix = 30.0f;          // %
-    float lpf = 8000.0f;        // Hz
-    float lpfslope = 0.0f;      // 0 = 6, 1 = 12, 2 = 24 dB/oct
-    float cutslope = 1.0f;      // same coding
-    float bass = 1.0f;          // ×
-    float cuton = 1.0f;         // switch
-    float lpfon = 0.0f;         // switch
-    float width = 100.0f;       // %
-    float duck = 0.0f;          // fixed, read by no stage
-    float monoon = 0.0f;        // switch
-    float monobass = 120.0f;    // Hz
-    float deesson = 0.0f;       // switch
-    float deesslo = 5000.0f;    // Hz
-    float deesshi = 9000.0f;    // Hz
-    float deessthr = -45.0f;    // dB
-    float deessrange = 12.0f;   // dB, fixed in every record the plug-in builds
-    float duckon = 0.0f;        // fixed, read by no stage
+    float mode = 0.0f;        // 0 Plate, 1 Hall, 2 Ambience, 3 Room
+    float variant = 3.0f;     // fixed, read by no stage
+    float decay = 2.0f;       // s
+    float predelay = 10.0f;   // ms
+    float tone = 5000.0f;     // Hz
+    float density = 100.0f;   // %
+    float mod = 100.0f;       // %
+    float lowcut = 150.0f;    // Hz
+    float mix = 30.0f;        // %
+    float lpf = 8000.0f;      // Hz
+    float lpfslope = 0.0f;    // 0 = 6, 1 = 12, 2 = 24 dB/oct
+    float cutslope = 1.0f;    // same coding
+    float bass = 1.0f;        // ×
+    float cuton = 1.0f;       // switch
+    float lpfon = 0.0f;       // switch
+    float width = 100.0f;     // %
+    float duck = 0.0f;        // fixed, read by no stage
+    float monoon = 0.0f;      // switch
+    float monobass = 120.0f;  // Hz
+    float deesson = 0.0f;     // switch
+    float deesslo = 5000.0f;  // Hz
+    float deesshi = 9000.0f;  // Hz
+    float deessthr = -45.0f;  // dB
+    float deessrange = 12.0f; // dB, fixed in every record the plug-in builds
+    float duckon = 0.0f;      // fixed, read by no stage
 
     static constexpr int numFields = 25;
 

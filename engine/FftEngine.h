@@ -37,9 +37,9 @@ public:
 private:
     void release() noexcept;
 
-    void* setup = nullptr;      // the library's plan
-    float* input = nullptr;     // size floats
-    float* output = nullptr;    // size + 2 floats: bins 0 to N/2 as complex pairs
+    void* setup = nullptr;   // the library's plan
+    float* input = nullptr;  // size floats
+    float* output = nullptr; // size + 2 floats: bins 0 to N/2 as complex pairs
     std::int32_t size_ = 0;
 };
 

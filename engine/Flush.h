@@ -13,22 +13,16 @@ constexpr double flushThreshold = 1e-15;
     when |x| < flushThreshold, so the test needs no conversion to double.
 */
 constexpr float flushThresholdFloat = 1e-15f;
-static_assert (static_cast<double> (flushThresholdFloat) > flushThreshold
-                   && static_cast<double> (0x1.203af8p-50f) < flushThreshold
-                   && 0x1.203af8p-50f < flushThresholdFloat && 0x1.203afap-50f == flushThresholdFloat,
+static_assert (static_cast<double> (flushThresholdFloat) > flushThreshold &&
+                   static_cast<double> (0x1.203af8p-50f) < flushThreshold && 0x1.203af8p-50f < flushThresholdFloat &&
+                   0x1.203afap-50f == flushThresholdFloat,
                "flushThresholdFloat must be the float just above flushThreshold");
 
 inline bool belowFlushThreshold (float x) noexcept { return std::fabs (x) < flushThresholdFloat; }
 
-inline float flush (float x) noexcept
-{
-    return belowFlushThreshold (x) ? 0.0f : x;
-}
+inline float flush (float x) noexcept { return belowFlushThreshold (x) ? 0.0f : x; }
 
-inline double flush (double x) noexcept
-{
-    return std::fabs (x) < flushThreshold ? 0.0 : x;
-}
+inline double flush (double x) noexcept { return std::fabs (x) < flushThreshold ? 0.0 : x; }
 
 /** A sample rate the engine can work with: anything that is not a positive
     finite number becomes 48000.

@@ -8,7 +8,7 @@ namespace quorvane::space::engines
 struct Glide
 {
     double sampleRate = 48000.0;
-    double base = 0.0;  // per-sample factor
+    double base = 0.0; // per-sample factor
     double current = 0.0;
     double target = 0.0;
     int cachedBlock = 0;
@@ -17,9 +17,8 @@ struct Glide
     void setTime (double newSampleRate, double milliseconds) noexcept
     {
         sampleRate = newSampleRate;
-        base = (newSampleRate > 0.0 && milliseconds > 0.0)
-                   ? std::exp (-1.0 / (milliseconds * 0.001 * newSampleRate))
-                   : 0.0;
+        base = (newSampleRate > 0.0 && milliseconds > 0.0) ? std::exp (-1.0 / (milliseconds * 0.001 * newSampleRate))
+                                                           : 0.0;
         cachedBlock = 0;
         cachedFactor = 1.0;
     }

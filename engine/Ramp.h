@@ -24,8 +24,7 @@ struct Ramp
         if (! std::isfinite (x))
             return;
         const float difference = std::fabs (x - target);
-        if (difference <= 1.1754944e-38f
-            || difference <= std::max (std::fabs (target), std::fabs (x)) * 1.1920929e-7f)
+        if (difference <= 1.1754944e-38f || difference <= std::max (std::fabs (target), std::fabs (x)) * 1.1920929e-7f)
             return;
         target = x;
         if (steps > 0)

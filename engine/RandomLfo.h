@@ -30,7 +30,7 @@ struct RandomLfo
     double rangeSeconds = 1.0;
     int length = 1;
     int position = 1;
-    double step = 1.0;  // 1 / length: a product per sample in place of a division
+    double step = 1.0; // 1 / length: a product per sample in place of a division
 
     void setup (std::uint32_t newSeed, double newSampleRate, double newMinSeconds, double newRangeSeconds) noexcept
     {
@@ -74,7 +74,7 @@ struct RandomLfo
     }
 
 private:
-    static constexpr double unit = 1.0 / 4294967296.0;  // 2^-32
+    static constexpr double unit = 1.0 / 4294967296.0; // 2^-32
 };
 
 /** N random modulators that tick together. The per-sample arithmetic is laid
@@ -84,13 +84,13 @@ private:
 template <int N>
 struct RandomLfoBank
 {
-    RandomLfo lfo[N];  // seeds, segment bookkeeping and targets
+    RandomLfo lfo[N]; // seeds, segment bookkeeping and targets
     double from[N] = {};
-    double delta[N] = {};     // to - from
-    double position[N] = {};  // whole numbers, exact in double
+    double delta[N] = {};    // to - from
+    double position[N] = {}; // whole numbers, exact in double
     double length[N] = {};
     double step[N] = {};
-    double untilSegmentEnd = 0.0;  // calls until the first modulator needs a new segment
+    double untilSegmentEnd = 0.0; // calls until the first modulator needs a new segment
 
     void restart() noexcept
     {

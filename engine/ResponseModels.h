@@ -9,9 +9,9 @@ namespace quorvane::space::engines
 struct LoopModel
 {
     double sampleRate = 48000.0;
-    double loopGain = 0.5;      // per-stage decay gain, 0 to 0.97
-    double damping = 0.0005;    // pole of the loop's one-pole damping low-pass
-    double shelfDb = 0.0;       // low shelf standing for the bass multiplier, -24 to +24
+    double loopGain = 0.5;   // per-stage decay gain, 0 to 0.97
+    double damping = 0.0005; // pole of the loop's one-pole damping low-pass
+    double shelfDb = 0.0;    // low shelf standing for the bass multiplier, -24 to +24
     bool shelfOn = false;
 
     /** dB gained (negative: lost) in one pass at frequency: two damping

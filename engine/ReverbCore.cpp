@@ -1,7 +1,7 @@
 #include "engine/ReverbCore.h"
 
-#include "engine/Flush.h"
 #include "engine/DecayModel.h"
+#include "engine/Flush.h"
 #include "engine/Voicing.h"
 
 #include <algorithm>
@@ -13,59 +13,59 @@ namespace quorvane::space::engines
 {
 namespace
 {
-    constexpr int flushInterval = 64;
-    constexpr float ambienceCorrelation = 0.27f;
+constexpr int flushInterval = 64;
+constexpr float ambienceCorrelation = 0.27f;
 
-    // Level trims that even out the four tanks, in dB.
-    constexpr std::array<double, ReverbCore::numTanks> tankTrimDb { 0.28, -0.8, -2.48, -2.5 };
+// Level trims that even out the four tanks, in dB.
+constexpr std::array<double, ReverbCore::numTanks> tankTrimDb { 0.28, -0.8, -2.48, -2.5 };
 
-    /** The wet level at full mix (-10 dB) times each tank's trim, computed once. */
-    const std::array<double, ReverbCore::numTanks>& fullWetGains()
-    {
-        static const auto gains = [] {
-            std::array<double, ReverbCore::numTanks> g {};
-            for (size_t t = 0; t < g.size(); ++t)
-                g[t] = std::pow (10.0, -0.5) * std::pow (10.0, tankTrimDb[t] / 20.0);
-            return g;
-        }();
-        return gains;
-    }
-
-    float cleaned (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
-
-    /** One step of a mix gain toward its target. A float glide toward a
-        non-zero target stalls a few ulps short of it, so it snaps there. */
-    float glideGain (float g, float target, float coefficient) noexcept
-    {
-        const float next = g + (target - g) * coefficient;
-        if (target == 0.0f)
-            return std::abs (next) < 1e-7f ? 0.0f : next;
-        if (next == g || std::abs (target - next) < 1e-6f)
-            return target;
-        return next;
-    }
-
-    /** True when every sample is finite; branch-free so that it vectorises. */
-    bool allFinite (const float* x, int n) noexcept
-    {
-        std::uint32_t bad = 0;
-        for (int i = 0; i < n; ++i)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, x + i, sizeof bits);
-            bad |= ((bits & 0x7f800000u) + 0x00800000u) & 0x80000000u;
-        }
-        return bad == 0;
-    }
-
-    bool sameAsCache (const float* values, const float* cache, int n) noexcept
-    {
-        for (int i = 0; i < n; ++i)
-            if (! (values[i] == cache[i]))   // a NaN never matches
-                return false;
-        return true;
-    }
+/** The wet level at full mix (-10 dB) times each tank's trim, computed once. */
+const std::array<double, ReverbCore::numTanks>& fullWetGains()
+{
+    static const auto gains = [] {
+        std::array<double, ReverbCore::numTanks> g {};
+        for (size_t t = 0; t < g.size(); ++t)
+            g[t] = std::pow (10.0, -0.5) * std::pow (10.0, tankTrimDb[t] / 20.0);
+        return g;
+    }();
+    return gains;
 }
+
+float cleaned (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+/** One step of a mix gain toward its target. A float glide toward a
+        non-zero target stalls a few ulps short of it, so it snaps there. */
+float glideGain (float g, float target, float coefficient) noexcept
+{
+    const float next = g + (target - g) * coefficient;
+    if (target == 0.0f)
+        return std::abs (next) < 1e-7f ? 0.0f : next;
+    if (next == g || std::abs (target - next) < 1e-6f)
+        return target;
+    return next;
+}
+
+/** True when every sample is finite; branch-free so that it vectorises. */
+bool allFinite (const float* x, int n) noexcept
+{
+    std::uint32_t bad = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, x + i, sizeof bits);
+        bad |= ((bits & 0x7f800000u) + 0x00800000u) & 0x80000000u;
+    }
+    return bad == 0;
+}
+
+bool sameAsCache (const float* values, const float* cache, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        if (! (values[i] == cache[i])) // a NaN never matches
+            return false;
+    return true;
+}
+} // namespace
 
 ReverbCore::ReverbCore()
 {
@@ -77,23 +77,23 @@ void ReverbCore::prepare (double newSampleRate, const EngineParams& newParams)
 {
     sampleRate = usableSampleRate (newSampleRate);
     for (int t = 0; t < numTanks; ++t)
-        tanks[(size_t) t].build (sampleRate, voicingFor (t));
+        tanks[(size_t)t].build (sampleRate, voicingFor (t));
 
     cleanL.fill (0.0f);
     cleanR.fill (0.0f);
     mono.fill (0.0f);
     for (int t = 0; t < numTanks; ++t)
     {
-        tankL[(size_t) t].fill (0.0f);
-        tankR[(size_t) t].fill (0.0f);
-        tankBufferLive[(size_t) t] = false;
+        tankL[(size_t)t].fill (0.0f);
+        tankR[(size_t)t].fill (0.0f);
+        tankBufferLive[(size_t)t] = false;
     }
 
     bassMono.prepare (sampleRate);
     widthStage.prepare (sampleRate);
     deEsser.prepare (sampleRate, 1);
 
-    gainCoefficient = (float) (1.0 - std::exp (-1.0 / (0.008 * sampleRate)));
+    gainCoefficient = (float)(1.0 - std::exp (-1.0 / (0.008 * sampleRate)));
     prepared = true;
     resetWith (EngineParams::sanitised (newParams));
 }
@@ -133,10 +133,9 @@ void ReverbCore::updateTanks (const EngineParams& p, bool force)
 {
     const double lowCut = p.effectiveLowCut();
     const double lowPass = p.effectiveLowPass();
-    const std::array<float, 10> values { p.decay, p.predelay, p.tone, p.density, p.mod,
-                                         (float) lowCut, (float) lowPass,
-                                         p.lpfslope, p.cutslope, p.bass };
-    if (! force && sameAsCache (values.data(), tankCache.data(), (int) values.size()))
+    const std::array<float, 10> values { p.decay,       p.predelay,     p.tone,     p.density,  p.mod,
+                                         (float)lowCut, (float)lowPass, p.lpfslope, p.cutslope, p.bass };
+    if (! force && sameAsCache (values.data(), tankCache.data(), (int)values.size()))
         return;
     tankCache = values;
 
@@ -154,7 +153,7 @@ void ReverbCore::updateTanks (const EngineParams& p, bool force)
     {
         s.dampingHz = dampingFrequency (t, p.tone);
         const double gain = decayModel (t, clampDecay (t, p.decay), toneFloor (t, s.dampingHz));
-        tanks[(size_t) t].apply (s, gain);
+        tanks[(size_t)t].apply (s, gain);
     }
 }
 
@@ -168,16 +167,16 @@ void ReverbCore::configureDeEsser (const EngineParams& p)
     }
 
     const std::array<float, 5> values { on ? 1.0f : 0.0f, p.deesslo, p.deesshi, p.deessthr, p.deessrange };
-    if (sameAsCache (values.data(), deEssCache.data(), (int) values.size()))
+    if (sameAsCache (values.data(), deEssCache.data(), (int)values.size()))
         return;
     deEssCache = values;
 
     DeEssConfig c;
     p.deessBand (c.centreHz, c.q);
-    c.thresholdDb = std::clamp ((double) p.deessthr, -60.0, 0.0);
+    c.thresholdDb = std::clamp ((double)p.deessthr, -60.0, 0.0);
     c.ratio = 4.0;
     c.kneeDb = 6.0;
-    c.rangeDb = on ? std::clamp ((double) p.deessrange, 0.0, 24.0) : 0.0;
+    c.rangeDb = on ? std::clamp ((double)p.deessrange, 0.0, 24.0) : 0.0;
     c.attackMs = 1.0;
     c.releaseMs = 80.0;
     deEsser.configure (c);
@@ -190,15 +189,14 @@ ReverbCore::MixGains ReverbCore::mixGains (const EngineParams& p) noexcept
     const double wet = m <= 0.5 ? m / (1.0 - m) : 1.0;
 
     MixGains g;
-    g.dry = (float) dry;
-    const auto t = (size_t) p.tankIndex();
-    g.tank[t] = (float) (wet * fullWetGains()[t]);
+    g.dry = (float)dry;
+    const auto t = (size_t)p.tankIndex();
+    g.tank[t] = (float)(wet * fullWetGains()[t]);
     return g;
 }
 
-void ReverbCore::process (float* left, float* rightOut, const float* rightIn, int n,
-                          const EngineParams& newParams, BlockMeters& meters,
-                          float* midTap, float* sideTap)
+void ReverbCore::process (float* left, float* rightOut, const float* rightIn, int n, const EngineParams& newParams,
+                          BlockMeters& meters, float* midTap, float* sideTap)
 {
     const EngineParams p = EngineParams::sanitised (newParams);
     params = p;
@@ -224,24 +222,24 @@ void ReverbCore::process (float* left, float* rightOut, const float* rightIn, in
 
     if (n < 1)
         return;
-    if (rightIn == nullptr)   // a mono caller that named only one buffer
+    if (rightIn == nullptr) // a mono caller that named only one buffer
         rightIn = left;
 
     for (int offset = 0; offset < n; offset += chunkSize)
-        processChunk (left, rightOut, rightIn, offset, std::min (chunkSize, n - offset),
-                      targets, widthTarget, meters, midTap, sideTap);
+        processChunk (left, rightOut, rightIn, offset, std::min (chunkSize, n - offset), targets, widthTarget, meters,
+                      midTap, sideTap);
 }
 
 void ReverbCore::processChunk (float* left, float* rightOut, const float* rightIn, int offset, int count,
-                               const MixGains& targets, float widthTarget, BlockMeters& meters,
-                               float* midTap, float* sideTap)
+                               const MixGains& targets, float widthTarget, BlockMeters& meters, float* midTap,
+                               float* sideTap)
 {
     // Both inputs are copied before any output is written, so the caller
     // may pass one buffer as left, rightIn and rightOut.
     for (int j = 0; j < count; ++j)
     {
-        cleanL[(size_t) j] = cleaned (left[offset + j]);
-        cleanR[(size_t) j] = cleaned (rightIn[offset + j]);
+        cleanL[(size_t)j] = cleaned (left[offset + j]);
+        cleanR[(size_t)j] = cleaned (rightIn[offset + j]);
     }
 
     const bool deEssed = deEssActive;
@@ -249,14 +247,13 @@ void ReverbCore::processChunk (float* left, float* rightOut, const float* rightI
         deEssChunk (count, meters);
     runTanks (count, params.tankIndex(), deEssed);
 
-    const Outputs out { left + offset,
-                        rightOut != nullptr ? rightOut + offset : nullptr,
+    const Outputs out { left + offset, rightOut != nullptr ? rightOut + offset : nullptr,
                         midTap != nullptr ? midTap + offset : nullptr,
                         sideTap != nullptr ? sideTap + offset : nullptr };
 
     // Full width with bass mono settled off: nothing to filter all chunk long.
-    const bool stereoStagesIdle = widthStage.width() == 1.0f && widthTarget == 1.0f
-                                  && bassMono.isSettledOff() && bassMono.lowGainTarget() >= 1.0f;
+    const bool stereoStagesIdle = widthStage.width() == 1.0f && widthTarget == 1.0f && bassMono.isSettledOff() &&
+                                  bassMono.lowGainTarget() >= 1.0f;
     if (stereoStagesIdle)
         mixPlain (count, targets, out, meters);
     else
@@ -271,18 +268,18 @@ void ReverbCore::mixPlain (int count, const MixGains& targets, const Outputs& ou
         if (gliding)
             glideGains (targets);
 
-        const float dryL = gains.dry * cleanL[(size_t) j];
-        const float dryR = gains.dry * cleanR[(size_t) j];
+        const float dryL = gains.dry * cleanL[(size_t)j];
+        const float dryR = gains.dry * cleanR[(size_t)j];
         float wetL = 0.0f, wetR = 0.0f;
         for (int t = 0; t < numTanks; ++t)
         {
-            wetL += gains.tank[(size_t) t] * tankL[(size_t) t][(size_t) j];
-            wetR += gains.tank[(size_t) t] * tankR[(size_t) t][(size_t) j];
+            wetL += gains.tank[(size_t)t] * tankL[(size_t)t][(size_t)j];
+            wetR += gains.tank[(size_t)t] * tankR[(size_t)t][(size_t)j];
         }
         emit (out, j, dryL, dryR, dryL + wetL, dryR + wetR, meters);
     }
 
-    bassMono.process (nullptr, 0, count);   // settled off: only its ramps and glides move on
+    bassMono.process (nullptr, 0, count); // settled off: only its ramps and glides move on
     flushCounter += count;
     while (flushCounter >= flushInterval)
     {
@@ -291,23 +288,23 @@ void ReverbCore::mixPlain (int count, const MixGains& targets, const Outputs& ou
     }
 }
 
-void ReverbCore::mixWithStereoStages (int count, const MixGains& targets, float widthTarget,
-                                      const Outputs& out, BlockMeters& meters)
+void ReverbCore::mixWithStereoStages (int count, const MixGains& targets, float widthTarget, const Outputs& out,
+                                      BlockMeters& meters)
 {
     for (int j = 0; j < count; ++j)
     {
         glideGains (targets);
         widthStage.glide (widthTarget, gainCoefficient);
 
-        const float dryL = gains.dry * cleanL[(size_t) j];
-        const float dryR = gains.dry * cleanR[(size_t) j];
+        const float dryL = gains.dry * cleanL[(size_t)j];
+        const float dryR = gains.dry * cleanR[(size_t)j];
 
         float wetL = 0.0f, wetR = 0.0f, totalGain = 0.0f;
         for (int t = 0; t < numTanks; ++t)
         {
-            const float g = gains.tank[(size_t) t];
-            wetL += g * tankL[(size_t) t][(size_t) j];
-            wetR += g * tankR[(size_t) t][(size_t) j];
+            const float g = gains.tank[(size_t)t];
+            wetL += g * tankL[(size_t)t][(size_t)j];
+            wetR += g * tankR[(size_t)t][(size_t)j];
             totalGain += g;
         }
 
@@ -325,8 +322,8 @@ void ReverbCore::mixWithStereoStages (int count, const MixGains& targets, float 
 
             const float u = settledOff ? 1.0f : bassMono.lowGain();
             const float bypass = settledOff ? 1.0f : bassMono.bypass();
-            widthStage.process (wetL, wetR, totalGain, ambienceCorrelation * gains.tank[ambienceTank],
-                                u, bypass, bassMono.glidedCorner());
+            widthStage.process (wetL, wetR, totalGain, ambienceCorrelation * gains.tank[ambienceTank], u, bypass,
+                                bassMono.glidedCorner());
         }
 
         emit (out, j, dryL, dryR, dryL + wetL, dryR + wetR, meters);
@@ -346,11 +343,11 @@ void ReverbCore::emit (const Outputs& out, int j, float dryL, float dryR, float 
     if (out.right != nullptr)
         out.right[j] = outR;
 
-    const double wl = (double) outL - (double) dryL;
-    const double wr = (double) outR - (double) dryR;
-    meters.dryPeak = std::max (meters.dryPeak, (double) std::max (std::abs (dryL), std::abs (dryR)));
+    const double wl = (double)outL - (double)dryL;
+    const double wr = (double)outR - (double)dryR;
+    meters.dryPeak = std::max (meters.dryPeak, (double)std::max (std::abs (dryL), std::abs (dryR)));
     meters.wetPeak = std::max (meters.wetPeak, std::max (std::abs (wl), std::abs (wr)));
-    meters.drySumSquares += (double) dryL * dryL + (double) dryR * dryR;
+    meters.drySumSquares += (double)dryL * dryL + (double)dryR * dryR;
     meters.wetSumSquares += wl * wl + wr * wr;
 
     if (out.mid != nullptr)
@@ -363,11 +360,11 @@ void ReverbCore::deEssChunk (int count, BlockMeters& meters)
 {
     for (int j = 0; j < count; ++j)
     {
-        const float sum = (cleanL[(size_t) j] + cleanR[(size_t) j]) * 0.5f;
+        const float sum = (cleanL[(size_t)j] + cleanR[(size_t)j]) * 0.5f;
         float sample = std::isfinite (sum) ? sum : 0.0f;
         float* channel = &sample;
         deEsser.process (&channel, 1, 1);
-        mono[(size_t) j] = sample;
+        mono[(size_t)j] = sample;
         meters.deessLevelDb = std::max (meters.deessLevelDb, deEsser.levelDb);
         meters.deessGainDb = std::min (meters.deessGainDb, deEsser.gainDb);
     }
@@ -384,22 +381,22 @@ void ReverbCore::runTanks (int count, int selected, bool deEssed)
 
     for (int t = 0; t < numTanks; ++t)
     {
-        auto& outL = tankL[(size_t) t];
-        auto& outR = tankR[(size_t) t];
+        auto& outL = tankL[(size_t)t];
+        auto& outR = tankR[(size_t)t];
         if (singleTank && t != selected)
         {
-            if (tankBufferLive[(size_t) t])
+            if (tankBufferLive[(size_t)t])
             {
                 outL.fill (0.0f);
                 outR.fill (0.0f);
-                tankBufferLive[(size_t) t] = false;
+                tankBufferLive[(size_t)t] = false;
             }
             continue;
         }
 
-        Engine& tank = tanks[(size_t) t];
+        Engine& tank = tanks[(size_t)t];
         tank.process (inL, inR, outL.data(), outR.data(), count);
-        tankBufferLive[(size_t) t] = true;
+        tankBufferLive[(size_t)t] = true;
 
         // A tank that blew up is silenced and restarted; the others go on.
         if (! allFinite (outL.data(), count) || ! allFinite (outR.data(), count))
@@ -420,7 +417,7 @@ void ReverbCore::glideGains (const MixGains& targets) noexcept
 {
     gains.dry = glideGain (gains.dry, targets.dry, gainCoefficient);
     for (int t = 0; t < numTanks; ++t)
-        gains.tank[(size_t) t] = glideGain (gains.tank[(size_t) t], targets.tank[(size_t) t], gainCoefficient);
+        gains.tank[(size_t)t] = glideGain (gains.tank[(size_t)t], targets.tank[(size_t)t], gainCoefficient);
 }
 
 void ReverbCore::silence (float* left, float* rightOut, int n, float* midTap, float* sideTap)

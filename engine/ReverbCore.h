@@ -46,9 +46,8 @@ public:
         input; rightOut (may be null, may equal rightIn) receives the right
         output. midTap and sideTap (each may be null) receive the wet mid and
         side. Any n >= 0; left and rightIn may be the same buffer. */
-    void process (float* left, float* rightOut, const float* rightIn, int n,
-                  const EngineParams& params, BlockMeters& meters,
-                  float* midTap = nullptr, float* sideTap = nullptr);
+    void process (float* left, float* rightOut, const float* rightIn, int n, const EngineParams& params,
+                  BlockMeters& meters, float* midTap = nullptr, float* sideTap = nullptr);
 
     /** The mix law with the per-tank trims. */
     static MixGains mixGains (const EngineParams& params) noexcept;
@@ -73,11 +72,10 @@ private:
     };
 
     void processChunk (float* left, float* rightOut, const float* rightIn, int offset, int count,
-                       const MixGains& targets, float widthTarget, BlockMeters& meters,
-                       float* midTap, float* sideTap);
+                       const MixGains& targets, float widthTarget, BlockMeters& meters, float* midTap, float* sideTap);
     void mixPlain (int count, const MixGains& targets, const Outputs& out, BlockMeters& meters);
-    void mixWithStereoStages (int count, const MixGains& targets, float widthTarget,
-                              const Outputs& out, BlockMeters& meters);
+    void mixWithStereoStages (int count, const MixGains& targets, float widthTarget, const Outputs& out,
+                              BlockMeters& meters);
     static void emit (const Outputs& out, int j, float dryL, float dryR, float outL, float outR,
                       BlockMeters& meters) noexcept;
     void deEssChunk (int count, BlockMeters& meters);

@@ -3,8 +3,8 @@
 #include "engine/Flush.h"
 
 #include <array>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 
 namespace quorvane::space::engines
 {

@@ -9,26 +9,26 @@ namespace reverb
 {
 namespace
 {
-    constexpr double twoPi = 6.283185307179586476925286766559;
-    constexpr double dbToNeper = 0.23025850929940456840;   // ln(10) / 10: 10^(x/10) = e^(x * this)
+constexpr double twoPi = 6.283185307179586476925286766559;
+constexpr double dbToNeper = 0.23025850929940456840; // ln(10) / 10: 10^(x/10) = e^(x * this)
 
-    float levelDb (float power) noexcept
-    {
-        return power > 1e-20f ? (float) (10.0 * std::log10 ((double) power)) : SpectrumAnalyser::silenceDb;
-    }
-
-    // NaN-safe: a transform of huge finite samples can overflow to inf - inf.
-    float clampPower (double p) noexcept
-    {
-        if (! (p > 0.0))
-            return 0.0f;
-        return (float) std::min (p, 1e12);
-    }
-
-    float flushTiny (float p) noexcept { return std::fabs (p) < 1e-30f ? 0.0f : p; }
-
-    bool isFinite (double x) noexcept { return std::isfinite (x); }
+float levelDb (float power) noexcept
+{
+    return power > 1e-20f ? (float)(10.0 * std::log10 ((double)power)) : SpectrumAnalyser::silenceDb;
 }
+
+// NaN-safe: a transform of huge finite samples can overflow to inf - inf.
+float clampPower (double p) noexcept
+{
+    if (! (p > 0.0))
+        return 0.0f;
+    return (float)std::min (p, 1e12);
+}
+
+float flushTiny (float p) noexcept { return std::fabs (p) < 1e-30f ? 0.0f : p; }
+
+bool isFinite (double x) noexcept { return std::isfinite (x); }
+} // namespace
 
 SpectrumAnalyser::SpectrumAnalyser()
 {
@@ -99,10 +99,10 @@ void SpectrumAnalyser::fillSlot (FftSlot& slot, int order, const FftSlot* previo
     for (int i = 0; i < n; ++i)
     {
         const double w = 0.5 - 0.5 * std::cos (twoPi * i / (n - 1));
-        windows[slot.windowOffset + i] = (float) w;
+        windows[slot.windowOffset + i] = (float)w;
         sumSquares += w * w;
     }
-    slot.powerScale = 4.0 / ((double) n * sumSquares);
+    slot.powerScale = 4.0 / ((double)n * sumSquares);
 }
 
 void SpectrumAnalyser::clearSlot (FftSlot& slot) noexcept
@@ -120,7 +120,7 @@ int SpectrumAnalyser::takeSnapshot (const float* data, int length) noexcept
 {
     copied = data == nullptr ? 0 : std::clamp (length, 0, capacity);
     if (copied > 0)
-        std::memcpy (samples, data, sizeof (float) * (std::size_t) copied);
+        std::memcpy (samples, data, sizeof (float) * (std::size_t)copied);
     return copied;
 }
 
@@ -166,7 +166,7 @@ bool SpectrumAnalyser::analyseSnapshot (int order, int fresh) noexcept
 void SpectrumAnalyser::accumulate (FftSlot& slot, int end, int frames) noexcept
 {
     const int n = slot.size;
-    const int k = (int) (&slot - slots);
+    const int k = (int)(&slot - slots);
     const float* window = windows + slot.windowOffset;
     std::fill_n (accumulator, slot.bins, 0.0);
 
@@ -182,8 +182,8 @@ void SpectrumAnalyser::accumulate (FftSlot& slot, int end, int frames) noexcept
         else
             std::fill_n (spectrum, n, 0.0f);
 
-        accumulator[0] += (double) spectrum[0] * spectrum[0];
-        accumulator[n / 2] += (double) spectrum[1] * spectrum[1];
+        accumulator[0] += (double)spectrum[0] * spectrum[0];
+        accumulator[n / 2] += (double)spectrum[1] * spectrum[1];
         for (int j = 1; j < n / 2; ++j)
         {
             const double re = spectrum[2 * j];
@@ -249,16 +249,13 @@ void SpectrumAnalyser::updatePrefix (const FftSlot& slot) noexcept
     avgSum[0] = peakSum[0] = 0.0;
     for (int j = 0; j < slot.bins; ++j)
     {
-        avgSum[j + 1] = avgSum[j] + std::max ((double) avg[j], 0.0);
+        avgSum[j + 1] = avgSum[j] + std::max ((double)avg[j], 0.0);
         peakSum[j + 1] = peakSum[j] + (peak[j] > silenceDb ? std::exp (peak[j] * dbToNeper) : 0.0);
     }
 }
 
 //==============================================================================
-double SpectrumAnalyser::halfBandRatio() const noexcept
-{
-    return std::pow (2.0, std::max (bandOctaves, 1e-4) / 2.0);
-}
+double SpectrumAnalyser::halfBandRatio() const noexcept { return std::pow (2.0, std::max (bandOctaves, 1e-4) / 2.0); }
 
 double SpectrumAnalyser::minBandFrequency (int slot, double sampleRate) const noexcept
 {
@@ -270,8 +267,8 @@ double SpectrumAnalyser::minBandFrequency (int slot, double sampleRate) const no
 
 double SpectrumAnalyser::bandPower (const double* prefix, double f, double sampleRate) const noexcept
 {
-    if (engineCount == 0 || ! isFinite (f) || ! isFinite (sampleRate)
-        || f <= 0.0 || sampleRate <= 0.0 || f > sampleRate / 2.0)
+    if (engineCount == 0 || ! isFinite (f) || ! isFinite (sampleRate) || f <= 0.0 || sampleRate <= 0.0 ||
+        f > sampleRate / 2.0)
         return 0.0;
 
     bool anyData = false;
@@ -310,11 +307,11 @@ double SpectrumAnalyser::bandPower (const double* prefix, double f, double sampl
     return v;
 }
 
-double SpectrumAnalyser::slotBandPower (const FftSlot& slot, const double* prefix,
-                                        double f, double sampleRate) const noexcept
+double SpectrumAnalyser::slotBandPower (const FftSlot& slot, const double* prefix, double f,
+                                        double sampleRate) const noexcept
 {
-    if (prefix == nullptr || slot.size <= 0 || ! isFinite (f) || ! isFinite (sampleRate)
-        || f <= 0.0 || sampleRate <= 0.0 || f > sampleRate / 2.0)
+    if (prefix == nullptr || slot.size <= 0 || ! isFinite (f) || ! isFinite (sampleRate) || f <= 0.0 ||
+        sampleRate <= 0.0 || f > sampleRate / 2.0)
         return 0.0;
 
     const double binHz = sampleRate / slot.size;
@@ -328,13 +325,12 @@ double SpectrumAnalyser::slotBandPower (const FftSlot& slot, const double* prefi
 
     // Positions count bin edges: position x covers the bins below x.
     const double* sums = prefix + slot.prefixOffset;
-    auto at = [&] (double x)
-    {
+    auto at = [&] (double x) {
         if (x <= 0.0)
             return 0.0;
         if (x >= slot.bins)
             return sums[slot.bins];
-        const int i = (int) std::floor (x);
+        const int i = (int)std::floor (x);
         return sums[i] + (sums[i + 1] - sums[i]) * (x - i);
     };
 
@@ -344,7 +340,7 @@ double SpectrumAnalyser::slotBandPower (const FftSlot& slot, const double* prefi
         // Narrower than a bin: the bin's own power, of which the edge bins
         // hold only half a bin's width.
         s /= span;
-        const int nearest = (int) (f / binHz + 0.5);
+        const int nearest = (int)(f / binHz + 0.5);
         if (nearest == 0 || nearest == slot.bins - 1)
             s *= 0.5;
     }

@@ -11,15 +11,15 @@ namespace reverb
     analyser's shared per-bin arrays. */
 struct FftSlot
 {
-    std::int32_t order = 0;         // 8 to 14
-    std::int32_t size = 0;          // N = 2^order
-    std::int32_t bins = 0;          // N/2 + 1
-    std::int32_t binOffset = 0;     // first index in average, averageDb, peakDb
-    std::int32_t windowOffset = 0;  // first index in windows
-    std::int32_t prefixOffset = 0;  // first index in averagePrefix, peakPrefix
-    double powerScale = 0.0;        // 4 / (N * sum of w^2): a full-scale sine reads 1
-    bool hasData = false;           // false until the first accumulation
-    std::int32_t frames = 0;        // frames taken by the last accumulation
+    std::int32_t order = 0;        // 8 to 14
+    std::int32_t size = 0;         // N = 2^order
+    std::int32_t bins = 0;         // N/2 + 1
+    std::int32_t binOffset = 0;    // first index in average, averageDb, peakDb
+    std::int32_t windowOffset = 0; // first index in windows
+    std::int32_t prefixOffset = 0; // first index in averagePrefix, peakPrefix
+    double powerScale = 0.0;       // 4 / (N * sum of w^2): a full-scale sine reads 1
+    bool hasData = false;          // false until the first accumulation
+    std::int32_t frames = 0;       // frames taken by the last accumulation
 };
 
 /** Live spectrum of one analyser ring, at up to four transform sizes.
@@ -39,8 +39,8 @@ public:
     static constexpr int maxSlots = 4;
     static constexpr int minOrder = 8;
     static constexpr int maxOrder = 14;
-    static constexpr int capacity = 1 << maxOrder;          // samples of one snapshot
-    static constexpr int binCapacity = 16388;               // bins of orders 14, 13, 12, 11
+    static constexpr int capacity = 1 << maxOrder; // samples of one snapshot
+    static constexpr int binCapacity = 16388;      // bins of orders 14, 13, 12, 11
     static constexpr int windowCapacity = 32768;
     static constexpr int prefixCapacity = binCapacity + maxSlots;
     static constexpr float silenceDb = -200.0f;
@@ -75,8 +75,8 @@ public:
         0 when there is nothing to report. */
     double bandPower (const double* prefix, double frequency, double sampleRate) const noexcept;
 
-    double slotBandPower (const FftSlot& slot, const double* prefix,
-                          double frequency, double sampleRate) const noexcept;
+    double slotBandPower (const FftSlot& slot, const double* prefix, double frequency,
+                          double sampleRate) const noexcept;
     double minBandFrequency (int slot, double sampleRate) const noexcept;
     double halfBandRatio() const noexcept;
 
@@ -116,7 +116,7 @@ private:
     void storeLevels (const FftSlot& slot, int frames, bool first) noexcept;
     void updatePrefix (const FftSlot& slot) noexcept;
 
-    int copied = 0;   // floats of samples holding the last snapshot
+    int copied = 0; // floats of samples holding the last snapshot
 };
 
 /** A new analyser configured for the orders 14, 12 and 10. */

@@ -9,10 +9,10 @@ namespace quorvane::space::engines
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+constexpr double pi = 3.14159265358979323846;
 
-    double limitedQ (double q) noexcept { return std::max (0.001, q); }
-}
+double limitedQ (double q) noexcept { return std::max (0.001, q); }
+} // namespace
 
 void Svf::init (double newSampleRate, int numChannels) noexcept
 {
@@ -102,12 +102,8 @@ void Svf::design (int shape, double frequency, double q, double gainDb) noexcept
             setCoefficients (g, k, 1.0, -k, -1.0);
             break;
         }
-        case lowPass:
-            setCoefficients (g, 1.0 / limitedQ (q), 0.0, 0.0, 1.0);
-            break;
-        default:
-            setCoefficients (g, 1.0 / limitedQ (q), 1.0, 0.0, 0.0);
-            break;
+        case lowPass: setCoefficients (g, 1.0 / limitedQ (q), 0.0, 0.0, 1.0); break;
+        default: setCoefficients (g, 1.0 / limitedQ (q), 1.0, 0.0, 0.0); break;
     }
 }
 

@@ -10,10 +10,19 @@ struct Svf
     static constexpr int maxChannels = 16;
 
     /** Response kinds of the Butterworth sections and the band-pass. */
-    enum class Kind { lowPass, highPass };
+    enum class Kind
+    {
+        lowPass,
+        highPass
+    };
 
     /** Shapes of `design`, numbered as the callers store them. */
-    enum Shape : int { bell = 0, highPass = 3, lowPass = 4 };
+    enum Shape : int
+    {
+        bell = 0,
+        highPass = 3,
+        lowPass = 4
+    };
 
     double sampleRate = 48000.0;
     int channels = 1;

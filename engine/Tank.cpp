@@ -12,47 +12,47 @@ namespace quorvane::space::engines
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-    constexpr double q12 = 0.7071;
-    constexpr double q24a = 0.5411961;
-    constexpr double q24b = 1.306563;
+constexpr double pi = 3.14159265358979323846;
+constexpr double q12 = 0.7071;
+constexpr double q24a = 0.5411961;
+constexpr double q24b = 1.306563;
 
-    // Reference lengths at 29761 Hz.
-    constexpr double diffuserReference[4] = { 142, 107, 379, 277 };
-    constexpr double loopReference[2][4] = { { 672, 4453, 1800, 3720 }, { 908, 4217, 2656, 3163 } };
-    constexpr double outputTapReference[14] = { 266, 2974, 1913, 1996, 1990, 187, 1066,
-                                                353, 3627, 1228, 2673, 2111, 335, 121 };
-    constexpr double onsetMs[8] = { 0.7, 1, 1.45, 2.1, 3, 4.3, 6.2, 9 };
+// Reference lengths at 29761 Hz.
+constexpr double diffuserReference[4] = { 142, 107, 379, 277 };
+constexpr double loopReference[2][4] = { { 672, 4453, 1800, 3720 }, { 908, 4217, 2656, 3163 } };
+constexpr double outputTapReference[14] = { 266, 2974, 1913, 1996, 1990, 187, 1066,
+                                            353, 3627, 1228, 2673, 2111, 335, 121 };
+constexpr double onsetMs[8] = { 0.7, 1, 1.45, 2.1, 3, 4.3, 6.2, 9 };
 
-    int smallestPrimeAtLeast (int n)
-    {
-        auto isPrime = [] (int x) {
-            for (int d = 2; d * d <= x; ++d)
-                if (x % d == 0)
-                    return false;
-            return true;
-        };
-        int p = std::max (2, n);
-        while (! isPrime (p))
-            ++p;
-        return p;
-    }
+int smallestPrimeAtLeast (int n)
+{
+    auto isPrime = [] (int x) {
+        for (int d = 2; d * d <= x; ++d)
+            if (x % d == 0)
+                return false;
+        return true;
+    };
+    int p = std::max (2, n);
+    while (! isPrime (p))
+        ++p;
+    return p;
+}
 
-    /** One-pole glide of a modulation depth; values this small become zero. */
-    void glide (double& current, double target, double coefficient) noexcept
-    {
-        current += (target - current) * coefficient;
-        if (std::fabs (current) < DBL_MIN)
-            current = 0.0;
-    }
+/** One-pole glide of a modulation depth; values this small become zero. */
+void glide (double& current, double target, double coefficient) noexcept
+{
+    current += (target - current) * coefficient;
+    if (std::fabs (current) < DBL_MIN)
+        current = 0.0;
+}
 
-    float schroeder (DelayLine& line, int length, float q, float x) noexcept
-    {
-        const float t = line.read (length);
-        const float v = x - q * t;
-        line.push (flush (v));
-        return q * v + t;
-    }
+float schroeder (DelayLine& line, int length, float q, float x) noexcept
+{
+    const float t = line.read (length);
+    const float v = x - q * t;
+    line.push (flush (v));
+    return q * v + t;
+}
 } // namespace
 
 void makeEarlyTaps (int count, double a, double b, std::uint32_t seed, double plateau, double fade,
@@ -136,7 +136,8 @@ void Tank::build (double newSampleRate, const Voicing& v)
     }
 
     // Loop: decay diffuser 1 carries the modulation swing, the rest the inner one.
-    const int swing = static_cast<int> (std::ceil (std::max (1.0, std::round (40.0 * k)) * std::max (1.0, v.modulationScale)));
+    const int swing =
+        static_cast<int> (std::ceil (std::max (1.0, std::round (40.0 * k)) * std::max (1.0, v.modulationScale)));
     for (int h = 0; h < 2; ++h)
     {
         auto& half = halves[h];
@@ -206,7 +207,8 @@ void Tank::build (double newSampleRate, const Voicing& v)
     // Shaped voicings low-pass their input.
     inputFilter = BiquadSection();
     if (shaped)
-        inputFilter.setCoefficients (matchedLowPass1 (std::min (0.45 * sampleRate, v.bandwidthScale * 17779.99609375), sampleRate));
+        inputFilter.setCoefficients (
+            matchedLowPass1 (std::min (0.45 * sampleRate, v.bandwidthScale * 17779.99609375), sampleRate));
 
     // Low-pass starts as a pass-through with no design.
     for (auto* s : { &lp6, &lp12, &lp24a, &lp24b })
@@ -244,7 +246,8 @@ void Tank::build (double newSampleRate, const Voicing& v)
             for (std::uint32_t g = 0; g < static_cast<std::uint32_t> (lfoCount); ++g)
             {
                 RandomLfo lfo;
-                lfo.setup (v.seed + (g + 1) * 0x3C6EF372u + s * 0x9E37u, sampleRate, v.earlyLfoSeconds, 2.0 * v.earlyLfoSeconds);
+                lfo.setup (v.seed + (g + 1) * 0x3C6EF372u + s * 0x9E37u, sampleRate, v.earlyLfoSeconds,
+                           2.0 * v.earlyLfoSeconds);
                 side.lfos.push_back (lfo);
             }
             side.values.assign (side.lfos.size(), 0.0);
@@ -264,7 +267,8 @@ void Tank::build (double newSampleRate, const Voicing& v)
 void Tank::apply (const TankSettings& s, double gain)
 {
     // Input stage. Corners at or below 0 Hz would make the one-pole unstable.
-    predelaySamples = std::max (1, static_cast<int> (std::round (clampToRange (s.predelayMs, 0.0, 100.0) * 0.001 * sampleRate)));
+    predelaySamples =
+        std::max (1, static_cast<int> (std::round (clampToRange (s.predelayMs, 0.0, 100.0) * 0.001 * sampleRate)));
     const double lowCut = clampToRange (s.lowCutHz, minimumLowCutHz, 0.49 * sampleRate);
     if (lowCut != cutCorner)
     {
@@ -278,9 +282,8 @@ void Tank::apply (const TankSettings& s, double gain)
     cutFader.select ((s.lowCutSlopeDb == 6 || s.lowCutSlopeDb == 24) ? s.lowCutSlopeDb : 12, immediate);
 
     decayGain = static_cast<float> (clampToRange (gain, 0.0, 0.97));
-    decayDiffusion2 = voicing.decayDiffusion2 >= 0.0
-                          ? static_cast<float> (voicing.decayDiffusion2)
-                          : std::clamp (decayGain + 0.15f, 0.25f, 0.5f);
+    decayDiffusion2 = voicing.decayDiffusion2 >= 0.0 ? static_cast<float> (voicing.decayDiffusion2)
+                                                     : std::clamp (decayGain + 0.15f, 0.25f, 0.5f);
 
     if (s.dampingHz >= 20000.0 && ! shaped)
         damping = 0.0005f;
@@ -326,7 +329,8 @@ void Tank::apply (const TankSettings& s, double gain)
 
 void Tank::designShelves() noexcept
 {
-    shelfDb = std::clamp (20.0 * std::log10 (std::max (1e-6, static_cast<double> (decayGain))) * (2.0 / bassCurrent - 2.0), -24.0, 24.0);
+    shelfDb = std::clamp (
+        20.0 * std::log10 (std::max (1e-6, static_cast<double> (decayGain))) * (2.0 / bassCurrent - 2.0), -24.0, 24.0);
     const double a = std::pow (10.0, shelfDb / 40.0);
     const double f = std::min (0.49 * sampleRate, 250.0);
     const double g = std::tan (pi * f / sampleRate) / std::sqrt (a);
@@ -608,7 +612,9 @@ void Tank::reset()
         {
             const auto& tap = taps[s][static_cast<std::size_t> (r)];
             reads.gather (count++, halves[tap.half].line[tap.stage],
-                          std::max (2.0, tap.position + 1 + tapLfos[s][static_cast<std::size_t> (r)].next() * tapDepthCurrent * tap.modulationSamples));
+                          std::max (2.0, tap.position + 1 +
+                                             tapLfos[s][static_cast<std::size_t> (r)].next() * tapDepthCurrent *
+                                                 tap.modulationSamples));
         }
     if (count == 0)
         return;
@@ -622,19 +628,19 @@ void Tank::reset()
 
 namespace
 {
-    /** sum[i] += gain * (the line `position` samples before the i-th of the
+/** sum[i] += gain * (the line `position` samples before the i-th of the
         last `count` writes), for i < count.
     */
-    void addTap (float* sum, int count, const DelayLine& line, int position, float gain) noexcept
-    {
-        const float* data = line.line.data();
-        const int start = (line.write - count - position) & line.mask;
-        const int first = std::min (count, line.size() - start);
-        for (int i = 0; i < first; ++i)
-            sum[i] += gain * data[start + i];
-        for (int i = first; i < count; ++i)
-            sum[i] += gain * data[i - first];
-    }
+void addTap (float* sum, int count, const DelayLine& line, int position, float gain) noexcept
+{
+    const float* data = line.line.data();
+    const int start = (line.write - count - position) & line.mask;
+    const int first = std::min (count, line.size() - start);
+    for (int i = 0; i < first; ++i)
+        sum[i] += gain * data[start + i];
+    for (int i = first; i < count; ++i)
+        sum[i] += gain * data[i - first];
+}
 } // namespace
 
 void Tank::sumTaps (int count) noexcept
@@ -684,24 +690,24 @@ void Tank::process (const float* inL, const float* inR, float* outL, float* outR
 
 namespace
 {
-    /** Early reflections and cross feed on top of the loop's outputs. */
-    inline void finishOutputs (float l, float r, bool hasEarly, float earlyL, float earlyR, float crossFeed,
-                               float& outL, float& outR) noexcept
+/** Early reflections and cross feed on top of the loop's outputs. */
+inline void finishOutputs (float l, float r, bool hasEarly, float earlyL, float earlyR, float crossFeed, float& outL,
+                           float& outR) noexcept
+{
+    if (hasEarly)
     {
-        if (hasEarly)
-        {
-            l += earlyL;
-            r += earlyR;
-        }
-        if (crossFeed != 0.0f)
-        {
-            const float l0 = l;
-            l = l0 + crossFeed * r;
-            r = r + crossFeed * l0;
-        }
-        outL = l;
-        outR = r;
+        l += earlyL;
+        r += earlyR;
     }
+    if (crossFeed != 0.0f)
+    {
+        const float l0 = l;
+        l = l0 + crossFeed * r;
+        r = r + crossFeed * l0;
+    }
+    outL = l;
+    outR = r;
+}
 } // namespace
 
 void Tank::processBlock (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept

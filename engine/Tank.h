@@ -19,11 +19,11 @@ struct TankSettings
     double predelayMs = 10.0;
     double lowCutHz = 150.0;
     double dampingHz = 5000.0;
-    double density = 1.0;     // density / 100
-    double modulation = 1.0;  // mod / 100
-    int lowCutSlopeDb = 12;   // 6, 12 or 24
-    double lowPassHz = 20000.0;  // 20000 = off
-    int lowPassSlopeDb = 6;   // 6, 12 or 24
+    double density = 1.0;       // density / 100
+    double modulation = 1.0;    // mod / 100
+    int lowCutSlopeDb = 12;     // 6, 12 or 24
+    double lowPassHz = 20000.0; // 20000 = off
+    int lowPassSlopeDb = 6;     // 6, 12 or 24
     double bass = 1.0;
 };
 
@@ -89,12 +89,18 @@ private:
         float dampState = 0.0f;
         Svf shelf;
     };
-    enum Stage { dd1 = 0, delay1 = 1, dd2 = 2, delay2 = 3 };
+    enum Stage
+    {
+        dd1 = 0,
+        delay1 = 1,
+        dd2 = 2,
+        delay2 = 3
+    };
 
     struct Tap
     {
-        int line;  // voicing numbering, see TapRow
-        int half, stage;  // where that line is
+        int line;        // voicing numbering, see TapRow
+        int half, stage; // where that line is
         int position;
         float gain;
         double modulationSamples;
@@ -104,7 +110,7 @@ private:
     {
         std::vector<double> positions;
         std::vector<float> gains;
-        std::vector<int> lfoOfTap;  // which modulator moves each tap
+        std::vector<int> lfoOfTap; // which modulator moves each tap
         std::vector<RandomLfo> lfos;
         std::vector<double> values;
     };
@@ -210,8 +216,8 @@ private:
     static constexpr int tapBlock = 64;
     std::vector<Tap> taps[2];
     std::vector<RandomLfo> tapLfos[2];
-    std::vector<int> modulatedRows[2];  // rows with a modulation depth
-    float tapValues[2][Voicing::maxTaps][tapBlock] = {};  // modulated taps
+    std::vector<int> modulatedRows[2];                   // rows with a modulation depth
+    float tapValues[2][Voicing::maxTaps][tapBlock] = {}; // modulated taps
     float tapSum[2][tapBlock] = {};
     float earlyBlock[2][tapBlock] = {};
 

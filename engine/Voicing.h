@@ -6,18 +6,24 @@
 namespace quorvane::space::engines
 {
 /** The core's tanks, one per mode. */
-enum TankId : int { plateTank = 0, hallTank = 1, ambienceTank = 2, roomTank = 3 };
+enum TankId : int
+{
+    plateTank = 0,
+    hallTank = 1,
+    ambienceTank = 2,
+    roomTank = 3
+};
 constexpr int numTanks = 4;
 
 /** One output tap of a tap table. */
 struct TapRow
 {
-    int line;             // 0 left delay 1, 1 right delay 1, 2 left decay diffuser 2,
-                          // 3 right decay diffuser 2, 4 left delay 2, 5 right delay 2
-    int position;         // samples at the reference rate of 29761 Hz
+    int line;     // 0 left delay 1, 1 right delay 1, 2 left decay diffuser 2,
+                  // 3 right decay diffuser 2, 4 left delay 2, 5 right delay 2
+    int position; // samples at the reference rate of 29761 Hz
     double gainDb;
-    double sign;          // +1 or -1
-    double modulationMs;  // 0: the tap is read exactly
+    double sign;         // +1 or -1
+    double modulationMs; // 0: the tap is read exactly
 };
 
 /** The constants that scale, enable and shape one tank. */
@@ -25,8 +31,8 @@ struct Voicing
 {
     static constexpr int maxTaps = 13;
 
-    bool onset = false;   // onset chain instead of the four input diffusers
-    bool motion = false;  // inner delays and output taps modulated
+    bool onset = false;  // onset chain instead of the four input diffusers
+    bool motion = false; // inner delays and output taps modulated
     double size = 1.0;
     double modulationScale = 1.0;
     double toneScale = 1.0;
@@ -34,7 +40,7 @@ struct Voicing
     double toneFloorHz = 0.0;
     double diffusionScale = 1.0;
     double decayDiffusionScale = 1.0;
-    double decayDiffusion2 = -1.0;  // negative: automatic
+    double decayDiffusion2 = -1.0; // negative: automatic
     double lfoRate = 1.0;
     double crossFeed = 0.0;
 

@@ -5,10 +5,7 @@
 
 namespace quorvane::space::engines
 {
-void WidthStage::prepare (double sampleRate)
-{
-    midSplit.init (sampleRate, 1);
-}
+void WidthStage::prepare (double sampleRate) { midSplit.init (sampleRate, 1); }
 
 void WidthStage::reset (float width)
 {
@@ -31,7 +28,7 @@ float WidthStage::compensation (float x, float h) noexcept
     if (x >= 1.0f)
         return 1.0f;
     const double xd = x, hd = h;
-    return (float) std::sqrt (2.0 / (xd * xd * (1.0 - hd) + (1.0 + hd)));
+    return (float)std::sqrt (2.0 / (xd * xd * (1.0 - hd) + (1.0 + hd)));
 }
 
 void WidthStage::updateCompensation (float u, float h) noexcept
@@ -45,8 +42,8 @@ void WidthStage::updateCompensation (float u, float h) noexcept
     compWu = compensation (w * u, h);
 }
 
-void WidthStage::process (float& left, float& right, float totalGain, float ambienceShare,
-                          float u, float bypass, float corner) noexcept
+void WidthStage::process (float& left, float& right, float totalGain, float ambienceShare, float u, float bypass,
+                          float corner) noexcept
 {
     if (! (w == 1.0f && bypass == 1.0f))
     {

@@ -23,8 +23,8 @@ public:
     /** One sample of the pair. totalGain is the sum of the tank gains,
         ambienceShare 0.27 x the ambience tank's gain; u, bypass and corner
         come from bass mono (u = bypass = 1 while it is settled off). */
-    void process (float& left, float& right, float totalGain, float ambienceShare,
-                  float u, float bypass, float corner) noexcept;
+    void process (float& left, float& right, float totalGain, float ambienceShare, float u, float bypass,
+                  float corner) noexcept;
 
     /** Flushes the mid split while it is in use. */
     void flush() noexcept;

@@ -19,19 +19,19 @@ void AnalyserRing::snapshot (int order, int hop) noexcept
 
     if (writeCount < length)
         return;
-    if (o == lastOrder && writeCount - lastSnapshotCount < (std::uint64_t) std::max (1, hop))
+    if (o == lastOrder && writeCount - lastSnapshotCount < (std::uint64_t)std::max (1, hop))
         return;
     if (ready.load (std::memory_order_acquire) != 0)
         return;
 
     const auto start = (std::size_t) ((writeCount - length) % capacity);
-    const auto first = std::min ((std::size_t) length, (std::size_t) capacity - start);
+    const auto first = std::min ((std::size_t)length, (std::size_t)capacity - start);
     std::memcpy (snapshotSamples, samples + start, first * sizeof (float));
-    std::memcpy (snapshotSamples + first, samples, ((std::size_t) length - first) * sizeof (float));
+    std::memcpy (snapshotSamples + first, samples, ((std::size_t)length - first) * sizeof (float));
 
-    snapshotLength = (std::int32_t) length;
+    snapshotLength = (std::int32_t)length;
     snapshotOrder = o;
-    newSamples = (std::int32_t) std::min<std::uint64_t> (writeCount - lastSnapshotCount, capacity);
+    newSamples = (std::int32_t)std::min<std::uint64_t> (writeCount - lastSnapshotCount, capacity);
     lastSnapshotCount = writeCount;
     lastOrder = o;
 
@@ -46,15 +46,12 @@ bool AnalyserRing::take (float* destination, Taken& info) noexcept
     info.length = snapshotLength;
     info.order = snapshotOrder;
     info.newSamples = newSamples;
-    std::memcpy (destination, snapshotSamples, (std::size_t) snapshotLength * sizeof (float));
+    std::memcpy (destination, snapshotSamples, (std::size_t)snapshotLength * sizeof (float));
 
     ready.store (0, std::memory_order_release);
     return true;
 }
 
-std::unique_ptr<AnalyserRing> makeAnalyserRing()
-{
-    return std::make_unique<AnalyserRing>();
-}
+std::unique_ptr<AnalyserRing> makeAnalyserRing() { return std::make_unique<AnalyserRing>(); }
 
 } // namespace reverb

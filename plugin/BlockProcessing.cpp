@@ -32,13 +32,10 @@ BlockMeters initialMeters() noexcept
 
 std::int32_t samplesFor (double sampleRate, double seconds) noexcept
 {
-    return std::max<std::int32_t> (1, (std::int32_t) std::round (sampleRate * seconds));
+    return std::max<std::int32_t> (1, (std::int32_t)std::round (sampleRate * seconds));
 }
 
-float smoothStep (float x) noexcept
-{
-    return (3.0f - 2.0f * x) * x * x;
-}
+float smoothStep (float x) noexcept { return (3.0f - 2.0f * x) * x * x; }
 } // namespace
 
 void ReverbProcessor::prepareToPlay (double sampleRate, int maxBlock)
@@ -48,7 +45,7 @@ void ReverbProcessor::prepareToPlay (double sampleRate, int maxBlock)
         params.mix = 100.0f;
     core.prepare (sampleRate, params);
 
-    const auto chunk = (size_t) std::max (maxBlock, 1) + 256;
+    const auto chunk = (size_t)std::max (maxBlock, 1) + 256;
     for (auto* scratch : { &midTap, &sideTap, &dryLeft, &dryRight })
         scratch->resize (chunk, 0.0f);
 
@@ -61,7 +58,7 @@ void ReverbProcessor::prepareToPlay (double sampleRate, int maxBlock)
 
     tailLength = samplesFor (sampleRate, 0.01);
     for (auto* tail : { &tailLeft, &tailRight, &silence })
-        tail->resize ((size_t) tailLength, 0.0f);
+        tail->resize ((size_t)tailLength, 0.0f);
 
     transportState = TransportState::None;
     tailFadePosition = tailLength;
@@ -155,12 +152,11 @@ void ReverbProcessor::renderLoop (juce::AudioBuffer<float>& buffer, int ins, int
     loopPlayer.render (inputs, std::min (ins, 2), n);
 }
 
-void ReverbProcessor::processChunks (juce::AudioBuffer<float>& buffer, int ins, int outs,
-                                     const EngineParams& params, bool bypass, bool editorsOpen,
-                                     StageTimes& times) noexcept
+void ReverbProcessor::processChunks (juce::AudioBuffer<float>& buffer, int ins, int outs, const EngineParams& params,
+                                     bool bypass, bool editorsOpen, StageTimes& times) noexcept
 {
     const int n = buffer.getNumSamples();
-    const int chunk = (int) midTap.size();
+    const int chunk = (int)midTap.size();
     auto& inputRing = *meters.rings[MeterFeed::inputRing];
 
     for (int offset = 0; offset < n; offset += chunk)
@@ -184,8 +180,8 @@ void ReverbProcessor::processChunks (juce::AudioBuffer<float>& buffer, int ins, 
         }
 
         const auto tBefore = Clock::now();
-        core.process (left, rightOut, rightIn, len, params, blockMeters,
-                      editorsOpen ? midTap.data() : nullptr, editorsOpen ? sideTap.data() : nullptr);
+        core.process (left, rightOut, rightIn, len, params, blockMeters, editorsOpen ? midTap.data() : nullptr,
+                      editorsOpen ? sideTap.data() : nullptr);
 
         if (tailFadePosition < tailLength)
             addTailFade (left, rightOut, len);
@@ -213,8 +209,8 @@ void ReverbProcessor::processChunks (juce::AudioBuffer<float>& buffer, int ins, 
 void ReverbProcessor::snapshotRings (StageTimes& times) noexcept
 {
     const auto tS = Clock::now();
-    const int order = std::clamp ((int) meters.snapshotOrder.load(), 10, 14);
-    const int hop = std::max (1, (int) std::round (getSampleRate() / 30.0));
+    const int order = std::clamp ((int)meters.snapshotOrder.load(), 10, 14);
+    const int hop = std::max (1, (int)std::round (getSampleRate() / 30.0));
     for (auto& ring : meters.rings)
         ring->snapshot (order, hop);
     times.analysers += secondsBetween (tS, Clock::now());
@@ -235,17 +231,17 @@ void ReverbProcessor::addTailFade (float* left, float* right, int n) noexcept
 {
     for (int i = 0; i < n && tailFadePosition < tailLength; ++i)
     {
-        const double x = (double) (tailLength - tailFadePosition) / tailLength;
+        const double x = (double)(tailLength - tailFadePosition) / tailLength;
         const double w = (3.0 - 2.0 * x) * x * x;
-        left[i] = (float) (left[i] + w * tailLeft[(size_t) tailFadePosition]);
+        left[i] = (float)(left[i] + w * tailLeft[(size_t)tailFadePosition]);
         if (right != nullptr)
-            right[i] = (float) (right[i] + w * tailRight[(size_t) tailFadePosition]);
+            right[i] = (float)(right[i] + w * tailRight[(size_t)tailFadePosition]);
         ++tailFadePosition;
     }
 }
 
-void ReverbProcessor::crossfadeBypass (BypassFade& fade, float* const* out, const float* const* dry,
-                                       int channels, int n, bool bypass) noexcept
+void ReverbProcessor::crossfadeBypass (BypassFade& fade, float* const* out, const float* const* dry, int channels,
+                                       int n, bool bypass) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -269,7 +265,7 @@ void ReverbProcessor::crossfadeBypass (BypassFade& fade, float* const* out, cons
             continue;
         }
 
-        const float w = smoothStep ((float) fade.position / (float) fade.length);
+        const float w = smoothStep ((float)fade.position / (float)fade.length);
         for (int ch = 0; ch < channels; ++ch)
             out[ch][i] = w * dry[ch][i] + (1.0f - w) * out[ch][i];
     }

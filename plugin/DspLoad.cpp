@@ -23,14 +23,14 @@ void DspLoad::update (const StageTimes& seconds, int n, double sampleRate) noexc
 
     const double rate = std::max (sampleRate, 1.0);
     const double blockSeconds = n / rate;
-    const auto percent = [blockSeconds] (double t) { return (float) (t * 100.0 / blockSeconds); };
+    const auto percent = [blockSeconds] (double t) { return (float)(t * 100.0 / blockSeconds); };
     const std::array<float, numStages> stages { percent (seconds.reverb), percent (seconds.analysers),
                                                 percent (seconds.loop), percent (seconds.total) };
-    const float total = stages[(size_t) DspStage::Total];
-    const auto coefficient = (float) std::min (blockSeconds, 1.0);
+    const float total = stages[(size_t)DspStage::Total];
+    const auto coefficient = (float)std::min (blockSeconds, 1.0);
 
     glide (smoothedTotal, total, coefficient);
-    for (size_t k = 0; k < (size_t) numStages; ++k)
+    for (size_t k = 0; k < (size_t)numStages; ++k)
     {
         glide (mean[k], stages[k], coefficient);
         if (stages[k] > worst[k].load (relaxed))
@@ -45,7 +45,7 @@ void DspLoad::update (const StageTimes& seconds, int n, double sampleRate) noexc
     if (windowSamples >= (std::int32_t) (sampleRate * 0.1))
     {
         const auto next = (historyIndex.load (relaxed) + 1) % historySize;
-        history[(size_t) next].store (windowMax, relaxed);
+        history[(size_t)next].store (windowMax, relaxed);
         historyIndex.store (next, relaxed);
         windowMax = 0.0f;
         windowSamples = 0;

@@ -6,7 +6,13 @@
 
 namespace reverb
 {
-enum class DspStage { Reverb = 0, Analyzers = 1, Loop = 2, Total = 3 };
+enum class DspStage
+{
+    Reverb = 0,
+    Analyzers = 1,
+    Loop = 2,
+    Total = 3
+};
 
 /** Seconds that one block spent in each stage. */
 struct StageTimes

@@ -9,37 +9,37 @@ namespace reverb
 {
 namespace
 {
-    // Extensions of "*.wav;*.aif;*.aiff;*.flac", matched without regard to case:
-    // Linux file systems are case-sensitive, users' files are not consistent.
-    bool isLoopFileName (const juce::String& fileName)
-    {
-        const auto lower = fileName.toLowerCase();
-        for (auto* ext : { ".wav", ".aif", ".aiff", ".flac" })
-            if (lower.endsWith (ext) && lower.length() > (int) std::strlen (ext))
-                return true;
-        return false;
-    }
-
-    std::string canonicalPath (const juce::File& file)
-    {
-        std::error_code error;
-        auto path = std::filesystem::canonical (file.getFullPathName().toStdString(), error);
-        return error ? file.getFullPathName().toStdString() : path.string();
-    }
-
-    double wrapPosition (double position, double length) noexcept
-    {
-        if (position >= length || position < 0.0)
-        {
-            position = std::fmod (position, length);
-            if (position < 0.0)
-                position += length;
-            if (! (position < length))  // fmod rounding or a non-finite position
-                position = 0.0;
-        }
-        return position;
-    }
+// Extensions of "*.wav;*.aif;*.aiff;*.flac", matched without regard to case:
+// Linux file systems are case-sensitive, users' files are not consistent.
+bool isLoopFileName (const juce::String& fileName)
+{
+    const auto lower = fileName.toLowerCase();
+    for (auto* ext : { ".wav", ".aif", ".aiff", ".flac" })
+        if (lower.endsWith (ext) && lower.length() > (int)std::strlen (ext))
+            return true;
+    return false;
 }
+
+std::string canonicalPath (const juce::File& file)
+{
+    std::error_code error;
+    auto path = std::filesystem::canonical (file.getFullPathName().toStdString(), error);
+    return error ? file.getFullPathName().toStdString() : path.string();
+}
+
+double wrapPosition (double position, double length) noexcept
+{
+    if (position >= length || position < 0.0)
+    {
+        position = std::fmod (position, length);
+        if (position < 0.0)
+            position += length;
+        if (! (position < length)) // fmod rounding or a non-finite position
+            position = 0.0;
+    }
+    return position;
+}
+} // namespace
 
 //==============================================================================
 bool LoopPlayer::load (const juce::File& file)
@@ -51,9 +51,8 @@ bool LoopPlayer::load (const juce::File& file)
         return false;
 
     const auto length = reader->lengthInSamples;
-    const int channels = reader->numChannels < 3 ? (int) reader->numChannels : 2;
-    if (length < 1 || length > maxLengthSamples
-        || length * channels * (juce::int64) sizeof (float) > maxDecodedBytes)
+    const int channels = reader->numChannels < 3 ? (int)reader->numChannels : 2;
+    if (length < 1 || length > maxLengthSamples || length * channels * (juce::int64)sizeof (float) > maxDecodedBytes)
         return false;
     if (! (reader->sampleRate > 0.0 && reader->sampleRate <= maxSourceRate))
         return false;
@@ -61,13 +60,13 @@ bool LoopPlayer::load (const juce::File& file)
     juce::AudioBuffer<float> decoded;
     try
     {
-        decoded.setSize (channels, (int) length);
+        decoded.setSize (channels, (int)length);
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
-    if (! reader->read (&decoded, 0, (int) length, 0, true, channels > 1))
+    if (! reader->read (&decoded, 0, (int)length, 0, true, channels > 1))
         return false;
 
     {
@@ -77,7 +76,7 @@ bool LoopPlayer::load (const juce::File& file)
         position = 0.0;
         name = file.getFileNameWithoutExtension();
     }
-    return true;  // the previous loop is freed here, outside the lock
+    return true; // the previous loop is freed here, outside the lock
 }
 
 void LoopPlayer::render (float* const* out, int count, int n) noexcept
@@ -95,14 +94,14 @@ void LoopPlayer::render (float* const* out, int count, int n) noexcept
         return;
 
     const double step = sourceRate / outputRate;
-    const double len = (double) length;
+    const double len = (double)length;
     position = wrapPosition (position, len);
 
     for (int i = 0; i < n; ++i)
     {
-        const int k = juce::jlimit (0, length - 1, (int) position);
+        const int k = juce::jlimit (0, length - 1, (int)position);
         const int next = k + 1 < length ? k + 1 : 0;
-        const float frac = (float) (position - k);
+        const float frac = (float)(position - k);
         for (int j = 0; j < count; ++j)
         {
             const float* src = buffer.getReadPointer (juce::jmin (j, sourceChannels - 1));
@@ -157,8 +156,9 @@ juce::Array<juce::File> findLoops (const juce::Array<juce::File>& folders)
             if (isLoopFileName (entry.getFile().getFileName()))
                 found.add (entry.getFile());
 
-        std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b)
-                   { return compareNatural (a.getFullPathName(), b.getFullPathName()) < 0; });
+        std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b) {
+            return compareNatural (a.getFullPathName(), b.getFullPathName()) < 0;
+        });
 
         for (const auto& file : found)
             if (seen.insert (canonicalPath (file)).second)
@@ -176,12 +176,22 @@ int compareNatural (const juce::String& a, const juce::String& b)
     {
         if (juce::CharacterFunctions::isDigit (*p) && juce::CharacterFunctions::isDigit (*q))
         {
-            while (*p == '0') ++p;  // leading zeros do not change the value
-            while (*q == '0') ++q;
+            while (*p == '0')
+                ++p; // leading zeros do not change the value
+            while (*q == '0')
+                ++q;
             auto endP = p, endQ = q;
             int digitsP = 0, digitsQ = 0;
-            while (juce::CharacterFunctions::isDigit (*endP)) { ++endP; ++digitsP; }
-            while (juce::CharacterFunctions::isDigit (*endQ)) { ++endQ; ++digitsQ; }
+            while (juce::CharacterFunctions::isDigit (*endP))
+            {
+                ++endP;
+                ++digitsP;
+            }
+            while (juce::CharacterFunctions::isDigit (*endQ))
+            {
+                ++endQ;
+                ++digitsQ;
+            }
             if (digitsP != digitsQ)
                 return digitsP < digitsQ ? -1 : 1;
             for (; p != endP; ++p, ++q)

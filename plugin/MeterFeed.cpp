@@ -7,10 +7,7 @@ namespace reverb
 {
 namespace
 {
-float toDb (double linear)
-{
-    return (float) (20.0 * std::log10 (std::max (1.0e-6, linear)));
-}
+float toDb (double linear) { return (float)(20.0 * std::log10 (std::max (1.0e-6, linear))); }
 } // namespace
 
 MeterFeed::MeterFeed()
@@ -99,9 +96,6 @@ void MeterFeed::editorOpened (int order) noexcept
     openEditors.fetch_add (1);
 }
 
-void MeterFeed::editorClosed() noexcept
-{
-    openEditors.fetch_sub (1);
-}
+void MeterFeed::editorClosed() noexcept { openEditors.fetch_sub (1); }
 
 } // namespace reverb

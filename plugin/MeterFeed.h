@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/AnalyserRing.h"
 #include "engine/BlockMeters.h"
+#include "plugin/AnalyserRing.h"
 
 #include <array>
 #include <atomic>
@@ -34,7 +34,12 @@ struct MeterFrame
 class MeterFeed
 {
 public:
-    enum Ring { inputRing = 0, midRing = 1, sideRing = 2 };
+    enum Ring
+    {
+        inputRing = 0,
+        midRing = 1,
+        sideRing = 2
+    };
 
     MeterFeed();
 

@@ -5,18 +5,13 @@
 namespace reverb::params
 {
 const std::array<EngineField, 22> engineFields { {
-    { "mode", 0 },      { "variant", 1 },   { "predelay", 3 },  { "density", 5 },
-    { "mod", 6 },       { "lowcut", 7 },    { "mix", 8 },       { "lpf", 9 },
-    { "lpfslope", 10 }, { "cutslope", 11 }, { "bass", 12 },     { "width", 15 },
-    { "duck", 16 },     { "monoon", 17 },   { "monobass", 18 }, { "deesson", 19 },
-    { "deesslo", 20 },  { "deesshi", 21 },  { "deessthr", 22 }, { "cuton", 13 },
-    { "lpfon", 14 },    { "duckon", 24 },
+    { "mode", 0 },      { "variant", 1 }, { "predelay", 3 },  { "density", 5 },   { "mod", 6 },      { "lowcut", 7 },
+    { "mix", 8 },       { "lpf", 9 },     { "lpfslope", 10 }, { "cutslope", 11 }, { "bass", 12 },    { "width", 15 },
+    { "duck", 16 },     { "monoon", 17 }, { "monobass", 18 }, { "deesson", 19 },  { "deesslo", 20 }, { "deesshi", 21 },
+    { "deessthr", 22 }, { "cuton", 13 },  { "lpfon", 14 },    { "duckon", 24 },
 } };
 
-bool hasParameter (const juce::String& id)
-{
-    return id != "variant" && id != "duck" && id != "duckon";
-}
+bool hasParameter (const juce::String& id) { return id != "variant" && id != "duck" && id != "duckon"; }
 
 void bind (Pointers& table, juce::AudioProcessorValueTreeState& tree)
 {
@@ -41,7 +36,7 @@ quorvane::space::engines::EngineParams snapshot (const Pointers& table) noexcept
         if (const auto* value = table.values[i])
             p[engineFields[i].slot] = value->load (std::memory_order_relaxed);
 
-    const auto index = (size_t) modeIndex (p.mode);
+    const auto index = (size_t)modeIndex (p.mode);
     if (const auto* decay = table.values[Pointers::firstDecay + index])
         p.decay = decay->load (std::memory_order_relaxed);
     if (const auto* tone = table.values[Pointers::firstTone + index])

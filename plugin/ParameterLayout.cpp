@@ -27,9 +27,12 @@ const std::array<LegacyRow, 2> legacyRows { {
 
 int modeIndex (float m) noexcept
 {
-    if (m >= 2.5f) return 3;
-    if (m >= 1.5f) return 2;
-    if (m >= 0.5f) return 1;
+    if (m >= 2.5f)
+        return 3;
+    if (m >= 1.5f)
+        return 2;
+    if (m >= 0.5f)
+        return 1;
     return 0;
 }
 
@@ -46,33 +49,28 @@ float snapSignificant (float start, float end, float v) noexcept
                 p /= 10.0;
 
         const double step = p * 0.0001;
-        v = (float) (std::round ((double) v / step) * step);
+        v = (float)(std::round ((double)v / step) * step);
     }
     return v < start ? start : (v > end ? end : v);
 }
 
 juce::NormalisableRange<float> logRange (float start, float end)
 {
-    return { start, end,
-             [] (float s, float e, float x) { return s * std::pow (e / s, x); },
+    return { start, end, [] (float s, float e, float x) { return s * std::pow (e / s, x); },
              [] (float s, float e, float v) { return std::log (v / s) / std::log (e / s); },
              [] (float s, float e, float v) { return snapSignificant (s, e, v); } };
 }
 
-std::unique_ptr<juce::AudioParameterBool> makeBool (const juce::String& id, int versionHint,
-                                                    const juce::String& name, bool defaultValue)
+std::unique_ptr<juce::AudioParameterBool> makeBool (const juce::String& id, int versionHint, const juce::String& name,
+                                                    bool defaultValue)
 {
     return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, versionHint }, name, defaultValue);
 }
 
-std::unique_ptr<juce::AudioParameterBool> makeBypass()
-{
-    return makeBool ("bypass", 1, "Bypass", false);
-}
+std::unique_ptr<juce::AudioParameterBool> makeBypass() { return makeBool ("bypass", 1, "Bypass", false); }
 
-void makeFloat (juce::AudioProcessorValueTreeState::ParameterLayout& target,
-                const juce::String& id, const juce::String& name,
-                juce::NormalisableRange<float> range, float defaultValue,
+void makeFloat (juce::AudioProcessorValueTreeState::ParameterLayout& target, const juce::String& id,
+                const juce::String& name, juce::NormalisableRange<float> range, float defaultValue,
                 ValueToText valueToText, TextToValue textToValue, int versionHint)
 {
     auto attributes = juce::AudioParameterFloatAttributes();
@@ -81,31 +79,29 @@ void makeFloat (juce::AudioProcessorValueTreeState::ParameterLayout& target,
     if (textToValue)
         attributes = attributes.withValueFromStringFunction (std::move (textToValue));
 
-    target.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, versionHint }, name,
-                                                             range, defaultValue, attributes));
+    target.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, versionHint }, name, range,
+                                                             defaultValue, attributes));
 }
 
 namespace
 {
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 
-juce::NormalisableRange<float> linear (float start, float end)
-{
-    return { start, end, 0.1f, 1.0f };
-}
+juce::NormalisableRange<float> linear (float start, float end) { return { start, end, 0.1f, 1.0f }; }
 
 const juce::StringArray slopeNames { "6 dB/oct", "12 dB/oct", "24 dB/oct" };
 
 void addChoice (Layout& target, const char* id, const char* name, const juce::StringArray& choices, int defaultIndex)
 {
-    target.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, choices, defaultIndex));
+    target.add (
+        std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, choices, defaultIndex));
 }
 
 void addModeDecays (Layout& target)
 {
     for (const auto& row : modeDecays)
-        makeFloat (target, row.id, row.name, logRange (row.min, row.max), row.defaultValue,
-                   secondsText, plainNumber, 2);
+        makeFloat (target, row.id, row.name, logRange (row.min, row.max), row.defaultValue, secondsText, plainNumber,
+                   2);
 }
 
 void addModeTones (Layout& target)
@@ -113,8 +109,9 @@ void addModeTones (Layout& target)
     for (const auto& row : modeTones)
     {
         const bool offAllowed = &row == &modeTones[0];
-        makeFloat (target, row.id, row.name, logRange (row.min, row.max), row.defaultValue,
-                   [offAllowed] (float v, int) { return toneText (v, offAllowed); }, parseTone, 2);
+        makeFloat (
+            target, row.id, row.name, logRange (row.min, row.max), row.defaultValue,
+            [offAllowed] (float v, int) { return toneText (v, offAllowed); }, parseTone, 2);
     }
 }
 } // namespace

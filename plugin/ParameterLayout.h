@@ -48,13 +48,12 @@ std::unique_ptr<juce::AudioParameterBool> makeBypass();
 using ValueToText = std::function<juce::String (float value, int maximumLength)>;
 using TextToValue = std::function<float (const juce::String& text)>;
 
-std::unique_ptr<juce::AudioParameterBool> makeBool (const juce::String& id, int versionHint,
-                                                    const juce::String& name, bool defaultValue);
+std::unique_ptr<juce::AudioParameterBool> makeBool (const juce::String& id, int versionHint, const juce::String& name,
+                                                    bool defaultValue);
 
 /** Appends one float parameter; an empty text function keeps the framework's own. */
-void makeFloat (juce::AudioProcessorValueTreeState::ParameterLayout& target,
-                const juce::String& id, const juce::String& name,
-                juce::NormalisableRange<float> range, float defaultValue,
+void makeFloat (juce::AudioProcessorValueTreeState::ParameterLayout& target, const juce::String& id,
+                const juce::String& name, juce::NormalisableRange<float> range, float defaultValue,
                 ValueToText valueToText, TextToValue textToValue, int versionHint);
 
 /** Logarithmic range whose legal values have five significant digits. */

@@ -16,10 +16,7 @@ juce::String fixed (double value, int decimals)
     return out.str();
 }
 
-double leadingNumber (const juce::String& text)
-{
-    return text.getDoubleValue();
-}
+double leadingNumber (const juce::String& text) { return text.getDoubleValue(); }
 } // namespace
 
 juce::String generalNumber (double value)
@@ -46,10 +43,7 @@ juce::String toneText (float value, bool offAllowed)
     return fixed (value / 1000.0, 1) + " kHz";
 }
 
-float plainNumber (const juce::String& text)
-{
-    return text.getFloatValue();
-}
+float plainNumber (const juce::String& text) { return text.getFloatValue(); }
 
 float parseFrequency (const juce::String& text, float offValue)
 {
@@ -60,7 +54,7 @@ float parseFrequency (const juce::String& text, float offValue)
     auto v = leadingNumber (trimmed);
     if (trimmed.containsIgnoreCase ("k") || (v > 0.0 && v < 100.0))
         v *= 1000.0;
-    return (float) v;
+    return (float)v;
 }
 
 float parseTone (const juce::String& text) { return parseFrequency (text, 20000.0f); }
@@ -71,7 +65,7 @@ float parseMultiplier (const juce::String& text)
     auto trimmed = text.trim();
     while (trimmed.startsWithChar ('x') || trimmed.startsWithChar ('X'))
         trimmed = trimmed.substring (1);
-    return (float) leadingNumber (trimmed);
+    return (float)leadingNumber (trimmed);
 }
 
 } // namespace reverb::params

@@ -15,11 +15,19 @@ bool isDecimalNumber (const juce::String& text)
     if (*p == '+' || *p == '-')
         ++p;
     int digits = 0;
-    while (p.isDigit()) { ++p; ++digits; }
+    while (p.isDigit())
+    {
+        ++p;
+        ++digits;
+    }
     if (*p == '.')
     {
         ++p;
-        while (p.isDigit()) { ++p; ++digits; }
+        while (p.isDigit())
+        {
+            ++p;
+            ++digits;
+        }
     }
     if (digits == 0)
         return false;
@@ -59,7 +67,7 @@ std::optional<double> finiteNumber (const juce::var& value)
 {
     double number;
     if (value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
-        number = (double) value;
+        number = (double)value;
     else if (value.isString() && isDecimalNumber (value.toString().trim()))
         number = value.toString().trim().getDoubleValue();
     else

@@ -17,8 +17,5 @@ juce::String formatName (const juce::AudioProcessor& processor)
     return juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType);
 }
 
-void setWrapperFormatName (const char* name)
-{
-    wrapperFormatName.store (name);
-}
+void setWrapperFormatName (const char* name) { wrapperFormatName.store (name); }
 } // namespace reverb

@@ -12,8 +12,7 @@ ReverbProcessor::ReverbProcessor (const CheckerSetup& adjustChecker)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Reverb", params::layout()),
-      settings (Settings::shared()),
+      parameters (*this, nullptr, "Reverb", params::layout()), settings (Settings::shared()),
       updateChecker (checkerConfig (adjustChecker))
 {
     params::bind (pointers, parameters);
@@ -58,37 +57,28 @@ bool ReverbProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
         return false;
 
     const auto in = layout.getMainInputChannelSet();
-    return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
-           && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
+    return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo() &&
+           (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
 }
 
 double ReverbProcessor::getTailLengthSeconds() const
 {
     const auto p = params::snapshot (pointers);
-    return std::clamp ((double) p.decay, 0.25, 10.0) * 2.5 * std::max ((double) p.bass, 1.0) + 0.5;
+    return std::clamp ((double)p.decay, 0.25, 10.0) * 2.5 * std::max ((double)p.bass, 1.0) + 0.5;
 }
 
-void ReverbProcessor::reset()
-{
-    resetRequested.store (true);
-}
+void ReverbProcessor::reset() { resetRequested.store (true); }
 
-juce::AudioProcessorEditor* ReverbProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* ReverbProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
 
 // Hosts may ask for the state or hand one in on any thread; the workspace
 // serialises them.
-void ReverbProcessor::getStateInformation (juce::MemoryBlock& destination)
-{
-    workspace.getState (destination);
-}
+void ReverbProcessor::getStateInformation (juce::MemoryBlock& destination) { workspace.getState (destination); }
 
 void ReverbProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (sizeInBytes > 0)
-        workspace.restore (data, (size_t) sizeInBytes);
+        workspace.restore (data, (size_t)sizeInBytes);
 }
 
 } // namespace reverb

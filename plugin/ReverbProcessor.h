@@ -28,7 +28,12 @@ struct BypassFade
     std::int32_t position = 0;
 };
 
-enum class TransportState : std::int32_t { None = 0, Stopped = 1, Playing = 2 };
+enum class TransportState : std::int32_t
+{
+    None = 0,
+    Stopped = 1,
+    Playing = 2
+};
 
 /** The effect as the framework sees it; every deliverable creates one through
     createPluginFilter and owns it until the host unloads the instance.
@@ -77,8 +82,8 @@ public:
     static juce::Array<juce::File> findLoops (const juce::Array<juce::File>& folders);
 
     /** Crossfades between processed and dry audio while bypass changes. */
-    static void crossfadeBypass (BypassFade& fade, float* const* out, const float* const* dry,
-                                 int channels, int n, bool bypass) noexcept;
+    static void crossfadeBypass (BypassFade& fade, float* const* out, const float* const* dry, int channels, int n,
+                                 bool bypass) noexcept;
 
     juce::AudioProcessorValueTreeState parameters;
     juce::AudioParameterBool* bypassParameter = nullptr;
@@ -108,8 +113,8 @@ private:
     void addTailFade (float* left, float* right, int n) noexcept;
     TransportState hostTransport() const;
     void processChunks (juce::AudioBuffer<float>& buffer, int ins, int outs,
-                        const quorvane::space::engines::EngineParams& params,
-                        bool bypass, bool editorsOpen, StageTimes& times) noexcept;
+                        const quorvane::space::engines::EngineParams& params, bool bypass, bool editorsOpen,
+                        StageTimes& times) noexcept;
     void snapshotRings (StageTimes& times) noexcept;
 
     params::Pointers pointers;

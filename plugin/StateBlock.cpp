@@ -14,7 +14,7 @@ constexpr uint32_t magic = 0x21324356; // "VC2!" read as a little-endian number
 
 uint32_t readLittleEndian32 (const uint8_t* p)
 {
-    return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no NUL.
@@ -34,23 +34,39 @@ bool isStrictUtf8 (const uint8_t* s, size_t n)
 
         int extra;
         uint32_t cp, minimum;
-        if ((c & 0xE0) == 0xC0)      { extra = 1; cp = c & 0x1Fu; minimum = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0Fu; minimum = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07u; minimum = 0x10000; }
-        else return false;
+        if ((c & 0xE0) == 0xC0)
+        {
+            extra = 1;
+            cp = c & 0x1Fu;
+            minimum = 0x80;
+        }
+        else if ((c & 0xF0) == 0xE0)
+        {
+            extra = 2;
+            cp = c & 0x0Fu;
+            minimum = 0x800;
+        }
+        else if ((c & 0xF8) == 0xF0)
+        {
+            extra = 3;
+            cp = c & 0x07u;
+            minimum = 0x10000;
+        }
+        else
+            return false;
 
-        if (n - i <= (size_t) extra)
+        if (n - i <= (size_t)extra)
             return false;
         for (int k = 1; k <= extra; ++k)
         {
-            const uint8_t cc = s[i + (size_t) k];
+            const uint8_t cc = s[i + (size_t)k];
             if ((cc & 0xC0) != 0x80)
                 return false;
             cp = (cp << 6) | (cc & 0x3Fu);
         }
         if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
-        i += (size_t) extra + 1;
+        i += (size_t)extra + 1;
     }
     return true;
 }
@@ -104,11 +120,11 @@ private:
                 if (! selfClosing)
                 {
                     open.emplace_back (nameStart, nameLength);
-                    deepest = juce::jmax (deepest, (int) open.size());
+                    deepest = juce::jmax (deepest, (int)open.size());
                 }
                 else
                 {
-                    deepest = juce::jmax (deepest, (int) open.size() + 1);
+                    deepest = juce::jmax (deepest, (int)open.size() + 1);
                 }
             }
             else if (open.empty() || i == n || ! text())
@@ -228,8 +244,9 @@ private:
         if (hex)
             ++i;
         const size_t start = i;
-        while (i < n && i - start <= 8 && (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) s[i]) >= 0
-                                                : (s[i] >= '0' && s[i] <= '9')))
+        while (i < n && i - start <= 8 &&
+               (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar)s[i]) >= 0
+                    : (s[i] >= '0' && s[i] <= '9')))
             ++i;
         if (i == start || i - start > 8 || ! at (';'))
             return false;
@@ -247,8 +264,8 @@ private:
 
     static bool isNameChar (char c)
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-               || c == '_' || c == '-' || c == ':' || c == '.';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == ':' || c == '.';
     }
 
     bool skipSpace()
@@ -288,7 +305,7 @@ private:
         if (i + len > n)
             return false;
         for (size_t k = 0; k < len; ++k)
-            if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) s[i + k]) != (juce::juce_wchar) token[k])
+            if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar)s[i + k]) != (juce::juce_wchar)token[k])
                 return false;
         return true;
     }
@@ -307,10 +324,7 @@ void write (const juce::ValueTree& tree, juce::MemoryBlock& destination)
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
 }
 
-int xmlDepth (const char* text, size_t length)
-{
-    return Scanner (text, length).depth();
-}
+int xmlDepth (const char* text, size_t length) { return Scanner (text, length).depth(); }
 
 juce::ValueTree read (const void* data, size_t size)
 {
@@ -322,7 +336,7 @@ juce::ValueTree read (const void* data, size_t size)
         return {};
 
     const size_t length = readLittleEndian32 (bytes + 4);
-    if (length == 0 || length > size - 8 || length > (size_t) std::numeric_limits<int>::max())
+    if (length == 0 || length > size - 8 || length > (size_t)std::numeric_limits<int>::max())
         return {};
 
     const auto* text = reinterpret_cast<const char*> (bytes + 8);
@@ -333,7 +347,7 @@ juce::ValueTree read (const void* data, size_t size)
     if (depth < 1 || depth > maxDepth)
         return {};
 
-    auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) length));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int)length));
     if (xml == nullptr)
         return {};
     return juce::ValueTree::fromXml (*xml);

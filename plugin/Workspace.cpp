@@ -66,11 +66,9 @@ private:
 };
 
 Workspace::Workspace (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& tree)
-    : processor (p),
-      parameters (tree),
-      history (historyOptions(),
-               [this] { return captureParameters(); },
-               [this] (const juce::ValueTree& state) { restoreParameters (state); })
+    : processor (p), parameters (tree), history (
+                                            historyOptions(), [this] { return captureParameters(); },
+                                            [this] (const juce::ValueTree& state) { restoreParameters (state); })
 {
     history.onChange = [this] (CompareHistory::Reason reason) { onHistoryChanged (reason); };
     history.onNotify = [this] { onHistoryNotify(); };
@@ -94,10 +92,7 @@ Workspace::~Workspace()
     masterReference.clear();
 }
 
-juce::ValueTree Workspace::captureParameters() const
-{
-    return parameters.copyState();
-}
+juce::ValueTree Workspace::captureParameters() const { return parameters.copyState(); }
 
 void Workspace::restoreParameters (const juce::ValueTree& state)
 {
@@ -126,21 +121,15 @@ juce::ValueTree Workspace::completed (juce::ValueTree state) const
             continue;
         juce::ValueTree child (ids.param);
         child.setProperty (ids.id, ranged->paramID, nullptr);
-        child.setProperty (ids.value, (double) ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+        child.setProperty (ids.value, (double)ranged->convertFrom0to1 (ranged->getValue()), nullptr);
         state.appendChild (child, nullptr);
     }
     return state;
 }
 
-void Workspace::onHistoryChanged (CompareHistory::Reason)
-{
-    generation.fetch_add (1);
-}
+void Workspace::onHistoryChanged (CompareHistory::Reason) { generation.fetch_add (1); }
 
-void Workspace::onHistoryNotify()
-{
-    generation.fetch_add (1);
-}
+void Workspace::onHistoryNotify() { generation.fetch_add (1); }
 
 void Workspace::timerCallback()
 {
@@ -311,8 +300,8 @@ void Workspace::applyTree (const juce::ValueTree& source)
             // Stop at the first state applied, also one of a newer schema, so
             // that a later child never overwrites it.
             const auto result = history.restoreFrom (workspace);
-            if (result == CompareHistory::RestoreResult::Restored
-                || result == CompareHistory::RestoreResult::RestoredNewerSchema)
+            if (result == CompareHistory::RestoreResult::Restored ||
+                result == CompareHistory::RestoreResult::RestoredNewerSchema)
                 break;
         }
         applySwitches (tree, true);
@@ -334,7 +323,7 @@ void Workspace::applyTree (const juce::ValueTree& source)
 void Workspace::applySwitches (const juce::ValueTree& tree, bool fromState)
 {
     const auto& ids = stateIds();
-    auto flag = [&] (const juce::Identifier& name) { return fromState && (bool) tree.getProperty (name, false); };
+    auto flag = [&] (const juce::Identifier& name) { return fromState && (bool)tree.getProperty (name, false); };
 
     if (auto* bypass = processor.getBypassParameter())
     {

@@ -11,7 +11,13 @@
 
 namespace reverb
 {
-enum class PresetKind : int { None = 0, Default = 1, Factory = 2, User = 3 };
+enum class PresetKind : int
+{
+    None = 0,
+    Default = 1,
+    Factory = 2,
+    User = 3
+};
 
 // The preset the parameters were last loaded from or saved as.
 struct PresetInfo
@@ -123,10 +129,10 @@ private:
 
     // Guards cache, pendingBytes, pendingRestores and latestRestore.
     juce::CriticalSection lock;
-    juce::ValueTree cache;         // the last built state tree
+    juce::ValueTree cache;          // the last built state tree
     juce::MemoryBlock pendingBytes; // the last block received
-    int pendingRestores = 0;       // blocks received, not yet applied
-    uint64_t latestRestore = 0;    // sequence number of the newest block received
+    int pendingRestores = 0;        // blocks received, not yet applied
+    uint64_t latestRestore = 0;     // sequence number of the newest block received
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Workspace)
     JUCE_DECLARE_NON_COPYABLE (Workspace)

@@ -16,20 +16,17 @@ const juce::Identifier levelId { "level" };
 
 const params::ModeRow& targetRow (const params::LegacyRow& row, int modeIndex)
 {
-    return (*row.perMode)[(size_t) juce::jlimit (0, 3, modeIndex)];
+    return (*row.perMode)[(size_t)juce::jlimit (0, 3, modeIndex)];
 }
 
 double migratedValue (const juce::var& legacyValue, const params::ModeRow& target)
 {
     if (auto number = paramtree::finiteNumber (legacyValue))
-        return juce::jlimit ((double) target.min, (double) target.max, *number);
+        return juce::jlimit ((double)target.min, (double)target.max, *number);
     return target.defaultValue;
 }
 
-int modeIndexOf (const juce::var& modeValue)
-{
-    return params::modeIndex ((float) (double) modeValue);
-}
+int modeIndexOf (const juce::var& modeValue) { return params::modeIndex ((float)(double)modeValue); }
 } // namespace
 
 void Workspace::migrateLegacy (juce::ValueTree& tree, int inheritedModeIndex)
@@ -53,7 +50,8 @@ void Workspace::migrateLegacy (juce::ValueTree& tree, int inheritedModeIndex)
             {
                 juce::ValueTree param (ids.param);
                 param.setProperty (ids.id, target.id, nullptr);
-                param.setProperty (ids.value, migratedValue (legacy.getProperty (ids.value, row.defaultValue), target), nullptr);
+                param.setProperty (ids.value, migratedValue (legacy.getProperty (ids.value, row.defaultValue), target),
+                                   nullptr);
                 tree.appendChild (param, nullptr);
             }
             tree.removeChild (legacy, nullptr);

@@ -25,10 +25,7 @@ const juce::String kindDefault ("default"), kindFactory ("factory"), kindUser ("
 const juce::String defaultName ("Default");
 const juce::String cannotOpen ("cannot open the file");
 
-juce::String idOf (const PresetField& row)
-{
-    return juce::String::fromUTF8 (row.id.data(), (int) row.id.size());
-}
+juce::String idOf (const PresetField& row) { return juce::String::fromUTF8 (row.id.data(), (int)row.id.size()); }
 
 // Rows that stand for a parameter of the effect; the others are never
 // written into parameters or preset references.
@@ -40,10 +37,7 @@ void forEachParameterRow (Fn&& fn)
             fn (i, idOf (presetSchema[i]));
 }
 
-bool isMixRow (size_t row)
-{
-    return (int) row == presetRow::mix;
-}
+bool isMixRow (size_t row) { return (int)row == presetRow::mix; }
 
 // The preset name of a listed file: its name without the extension. A file
 // named just ".reverb" has none and is no preset.
@@ -88,14 +82,14 @@ bool readPresetBytes (const juce::File& file, std::string& bytes)
     if (! in.openedOk())
         return false;
 
-    bytes.assign ((size_t) toml::presetReadBytes, '\0');
+    bytes.assign ((size_t)toml::presetReadBytes, '\0');
     size_t filled = 0;
     while (filled < bytes.size())
     {
-        const auto got = in.read (bytes.data() + filled, (int) (bytes.size() - filled));
+        const auto got = in.read (bytes.data() + filled, (int)(bytes.size() - filled));
         if (got <= 0)
             break;
-        filled += (size_t) got;
+        filled += (size_t)got;
     }
     bytes.resize (filled);
     return in.getStatus().wasOk();
@@ -113,7 +107,7 @@ bool replaceFileWith (const juce::File& target, const std::string& text)
         juce::FileOutputStream out (temp.getFile(), 0);
         if (! out.openedOk())
             return false;
-        if (! out.write (text.data(), text.size()) || out.getPosition() != (juce::int64) text.size())
+        if (! out.write (text.data(), text.size()) || out.getPosition() != (juce::int64)text.size())
             return false;
         out.flush(); // also syncs the file to the disk before it replaces the old one
         if (! out.getStatus().wasOk())
@@ -121,8 +115,8 @@ bool replaceFileWith (const juce::File& target, const std::string& text)
     }
 
     std::error_code error;
-    std::filesystem::rename (temp.getFile().getFullPathName().toStdString(),
-                             target.getFullPathName().toStdString(), error);
+    std::filesystem::rename (temp.getFile().getFullPathName().toStdString(), target.getFullPathName().toStdString(),
+                             error);
     return ! error;
 }
 } // namespace
@@ -143,7 +137,7 @@ float Workspace::currentValue (const juce::String& id) const
 double Workspace::defaultValue (const juce::String& id) const
 {
     if (auto* p = parameters.getParameter (id))
-        return (double) p->convertFrom0to1 (p->getDefaultValue());
+        return (double)p->convertFrom0to1 (p->getDefaultValue());
     return 0.0;
 }
 
@@ -165,7 +159,7 @@ PresetInfo Workspace::currentPreset() const
             if (list[i].path == file)
             {
                 info.kind = PresetKind::Factory;
-                info.factoryIndex = (int32_t) i;
+                info.factoryIndex = (int32_t)i;
                 break;
             }
     }
@@ -204,7 +198,7 @@ bool Workspace::isModified() const
         // as they are: departing from it there is no modification.
         if (! reference.values[row] && presetSchema[row].setup)
             return;
-        current.values[row] = (double) currentValue (id);
+        current.values[row] = (double)currentValue (id);
     });
 
     // Current values first: any other row the reference lacks counts as modified.
@@ -283,7 +277,7 @@ void Workspace::loadFactory (int index)
     if (index < 0 || index >= factory::count())
         return;
 
-    const auto& entry = factory::entries()[(size_t) index];
+    const auto& entry = factory::entries()[(size_t)index];
     const auto name = juce::String::fromUTF8 (entry.preset.name.c_str());
 
     auto state = parameters.copyState();
@@ -313,7 +307,7 @@ bool Workspace::loadUser (const juce::String& name)
     }
 
     auto record = std::move (*parsed.record);
-    toml::applyLegacyKeys (record, modeIndexOf ((double) currentValue ("mode")));
+    toml::applyLegacyKeys (record, modeIndexOf ((double)currentValue ("mode")));
 
     auto state = parameters.copyState();
     writePresetValues (record, state, mixLockEffective());
@@ -336,7 +330,7 @@ bool Workspace::saveUser (const juce::String& name)
 
     PresetRecord record;
     record.name = trimmed.toStdString();
-    forEachParameterRow ([&] (size_t row, const juce::String& id) { record.values[row] = (double) currentValue (id); });
+    forEachParameterRow ([&] (size_t row, const juce::String& id) { record.values[row] = (double)currentValue (id); });
 
     const auto text = toml::writePreset (record);
     if (text.empty())
@@ -366,16 +360,11 @@ bool Workspace::reload()
     const auto info = currentPreset();
     switch (info.kind)
     {
-        case PresetKind::Default:
-            loadDefault();
-            return true;
-        case PresetKind::Factory:
-            loadFactory (info.factoryIndex);
-            return true;
+        case PresetKind::Default: loadDefault(); return true;
+        case PresetKind::Factory: loadFactory (info.factoryIndex); return true;
         case PresetKind::User:
             return loadUser (parameters.state.getProperty (stateIds().presetFile, info.name).toString());
-        case PresetKind::None:
-            break;
+        case PresetKind::None: break;
     }
     return false;
 }

@@ -12,7 +12,7 @@ const DecayProbe& measuredProbe()
 {
     static DecayProbe probe;
     static const bool measured = (probe.run(), true);
-    (void) measured;
+    (void)measured;
     return probe;
 }
 
@@ -21,8 +21,8 @@ void curveFor (benchmark::State& state)
 {
     const DecayProbe& probe = measuredProbe();
     EngineParams p;
-    p.mode = (float) state.range (0);
-    p.tone = 1850.0f;   // below every shaped tank's floor: the slower path with two estimates
+    p.mode = (float)state.range (0);
+    p.tone = 1850.0f; // below every shaped tank's floor: the slower path with two estimates
     for (auto _ : state)
         benchmark::DoNotOptimize (probe.curveFor (p, 48000.0));
 }
@@ -39,4 +39,4 @@ void probeRun (benchmark::State& state)
     }
 }
 BENCHMARK (probeRun)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
-}
+} // namespace

@@ -10,8 +10,8 @@ namespace
 // with the given number of parameter events spread over each block.
 void processBlocks (benchmark::State& state, const char* path)
 {
-    const auto frames = (uint32_t) state.range (0);
-    const auto eventCount = (uint32_t) state.range (1);
+    const auto frames = (uint32_t)state.range (0);
+    const auto eventCount = (uint32_t)state.range (1);
 
     Module module (path);
     if (module.entry() == nullptr || ! module.entry()->init (path))
@@ -47,8 +47,8 @@ void processBlocks (benchmark::State& state, const char* path)
         }
 
         state.SetItemsProcessed (state.iterations() * frames);
-        state.counters["realtime_x"] = benchmark::Counter (double (frames) / 48000.0 * state.iterations(),
-                                                           benchmark::Counter::kIsRate);
+        state.counters["realtime_x"] =
+            benchmark::Counter (double (frames) / 48000.0 * state.iterations(), benchmark::Counter::kIsRate);
         instance.plugin->deactivate (instance.plugin);
     }
 

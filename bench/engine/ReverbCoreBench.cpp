@@ -16,7 +16,11 @@ using namespace quorvane::space::engines;
 
 namespace
 {
-enum class Settings { defaults, worstCase };
+enum class Settings
+{
+    defaults,
+    worstCase
+};
 
 EngineParams settingsFor (Settings s)
 {
@@ -28,7 +32,7 @@ EngineParams settingsFor (Settings s)
         p.deesson = 1.0f;
         p.monoon = 1.0f;
         p.lpfon = 1.0f;
-        p.lpfslope = 2.0f;   // 24 dB/oct
+        p.lpfslope = 2.0f; // 24 dB/oct
         p.width = 50.0f;
     }
     return p;
@@ -42,15 +46,15 @@ std::vector<float> noise (size_t n, std::uint32_t seed)
         seed ^= seed << 13;
         seed ^= seed >> 17;
         seed ^= seed << 5;
-        s = (float) (seed * (1.0 / 4294967296.0) - 0.5) * 0.5f;
+        s = (float)(seed * (1.0 / 4294967296.0) - 0.5) * 0.5f;
     }
     return x;
 }
 
 void runCore (benchmark::State& state, Settings settings)
 {
-    const double sampleRate = (double) state.range (0);
-    const int block = (int) state.range (1);
+    const double sampleRate = (double)state.range (0);
+    const int block = (int)state.range (1);
 
     EngineParams p = settingsFor (settings);
     ReverbCore core;
@@ -58,9 +62,9 @@ void runCore (benchmark::State& state, Settings settings)
 
     // A second of input, walked through block by block so that the tanks see
     // a live signal rather than the same few samples again and again.
-    const size_t length = (size_t) sampleRate;
+    const size_t length = (size_t)sampleRate;
     const auto sourceL = noise (length, 1u), sourceR = noise (length, 2u);
-    std::vector<float> left ((size_t) block), right ((size_t) block);
+    std::vector<float> left ((size_t)block), right ((size_t)block);
     BlockMeters meters;
     size_t position = 0;
     std::int64_t blocks = 0;
@@ -74,14 +78,14 @@ void runCore (benchmark::State& state, Settings settings)
         const auto start = std::chrono::steady_clock::now();
         for (int call = 0; call < callsPerIteration; ++call)
         {
-            if (position + (size_t) block > length)
+            if (position + (size_t)block > length)
                 position = 0;
-            std::copy_n (sourceL.begin() + (std::ptrdiff_t) position, block, left.begin());
-            std::copy_n (sourceR.begin() + (std::ptrdiff_t) position, block, right.begin());
-            position += (size_t) block;
+            std::copy_n (sourceL.begin() + (std::ptrdiff_t)position, block, left.begin());
+            std::copy_n (sourceR.begin() + (std::ptrdiff_t)position, block, right.begin());
+            position += (size_t)block;
 
-            if (settings == Settings::worstCase)   // bass automated on every block
-                p.bass = 0.5f + 1.5f * (float) ((blocks % 97) / 96.0);
+            if (settings == Settings::worstCase) // bass automated on every block
+                p.bass = 0.5f + 1.5f * (float)((blocks % 97) / 96.0);
             ++blocks;
 
             core.process (left.data(), right.data(), right.data(), block, p, meters);
@@ -93,7 +97,7 @@ void runCore (benchmark::State& state, Settings settings)
         seconds += elapsed.count();
     }
 
-    const double samples = (double) state.iterations() * callsPerIteration * block;
+    const double samples = (double)state.iterations() * callsPerIteration * block;
     state.counters["ns_per_sample"] = 1e9 * seconds / samples;
     state.counters["pct_core"] = 100.0 * seconds * sampleRate / samples;
 }

@@ -29,9 +29,8 @@ namespace engines = quorvane::space::engines;
 struct Case
 {
     explicit Case (const benchmark::State& state)
-        : rate ((double) state.range (0)), block ((int) state.range (1)), editors ((int) state.range (2))
-    {
-    }
+        : rate ((double)state.range (0)), block ((int)state.range (1)), editors ((int)state.range (2))
+    {}
 
     double rate;
     int block;
@@ -71,7 +70,7 @@ struct PreparedProcessor
 struct PreparedCore
 {
     explicit PreparedCore (const Case& c)
-        : core (std::make_unique<engines::ReverbCore>()), mid ((size_t) c.block), side ((size_t) c.block),
+        : core (std::make_unique<engines::ReverbCore>()), mid ((size_t)c.block), side ((size_t)c.block),
           metersRead (c.editors > 0)
     {
         core->prepare (c.rate, params);
@@ -157,7 +156,7 @@ void overhead (benchmark::State& state)
     }
 
     const auto median = [] (std::vector<double> v) {
-        std::nth_element (v.begin(), v.begin() + (long) v.size() / 2, v.end());
+        std::nth_element (v.begin(), v.begin() + (long)v.size() / 2, v.end());
         return v[v.size() / 2];
     };
     const double coreNs = median (coreTimes), processorNs = median (processorTimes);

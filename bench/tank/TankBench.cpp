@@ -47,8 +47,10 @@ void tankProcess (benchmark::State& state)
     }
 
     const double samples = static_cast<double> (state.iterations()) * block;
-    state.counters["ns_per_sample"] = benchmark::Counter (samples * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["core_percent"] = benchmark::Counter (samples / sampleRate * 1e-2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter (samples * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["core_percent"] =
+        benchmark::Counter (samples / sampleRate * 1e-2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 } // namespace
 

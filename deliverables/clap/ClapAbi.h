@@ -57,8 +57,8 @@ constexpr uint16_t CLAP_CORE_EVENT_SPACE_ID = 0;
 
 struct clap_event_header
 {
-    uint32_t size;     // whole event, header included
-    uint32_t time;     // sample offset in the block
+    uint32_t size; // whole event, header included
+    uint32_t time; // sample offset in the block
     uint16_t space_id;
     uint16_t type;
     uint32_t flags;
@@ -92,7 +92,7 @@ struct clap_event_param_value
     clap_event_header header;
     clap_id param_id;
     void* cookie;
-    int32_t note_id;   // -1 for "any"
+    int32_t note_id; // -1 for "any"
     int16_t port_index;
     int16_t channel;
     int16_t key;
@@ -128,8 +128,8 @@ struct clap_event_transport
     uint32_t flags;
     clap_beattime song_pos_beats;
     clap_sectime song_pos_seconds;
-    double tempo;      // beats per minute
-    double tempo_inc;  // per sample
+    double tempo;     // beats per minute
+    double tempo_inc; // per sample
     clap_beattime loop_start_beats;
     clap_beattime loop_end_beats;
     clap_sectime loop_start_seconds;
@@ -177,9 +177,9 @@ enum : int32_t
 
 struct clap_process
 {
-    int64_t steady_time;  // -1 when unknown
+    int64_t steady_time; // -1 when unknown
     uint32_t frames_count;
-    const clap_event_transport* transport;  // null when the host has no transport
+    const clap_event_transport* transport; // null when the host has no transport
     const clap_audio_buffer* audio_inputs;
     clap_audio_buffer* audio_outputs;
     uint32_t audio_inputs_count;
@@ -216,7 +216,7 @@ struct clap_plugin_descriptor
     const char* support_url;
     const char* version;
     const char* description;
-    const char* const* features;  // null-terminated
+    const char* const* features; // null-terminated
 };
 
 struct clap_plugin
@@ -225,7 +225,8 @@ struct clap_plugin
     void* plugin_data;
     bool (*init) (const clap_plugin* plugin);
     void (*destroy) (const clap_plugin* plugin);
-    bool (*activate) (const clap_plugin* plugin, double sample_rate, uint32_t min_frames_count, uint32_t max_frames_count);
+    bool (*activate) (const clap_plugin* plugin, double sample_rate, uint32_t min_frames_count,
+                      uint32_t max_frames_count);
     void (*deactivate) (const clap_plugin* plugin);
     bool (*start_processing) (const clap_plugin* plugin);
     void (*stop_processing) (const clap_plugin* plugin);
@@ -241,7 +242,8 @@ struct clap_plugin_factory
 {
     uint32_t (*get_plugin_count) (const clap_plugin_factory* factory);
     const clap_plugin_descriptor* (*get_plugin_descriptor) (const clap_plugin_factory* factory, uint32_t index);
-    const clap_plugin* (*create_plugin) (const clap_plugin_factory* factory, const clap_host* host, const char* plugin_id);
+    const clap_plugin* (*create_plugin) (const clap_plugin_factory* factory, const clap_host* host,
+                                         const char* plugin_id);
 };
 
 struct clap_plugin_entry
@@ -347,8 +349,10 @@ struct clap_plugin_params
     uint32_t (*count) (const clap_plugin* plugin);
     bool (*get_info) (const clap_plugin* plugin, uint32_t param_index, clap_param_info* param_info);
     bool (*get_value) (const clap_plugin* plugin, clap_id param_id, double* out_value);
-    bool (*value_to_text) (const clap_plugin* plugin, clap_id param_id, double value, char* out_buffer, uint32_t out_buffer_capacity);
-    bool (*text_to_value) (const clap_plugin* plugin, clap_id param_id, const char* param_value_text, double* out_value);
+    bool (*value_to_text) (const clap_plugin* plugin, clap_id param_id, double value, char* out_buffer,
+                           uint32_t out_buffer_capacity);
+    bool (*text_to_value) (const clap_plugin* plugin, clap_id param_id, const char* param_value_text,
+                           double* out_value);
     void (*flush) (const clap_plugin* plugin, const clap_input_events* in, const clap_output_events* out);
 };
 
@@ -399,7 +403,7 @@ constexpr const char CLAP_EXT_TAIL[] = "clap.tail";
 
 struct clap_plugin_tail
 {
-    uint32_t (*get) (const clap_plugin* plugin);  // INT32_MAX or more: endless
+    uint32_t (*get) (const clap_plugin* plugin); // INT32_MAX or more: endless
 };
 
 struct clap_host_tail
@@ -458,34 +462,36 @@ struct clap_host_thread_check
 // The layouts a host compiled against the ABI expects.
 static_assert (sizeof (clap_version) == 12);
 static_assert (sizeof (clap_event_header) == 16);
-static_assert (sizeof (clap_event_param_value) == 56 && offsetof (clap_event_param_value, cookie) == 24
-               && offsetof (clap_event_param_value, key) == 40 && offsetof (clap_event_param_value, value) == 48);
+static_assert (sizeof (clap_event_param_value) == 56 && offsetof (clap_event_param_value, cookie) == 24 &&
+               offsetof (clap_event_param_value, key) == 40 && offsetof (clap_event_param_value, value) == 48);
 static_assert (sizeof (clap_event_param_gesture) == 20);
-static_assert (sizeof (clap_event_transport) == 104 && offsetof (clap_event_transport, song_pos_beats) == 24
-               && offsetof (clap_event_transport, bar_number) == 96 && offsetof (clap_event_transport, tsig_denom) == 102);
+static_assert (sizeof (clap_event_transport) == 104 && offsetof (clap_event_transport, song_pos_beats) == 24 &&
+               offsetof (clap_event_transport, bar_number) == 96 && offsetof (clap_event_transport, tsig_denom) == 102);
 static_assert (sizeof (clap_audio_buffer) == 32);
-static_assert (sizeof (clap_process) == 64 && offsetof (clap_process, transport) == 16
-               && offsetof (clap_process, in_events) == 48);
+static_assert (sizeof (clap_process) == 64 && offsetof (clap_process, transport) == 16 &&
+               offsetof (clap_process, in_events) == 48);
 static_assert (sizeof (clap_host) == 88 && offsetof (clap_host, get_extension) == 56);
 static_assert (sizeof (clap_plugin_descriptor) == 88 && offsetof (clap_plugin_descriptor, id) == 16);
 static_assert (sizeof (clap_plugin) == 96);
 static_assert (sizeof (clap_plugin_entry) == 40 && offsetof (clap_plugin_entry, init) == 16);
-static_assert (sizeof (clap_audio_port_info) == 288 && offsetof (clap_audio_port_info, flags) == 260
-               && offsetof (clap_audio_port_info, port_type) == 272);
-static_assert (sizeof (clap_audio_ports_config) == 304 && offsetof (clap_audio_ports_config, has_main_input) == 268
-               && offsetof (clap_audio_ports_config, main_input_port_type) == 280);
-static_assert (sizeof (clap_param_info) == 1320 && offsetof (clap_param_info, name) == 16
-               && offsetof (clap_param_info, module) == 272 && offsetof (clap_param_info, min_value) == 1296);
-static_assert (offsetof (clap_event_transport, tempo) == 40 && offsetof (clap_event_transport, loop_start_beats) == 56
-               && offsetof (clap_event_transport, bar_start) == 88);
+static_assert (sizeof (clap_audio_port_info) == 288 && offsetof (clap_audio_port_info, flags) == 260 &&
+               offsetof (clap_audio_port_info, port_type) == 272);
+static_assert (sizeof (clap_audio_ports_config) == 304 && offsetof (clap_audio_ports_config, has_main_input) == 268 &&
+               offsetof (clap_audio_ports_config, main_input_port_type) == 280);
+static_assert (sizeof (clap_param_info) == 1320 && offsetof (clap_param_info, name) == 16 &&
+               offsetof (clap_param_info, module) == 272 && offsetof (clap_param_info, min_value) == 1296);
+static_assert (offsetof (clap_event_transport, tempo) == 40 &&
+               offsetof (clap_event_transport, loop_start_beats) == 56 &&
+               offsetof (clap_event_transport, bar_start) == 88);
 static_assert (offsetof (clap_audio_buffer, channel_count) == 16 && offsetof (clap_audio_buffer, constant_mask) == 24);
 static_assert (offsetof (clap_process, audio_inputs_count) == 40 && offsetof (clap_process, out_events) == 56);
 static_assert (offsetof (clap_host, request_callback) == 80 && offsetof (clap_plugin_descriptor, features) == 80);
 static_assert (offsetof (clap_plugin, get_extension) == 80 && offsetof (clap_plugin, on_main_thread) == 88);
-static_assert (offsetof (clap_param_info, default_value) == 1312 && offsetof (clap_audio_port_info, in_place_pair) == 280);
+static_assert (offsetof (clap_param_info, default_value) == 1312 &&
+               offsetof (clap_audio_port_info, in_place_pair) == 280);
 static_assert (offsetof (clap_audio_ports_config, has_main_output) == 288);
-static_assert (sizeof (clap_istream) == 16 && sizeof (clap_ostream) == 16 && sizeof (clap_input_events) == 24
-               && sizeof (clap_output_events) == 16);
-static_assert (sizeof (clap_plugin_factory) == 24 && sizeof (clap_plugin_params) == 48
-               && offsetof (clap_plugin_params, flush) == 40 && sizeof (clap_plugin_audio_ports_config) == 24);
+static_assert (sizeof (clap_istream) == 16 && sizeof (clap_ostream) == 16 && sizeof (clap_input_events) == 24 &&
+               sizeof (clap_output_events) == 16);
+static_assert (sizeof (clap_plugin_factory) == 24 && sizeof (clap_plugin_params) == 48 &&
+               offsetof (clap_plugin_params, flush) == 40 && sizeof (clap_plugin_audio_ports_config) == 24);
 static_assert (sizeof (clap_host_params) == 24 && sizeof (clap_host_posix_fd_support) == 24);

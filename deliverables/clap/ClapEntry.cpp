@@ -17,16 +17,7 @@ constexpr const char* features[] = {
 };
 
 constexpr clap_plugin_descriptor descriptor {
-    CLAP_VERSION,
-    "com.tarnwick.reverb",
-    "Reverb",
-    "Tarnwick",
-    "",
-    "",
-    "",
-    "0.1.4",
-    "Stereo reverb",
-    features,
+    CLAP_VERSION, "com.tarnwick.reverb", "Reverb", "Tarnwick", "", "", "", "0.1.4", "Stereo reverb", features,
 };
 
 std::mutex entryLock;
@@ -40,14 +31,12 @@ bool isInitialised()
 
 const clap_plugin_factory factory {
     [] (const clap_plugin_factory*) -> uint32_t { return 1; },
-    [] (const clap_plugin_factory*, uint32_t index) -> const clap_plugin_descriptor*
-    {
+    [] (const clap_plugin_factory*, uint32_t index) -> const clap_plugin_descriptor* {
         return index == 0 ? &descriptor : nullptr;
     },
-    [] (const clap_plugin_factory*, const clap_host* host, const char* id) -> const clap_plugin*
-    {
-        if (! isInitialised() || host == nullptr || id == nullptr || ! clap_version_is_compatible (host->clap_version)
-            || std::strcmp (id, descriptor.id) != 0)
+    [] (const clap_plugin_factory*, const clap_host* host, const char* id) -> const clap_plugin* {
+        if (! isInitialised() || host == nullptr || id == nullptr ||
+            ! clap_version_is_compatible (host->clap_version) || std::strcmp (id, descriptor.id) != 0)
             return nullptr;
 
         return reverb::clap::ClapPlugin::create (*host, descriptor);

@@ -59,16 +59,14 @@ ClapPlugin::ClapPlugin (const clap_host& h, const clap_plugin_descriptor& descri
     plugin.plugin_data = this;
     plugin.init = [] (const clap_plugin* p) { return of (p).init(); };
     plugin.destroy = [] (const clap_plugin* p) { delete &of (p); };
-    plugin.activate = [] (const clap_plugin* p, double rate, uint32_t, uint32_t maxFrames)
-    {
+    plugin.activate = [] (const clap_plugin* p, double rate, uint32_t, uint32_t maxFrames) {
         return of (p).activate (rate, maxFrames);
     };
     plugin.deactivate = [] (const clap_plugin* p) { of (p).deactivate(); };
     plugin.start_processing = [] (const clap_plugin* p) { return of (p).active; };
     plugin.stop_processing = [] (const clap_plugin*) {};
     plugin.reset = [] (const clap_plugin* p) { of (p).reset(); };
-    plugin.process = [] (const clap_plugin* p, const clap_process* block)
-    {
+    plugin.process = [] (const clap_plugin* p, const clap_process* block) {
         return block != nullptr ? of (p).process (*block) : CLAP_PROCESS_ERROR;
     };
     plugin.get_extension = [] (const clap_plugin* p, const char* id) { return of (p).extension (id); };
@@ -121,15 +119,13 @@ bool ClapPlugin::init()
         hostState = hostExtension<clap_host_state> (CLAP_EXT_STATE);
         hostTail = hostExtension<clap_host_tail> (CLAP_EXT_TAIL);
 
-        parameters->onFlushNeeded = [this]
-        {
+        parameters->onFlushNeeded = [this] {
             if (hostParams != nullptr && hostParams->request_flush != nullptr)
                 hostParams->request_flush (&host);
         };
 
         // The host's mark_dirty belongs to its main thread.
-        parameters->onStateChanged = [this]
-        {
+        parameters->onStateChanged = [this] {
             stateDirty = true;
 
             if (juce::MessageManager::existsAndIsCurrentThread())
@@ -161,12 +157,12 @@ bool ClapPlugin::activate (double rate, uint32_t maxFrames)
         maxPiece = std::clamp<uint32_t> (maxFrames, 1, largestPiece);
         const int channels = std::max (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
 
-        scratch.setSize (2 * channels, (int) maxPiece);
+        scratch.setSize (2 * channels, (int)maxPiece);
         midi.ensureSize (256);
         playHead.setSampleRate (rate);
 
-        processor->setRateAndBufferSizeDetails (rate, (int) maxPiece);
-        processor->prepareToPlay (rate, (int) maxPiece);
+        processor->setRateAndBufferSizeDetails (rate, (int)maxPiece);
+        processor->prepareToPlay (rate, (int)maxPiece);
         reportedTail = tailSamples();
         active = true;
         return true;
@@ -291,7 +287,7 @@ void ClapPlugin::render (const clap_process& block, uint32_t offset, uint32_t le
     auto* out = block.audio_outputs_count > 0 ? block.audio_outputs : nullptr;
     const int inputs = processor->getTotalNumInputChannels();
     const int channels = std::max (inputs, processor->getTotalNumOutputChannels());
-    const int n = (int) length;
+    const int n = (int)length;
 
     constexpr int maxChannels = 8;
     float* buffers[maxChannels] {};
@@ -300,13 +296,15 @@ void ClapPlugin::render (const clap_process& block, uint32_t offset, uint32_t le
 
     for (int c = 0; c < channels && c < maxChannels; ++c)
     {
-        const bool hostHas = out != nullptr && out->data32 != nullptr && (uint32_t) c < out->channel_count && out->data32[c] != nullptr;
+        const bool hostHas =
+            out != nullptr && out->data32 != nullptr && (uint32_t)c < out->channel_count && out->data32[c] != nullptr;
         buffers[c] = hostHas ? out->data32[c] + offset : scratch.getWritePointer (channels + c);
     }
 
     for (int c = 0; c < inputs && c < maxChannels; ++c)
     {
-        const bool hostHas = in != nullptr && in->data32 != nullptr && (uint32_t) c < in->channel_count && in->data32[c] != nullptr;
+        const bool hostHas =
+            in != nullptr && in->data32 != nullptr && (uint32_t)c < in->channel_count && in->data32[c] != nullptr;
         sources[c] = hostHas ? in->data32[c] + offset : nullptr;
         inPlace = inPlace && sources[c] == buffers[c];
     }
@@ -342,7 +340,7 @@ void ClapPlugin::render (const clap_process& block, uint32_t offset, uint32_t le
 
     if (out != nullptr && out->data32 != nullptr)
     {
-        for (uint32_t c = (uint32_t) channels; c < out->channel_count; ++c)
+        for (uint32_t c = (uint32_t)channels; c < out->channel_count; ++c)
             if (out->data32[c] != nullptr)
                 std::fill (out->data32[c] + offset, out->data32[c] + offset + n, 0.0f);
 
@@ -358,14 +356,22 @@ const void* ClapPlugin::extension (const char* id) const
 
     const auto is = [id] (const char* name) { return std::strcmp (id, name) == 0; };
 
-    if (is (CLAP_EXT_AUDIO_PORTS)) return &audioPortsExtension;
-    if (is (CLAP_EXT_AUDIO_PORTS_CONFIG)) return &audioPortsConfigExtension;
-    if (is (CLAP_EXT_PARAMS)) return &paramsExtension;
-    if (is (CLAP_EXT_STATE)) return &stateExtension;
-    if (is (CLAP_EXT_LATENCY)) return &latencyExtension;
-    if (is (CLAP_EXT_TAIL)) return &tailExtension;
-    if (is (CLAP_EXT_TIMER_SUPPORT)) return &timerExtension;
-    if (is (CLAP_EXT_POSIX_FD_SUPPORT)) return &fdExtension;
+    if (is (CLAP_EXT_AUDIO_PORTS))
+        return &audioPortsExtension;
+    if (is (CLAP_EXT_AUDIO_PORTS_CONFIG))
+        return &audioPortsConfigExtension;
+    if (is (CLAP_EXT_PARAMS))
+        return &paramsExtension;
+    if (is (CLAP_EXT_STATE))
+        return &stateExtension;
+    if (is (CLAP_EXT_LATENCY))
+        return &latencyExtension;
+    if (is (CLAP_EXT_TAIL))
+        return &tailExtension;
+    if (is (CLAP_EXT_TIMER_SUPPORT))
+        return &timerExtension;
+    if (is (CLAP_EXT_POSIX_FD_SUPPORT))
+        return &fdExtension;
     return nullptr;
 }
 
@@ -387,7 +393,7 @@ bool ClapPlugin::portInfo (uint32_t index, bool isInput, clap_audio_port_info& i
     info.id = 0;
     copyName (bus->getName().toRawUTF8(), info.name, sizeof (info.name));
     info.flags = CLAP_AUDIO_PORT_IS_MAIN;
-    info.channel_count = (uint32_t) channels;
+    info.channel_count = (uint32_t)channels;
     info.port_type = portType (channels);
     info.in_place_pair = channels == otherChannels ? 0 : CLAP_INVALID_ID;
     return true;
@@ -405,7 +411,7 @@ bool ClapPlugin::portConfig (uint32_t index, clap_audio_ports_config& config) co
     config.input_port_count = 1;
     config.output_port_count = 1;
     config.has_main_input = true;
-    config.main_input_channel_count = (uint32_t) entry.inputChannels;
+    config.main_input_channel_count = (uint32_t)entry.inputChannels;
     config.main_input_port_type = portType (entry.inputChannels);
     config.has_main_output = true;
     config.main_output_channel_count = 2;
@@ -421,7 +427,8 @@ bool ClapPlugin::selectPortConfig (clap_id id)
         return false;
 
     juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (config->inputChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+    layout.inputBuses.add (config->inputChannels == 1 ? juce::AudioChannelSet::mono()
+                                                      : juce::AudioChannelSet::stereo());
     layout.outputBuses.add (juce::AudioChannelSet::stereo());
 
     if (! processor->setBusesLayout (layout))
@@ -486,7 +493,7 @@ bool ClapPlugin::loadState (const clap_istream& stream)
         {
             // The restored values are the host's own: not echoed as edits.
             ParameterBridge::QuietScope quiet;
-            processor->setStateInformation (block.getData(), (int) block.getSize());
+            processor->setStateInformation (block.getData(), (int)block.getSize());
         }
 
         if (hostParams != nullptr && hostParams->rescan != nullptr)
@@ -508,24 +515,22 @@ uint32_t ClapPlugin::tailSamples() const
     const double samples = processor->getTailLengthSeconds() * sampleRate;
 
     if (! std::isfinite (samples) || samples >= double (INT32_MAX))
-        return (uint32_t) INT32_MAX;
+        return (uint32_t)INT32_MAX;
 
-    return samples > 0 ? (uint32_t) std::llround (samples) : 0;
+    return samples > 0 ? (uint32_t)std::llround (samples) : 0;
 }
 
 //==============================================================================
 const clap_plugin_audio_ports ClapPlugin::audioPortsExtension {
     [] (const clap_plugin* p, bool isInput) { return of (p).portCount (isInput); },
-    [] (const clap_plugin* p, uint32_t index, bool isInput, clap_audio_port_info* info)
-    {
+    [] (const clap_plugin* p, uint32_t index, bool isInput, clap_audio_port_info* info) {
         return info != nullptr && of (p).portInfo (index, isInput, *info);
     },
 };
 
 const clap_plugin_audio_ports_config ClapPlugin::audioPortsConfigExtension {
-    [] (const clap_plugin*) { return (uint32_t) std::size (portConfigs); },
-    [] (const clap_plugin* p, uint32_t index, clap_audio_ports_config* config)
-    {
+    [] (const clap_plugin*) { return (uint32_t)std::size (portConfigs); },
+    [] (const clap_plugin* p, uint32_t index, clap_audio_ports_config* config) {
         return config != nullptr && of (p).portConfig (index, *config);
     },
     [] (const clap_plugin* p, clap_id id) { return of (p).selectPortConfig (id); },
@@ -533,20 +538,16 @@ const clap_plugin_audio_ports_config ClapPlugin::audioPortsConfigExtension {
 
 const clap_plugin_params ClapPlugin::paramsExtension {
     [] (const clap_plugin* p) { return of (p).parameters != nullptr ? of (p).parameters->count() : 0u; },
-    [] (const clap_plugin* p, uint32_t index, clap_param_info* info)
-    {
+    [] (const clap_plugin* p, uint32_t index, clap_param_info* info) {
         return info != nullptr && of (p).parameters != nullptr && of (p).parameters->info (index, *info);
     },
-    [] (const clap_plugin* p, clap_id id, double* value)
-    {
+    [] (const clap_plugin* p, clap_id id, double* value) {
         return value != nullptr && of (p).parameters != nullptr && of (p).parameters->value (id, *value);
     },
-    [] (const clap_plugin* p, clap_id id, double value, char* buffer, uint32_t capacity)
-    {
+    [] (const clap_plugin* p, clap_id id, double value, char* buffer, uint32_t capacity) {
         return of (p).parameters != nullptr && of (p).parameters->valueToText (id, value, buffer, capacity);
     },
-    [] (const clap_plugin* p, clap_id id, const char* text, double* value)
-    {
+    [] (const clap_plugin* p, clap_id id, const char* text, double* value) {
         return value != nullptr && of (p).parameters != nullptr && of (p).parameters->textToValue (id, text, *value);
     },
     [] (const clap_plugin* p, const clap_input_events* in, const clap_output_events* out) { of (p).flush (in, out); },
@@ -558,10 +559,9 @@ const clap_plugin_state ClapPlugin::stateExtension {
 };
 
 const clap_plugin_latency ClapPlugin::latencyExtension {
-    [] (const clap_plugin* p)
-    {
+    [] (const clap_plugin* p) {
         auto& self = of (p);
-        return self.processor != nullptr ? (uint32_t) std::max (0, self.processor->getLatencySamples()) : 0u;
+        return self.processor != nullptr ? (uint32_t)std::max (0, self.processor->getLatencySamples()) : 0u;
     },
 };
 
@@ -570,16 +570,14 @@ const clap_plugin_tail ClapPlugin::tailExtension {
 };
 
 const clap_plugin_timer_support ClapPlugin::timerExtension {
-    [] (const clap_plugin* p, clap_id timer)
-    {
+    [] (const clap_plugin* p, clap_id timer) {
         if (auto* loop = of (p).eventLoop.get())
             loop->onTimer (timer);
     },
 };
 
 const clap_plugin_posix_fd_support ClapPlugin::fdExtension {
-    [] (const clap_plugin* p, int fd, uint32_t flags)
-    {
+    [] (const clap_plugin* p, int fd, uint32_t flags) {
         if (auto* loop = of (p).eventLoop.get())
             loop->onFd (fd, flags);
     },

@@ -80,7 +80,7 @@ private:
     uint32_t maxPiece = 0;
     uint32_t reportedTail = 0;
     clap_id portConfigId = 0;
-    juce::AudioBuffer<float> scratch;  // staged inputs, then stand-ins for missing outputs
+    juce::AudioBuffer<float> scratch; // staged inputs, then stand-ins for missing outputs
     juce::MidiBuffer midi;
 };
 } // namespace reverb::clap

@@ -7,7 +7,7 @@ namespace juce
 {
 // The framework's own dispatch step (juce_linux_Messaging.cpp).
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+} // namespace juce
 
 namespace reverb::clap
 {
@@ -20,10 +20,7 @@ constexpr auto nudgeInterval = std::chrono::milliseconds (10);
 
 HostEventLoop::HostEventLoop (const clap_host& h) : host (h) {}
 
-HostEventLoop::~HostEventLoop()
-{
-    detach();
-}
+HostEventLoop::~HostEventLoop() { detach(); }
 
 void HostEventLoop::attach()
 {
@@ -35,7 +32,8 @@ void HostEventLoop::attach()
     if (host.get_extension != nullptr)
     {
         timers = static_cast<const clap_host_timer_support*> (host.get_extension (&host, CLAP_EXT_TIMER_SUPPORT));
-        fdSupport = static_cast<const clap_host_posix_fd_support*> (host.get_extension (&host, CLAP_EXT_POSIX_FD_SUPPORT));
+        fdSupport =
+            static_cast<const clap_host_posix_fd_support*> (host.get_extension (&host, CLAP_EXT_POSIX_FD_SUPPORT));
     }
 
     if (timers != nullptr && (timers->register_timer == nullptr || timers->unregister_timer == nullptr))
@@ -160,8 +158,7 @@ void HostEventLoop::startCallbackNudger()
         return;
 
     nudging = true;
-    nudger = std::thread ([this]
-    {
+    nudger = std::thread ([this] {
         std::unique_lock<std::mutex> lock (nudgeLock);
 
         while (nudging)

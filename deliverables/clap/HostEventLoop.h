@@ -24,7 +24,7 @@ public:
     explicit HostEventLoop (const clap_host& host);
     ~HostEventLoop() override;
 
-    void attach();  // after the plug-in's init, once the host's extensions may be queried
+    void attach(); // after the plug-in's init, once the host's extensions may be queried
     void detach();
 
     void onTimer (clap_id timer);

@@ -98,9 +98,9 @@ ParameterBridge::ParameterBridge (juce::AudioProcessor& p) : processor (p)
         // automation whatever order the parameters take; a clash moves on.
         clap_id id = stableId (key.toRawUTF8());
 
-        auto taken = [this] (clap_id candidate)
-        {
-            return std::any_of (entries.begin(), entries.end(), [candidate] (const Entry& e) { return e.id == candidate; });
+        auto taken = [this] (clap_id candidate) {
+            return std::any_of (entries.begin(), entries.end(),
+                                [candidate] (const Entry& e) { return e.id == candidate; });
         };
 
         while (id == CLAP_INVALID_ID || taken (id))
@@ -108,7 +108,7 @@ ParameterBridge::ParameterBridge (juce::AudioProcessor& p) : processor (p)
 
         entry.id = id;
         entries.push_back (entry);
-        byId.emplace_back (id, (uint32_t) i);
+        byId.emplace_back (id, (uint32_t)i);
     }
 
     std::sort (byId.begin(), byId.end());
@@ -116,10 +116,7 @@ ParameterBridge::ParameterBridge (juce::AudioProcessor& p) : processor (p)
     processor.addListener (this);
 }
 
-ParameterBridge::~ParameterBridge()
-{
-    processor.removeListener (this);
-}
+ParameterBridge::~ParameterBridge() { processor.removeListener (this); }
 
 const ParameterBridge::Entry* ParameterBridge::find (clap_id id) const noexcept
 {
@@ -140,9 +137,9 @@ float ParameterBridge::toNormalised (const Entry& entry, double hostValue) noexc
 
     // Hosts' stepped values are whole numbers; the ABI reads others by truncation.
     if (entry.steps > 1)
-        return (float) (std::clamp (std::trunc (hostValue), 0.0, double (entry.steps - 1)) / (entry.steps - 1));
+        return (float)(std::clamp (std::trunc (hostValue), 0.0, double (entry.steps - 1)) / (entry.steps - 1));
 
-    return (float) std::clamp (hostValue, 0.0, 1.0);
+    return (float)std::clamp (hostValue, 0.0, 1.0);
 }
 
 bool ParameterBridge::info (uint32_t index, clap_param_info& out) const
@@ -166,7 +163,7 @@ bool ParameterBridge::info (uint32_t index, clap_param_info& out) const
     if (entry.bypass)
         out.flags |= CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED;
 
-    copyText (parameter.getName ((int) CLAP_NAME_SIZE - 1), out.name, CLAP_NAME_SIZE);
+    copyText (parameter.getName ((int)CLAP_NAME_SIZE - 1), out.name, CLAP_NAME_SIZE);
     out.min_value = 0.0;
     out.max_value = entry.steps > 1 ? double (entry.steps - 1) : 1.0;
     out.default_value = toHost (entry, parameter.getDefaultValue());
@@ -191,7 +188,7 @@ bool ParameterBridge::valueToText (clap_id id, double hostValue, char* buffer, u
     if (entry == nullptr || buffer == nullptr || capacity == 0)
         return false;
 
-    copyText (entry->parameter->getText (toNormalised (*entry, hostValue), (int) capacity - 1), buffer, capacity);
+    copyText (entry->parameter->getText (toNormalised (*entry, hostValue), (int)capacity - 1), buffer, capacity);
     return true;
 }
 
@@ -208,8 +205,8 @@ bool ParameterBridge::textToValue (clap_id id, const char* text, double& out) co
 
 void ParameterBridge::applyHostEvent (const clap_event_header& event)
 {
-    if (event.space_id != CLAP_CORE_EVENT_SPACE_ID || event.type != CLAP_EVENT_PARAM_VALUE
-        || event.size < sizeof (clap_event_param_value))
+    if (event.space_id != CLAP_CORE_EVENT_SPACE_ID || event.type != CLAP_EVENT_PARAM_VALUE ||
+        event.size < sizeof (clap_event_param_value))
         return;
 
     const auto& change = reinterpret_cast<const clap_event_param_value&> (event);
@@ -248,7 +245,7 @@ void ParameterBridge::audioProcessorChanged (juce::AudioProcessor*, const Change
 
 void ParameterBridge::queue (Pending::Kind kind, int index)
 {
-    if (quietDepth > 0 || index < 0 || (size_t) index >= entries.size())
+    if (quietDepth > 0 || index < 0 || (size_t)index >= entries.size())
         return;
 
     bool firstPending = false;
@@ -261,14 +258,14 @@ void ParameterBridge::queue (Pending::Kind kind, int index)
             // A run of edits of one parameter needs only its latest value.
             const auto& last = ring[(ringStart + ringCount - 1) % queueSize];
 
-            if (kind == Pending::Kind::value && last.kind == kind && last.index == (uint32_t) index)
+            if (kind == Pending::Kind::value && last.kind == kind && last.index == (uint32_t)index)
                 return;
         }
 
         if (ringCount == queueSize)
             overflowed = true;
         else
-            ring[(ringStart + ringCount++) % queueSize] = { kind, (uint32_t) index };
+            ring[(ringStart + ringCount++) % queueSize] = { kind, (uint32_t)index };
 
         firstPending = ringCount == 1 || overflowed;
     }
@@ -279,12 +276,12 @@ void ParameterBridge::queue (Pending::Kind kind, int index)
 
 bool ParameterBridge::push (const clap_output_events* out, Pending::Kind kind, const Entry& entry)
 {
-    auto& open = gestureOpen[(size_t) (&entry - entries.data())];
+    auto& open = gestureOpen[(size_t)(&entry - entries.data())];
 
     if (kind == Pending::Kind::value)
     {
         clap_event_param_value event {};
-        event.header = { (uint32_t) sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
+        event.header = { (uint32_t)sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
         event.param_id = entry.id;
         event.note_id = -1;
         event.port_index = -1;
@@ -297,10 +294,10 @@ bool ParameterBridge::push (const clap_output_events* out, Pending::Kind kind, c
     const bool begin = kind == Pending::Kind::begin;
 
     if ((open != 0) == begin)
-        return true;  // the host already knows
+        return true; // the host already knows
 
     clap_event_param_gesture event {};
-    event.header = { (uint32_t) sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID,
+    event.header = { (uint32_t)sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID,
                      begin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END, 0 };
     event.param_id = entry.id;
 
@@ -335,7 +332,7 @@ void ParameterBridge::drainTo (const clap_output_events* out, bool mayWait)
         const auto pending = ring[ringStart];
 
         if (! push (out, pending.kind, entries[pending.index]))
-            return;  // the host's list is full: the rest waits for the next call
+            return; // the host's list is full: the rest waits for the next call
 
         ringStart = (ringStart + 1) % queueSize;
         --ringCount;

@@ -25,7 +25,7 @@ public:
     explicit ParameterBridge (juce::AudioProcessor& processor);
     ~ParameterBridge() override;
 
-    uint32_t count() const noexcept { return (uint32_t) entries.size(); }
+    uint32_t count() const noexcept { return (uint32_t)entries.size(); }
     bool info (uint32_t index, clap_param_info& out) const;
     bool value (clap_id id, double& out) const;
     bool valueToText (clap_id id, double value, char* buffer, uint32_t capacity) const;
@@ -64,10 +64,10 @@ public:
 
     static constexpr uint32_t stableId (const char* text) noexcept
     {
-        uint32_t hash = 2166136261u;  // 32-bit FNV-1a
+        uint32_t hash = 2166136261u; // 32-bit FNV-1a
 
         for (; *text != 0; ++text)
-            hash = (hash ^ (uint8_t) *text) * 16777619u;
+            hash = (hash ^ (uint8_t)*text) * 16777619u;
 
         return hash;
     }
@@ -77,13 +77,18 @@ private:
     {
         juce::AudioProcessorParameter* parameter = nullptr;
         clap_id id = CLAP_INVALID_ID;
-        int steps = 0;  // 0: continuous
+        int steps = 0; // 0: continuous
         bool bypass = false;
     };
 
     struct Pending
     {
-        enum class Kind : uint8_t { begin, value, end };
+        enum class Kind : uint8_t
+        {
+            begin,
+            value,
+            end
+        };
         Kind kind;
         uint32_t index;
     };
@@ -102,8 +107,8 @@ private:
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
 
     juce::AudioProcessor& processor;
-    std::vector<Entry> entries;                       // host order = processor order
-    std::vector<std::pair<clap_id, uint32_t>> byId;   // sorted by id
+    std::vector<Entry> entries;                     // host order = processor order
+    std::vector<std::pair<clap_id, uint32_t>> byId; // sorted by id
 
     // Written by any thread that changes parameters, read by process or flush.
     static constexpr size_t queueSize = 1024;
@@ -112,6 +117,6 @@ private:
     bool overflowed = false;
     std::atomic_flag ringLock = ATOMIC_FLAG_INIT;
 
-    std::vector<uint8_t> gestureOpen;  // what the host has been told, per entry
+    std::vector<uint8_t> gestureOpen; // what the host has been told, per entry
 };
 } // namespace reverb::clap

@@ -32,11 +32,11 @@ bool writeAll (const clap_ostream& stream, const void* data, size_t size)
     {
         const int64_t written = stream.write (&stream, bytes, size);
 
-        if (written <= 0 || (uint64_t) written > size)
+        if (written <= 0 || (uint64_t)written > size)
             return false;
 
         bytes += written;
-        size -= (size_t) written;
+        size -= (size_t)written;
     }
 
     return true;
@@ -57,10 +57,10 @@ bool readAll (const clap_istream& stream, juce::MemoryBlock& out)
         if (got == 0)
             return true;
 
-        if (got < 0 || (uint64_t) got > sizeof (chunk) || out.getSize() + (size_t) got > largestState)
+        if (got < 0 || (uint64_t)got > sizeof (chunk) || out.getSize() + (size_t)got > largestState)
             return false;
 
-        out.append (chunk, (size_t) got);
+        out.append (chunk, (size_t)got);
     }
 }
 

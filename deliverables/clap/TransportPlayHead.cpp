@@ -59,14 +59,15 @@ void TransportPlayHead::moveTo (uint32_t offset) noexcept
         info.setBarCount (last.bar_number);
 
         if ((flags & CLAP_TRANSPORT_IS_LOOP_ACTIVE) != 0)
-            info.setLoopPoints (juce::AudioPlayHead::LoopPoints { beats (last.loop_start_beats), beats (last.loop_end_beats) });
+            info.setLoopPoints (
+                juce::AudioPlayHead::LoopPoints { beats (last.loop_start_beats), beats (last.loop_end_beats) });
     }
 
     if ((flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE) != 0)
     {
         const double time = seconds (last.song_pos_seconds) + elapsed;
         info.setTimeInSeconds (time);
-        info.setTimeInSamples ((int64_t) std::llround (time * sampleRate));
+        info.setTimeInSamples ((int64_t)std::llround (time * sampleRate));
     }
 
     position = info;

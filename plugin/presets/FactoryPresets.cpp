@@ -2,51 +2,51 @@
 
 #include "plugin/presets/PresetCodec.h"
 
-namespace reverb::factory {
-namespace {
+namespace reverb::factory
+{
+namespace
+{
 
-std::vector<Entry> build() {
+std::vector<Entry> build()
+{
     std::vector<Entry> list;
-    list.reserve(documents.size());
-    for (const Document& d : documents) {
-        toml::PresetResult decoded = toml::decodePreset(toml::thaw(d.document), false);
+    list.reserve (documents.size());
+    for (const Document& d : documents)
+    {
+        toml::PresetResult decoded = toml::decodePreset (toml::thaw (d.document), false);
         if (decoded.ok())
-            list.push_back(Entry{d.category, std::string(d.path), std::move(*decoded.record)});
+            list.push_back (Entry { d.category, std::string (d.path), std::move (*decoded.record) });
     }
     return list;
 }
 
-bool inList(int index) {
-    return index >= 0 && index < count();
-}
+bool inList (int index) { return index >= 0 && index < count(); }
 
-}  // namespace
+} // namespace
 
-const std::vector<Entry>& entries() {
-    static const std::vector<Entry> list = build();  // thread-safe first use
+const std::vector<Entry>& entries()
+{
+    static const std::vector<Entry> list = build(); // thread-safe first use
     return list;
 }
 
-const std::vector<std::string>& categories() {
-    static const std::vector<std::string> names = {"Vocal", "Guitar Electric", "Guitar Acoustic", "Drums",
-                                                   "Bass",  "Voice-over",      "FX"};
+const std::vector<std::string>& categories()
+{
+    static const std::vector<std::string> names = {
+        "Vocal", "Guitar Electric", "Guitar Acoustic", "Drums", "Bass", "Voice-over", "FX"
+    };
     return names;
 }
 
-int count() {
-    return static_cast<int>(entries().size());
+int count() { return static_cast<int> (entries().size()); }
+
+int categoryOf (int index) { return inList (index) ? entries()[static_cast<size_t> (index)].category : -1; }
+
+std::string nameOf (int index)
+{
+    return inList (index) ? entries()[static_cast<size_t> (index)].preset.name : std::string();
 }
 
-int categoryOf(int index) {
-    return inList(index) ? entries()[static_cast<size_t>(index)].category : -1;
-}
+std::vector<std::string> categoryNames() { return categories(); }
 
-std::string nameOf(int index) {
-    return inList(index) ? entries()[static_cast<size_t>(index)].preset.name : std::string();
-}
-
-std::vector<std::string> categoryNames() {
-    return categories();
-}
-
-}  // namespace reverb::factory
+} // namespace reverb::factory

@@ -10,19 +10,22 @@
 #include <string_view>
 #include <vector>
 
-namespace reverb::factory {
+namespace reverb::factory
+{
 
 constexpr size_t documentCount = 48;
 
-struct Document {
-    int32_t category;       // index into categories()
-    std::string_view path;  // "<category>/<nn>-<words>.toml"
+struct Document
+{
+    int32_t category;      // index into categories()
+    std::string_view path; // "<category>/<nn>-<words>.toml"
     toml::FrozenDocument document;
 };
 
 extern const std::array<Document, documentCount> documents;
 
-struct Entry {
+struct Entry
+{
     int32_t category;
     std::string path;
     PresetRecord preset;
@@ -37,9 +40,9 @@ const std::vector<std::string>& categories();
 
 int count();
 // Category of the entry at index, or -1 outside the list.
-int categoryOf(int index);
+int categoryOf (int index);
 // Preset name of the entry at index, or empty outside the list.
-std::string nameOf(int index);
+std::string nameOf (int index);
 std::vector<std::string> categoryNames();
 
-}  // namespace reverb::factory
+} // namespace reverb::factory

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 
-namespace reverb::toml {
+namespace reverb::toml
+{
 
 // Caller-chosen bounds shared by the reader and the writer.
-struct Limits {
-    uint64_t documentBytes = 1048576;  // largest text, read or written
-    uint64_t stringBytes = 65536;      // largest string value after unescaping
+struct Limits
+{
+    uint64_t documentBytes = 1048576; // largest text, read or written
+    uint64_t stringBytes = 65536;     // largest string value after unescaping
 };
 
 // Fixed bounds of the dialect.
@@ -17,4 +19,4 @@ constexpr uint64_t maxEntries = 65536;
 constexpr uint64_t maxArrayElements = 65536;
 constexpr uint32_t maxFractionDigits = 9;
 
-}  // namespace reverb::toml
+} // namespace reverb::toml

@@ -8,9 +8,11 @@
 #include <optional>
 #include <string_view>
 
-namespace reverb::toml {
+namespace reverb::toml
+{
 
-enum class ParseErrorKind : uint8_t {
+enum class ParseErrorKind : uint8_t
+{
     DocumentLimit,
     CanonicalLimit,
     Bom,
@@ -48,22 +50,24 @@ enum class ParseErrorKind : uint8_t {
 constexpr int parseErrorKindCount = 32;
 
 // The word messages show for a kind ("DuplicateKey", ...).
-const char* parseErrorWord(ParseErrorKind kind);
+const char* parseErrorWord (ParseErrorKind kind);
 
-struct ParseError {
+struct ParseError
+{
     ParseErrorKind kind = ParseErrorKind::DocumentLimit;
     uint32_t line = 1;
     uint32_t column = 1;
 };
 
-struct ParseResult {
-    std::optional<Table> document;  // set on success
-    ParseError error;               // meaningful when document is empty
+struct ParseResult
+{
+    std::optional<Table> document; // set on success
+    ParseError error;              // meaningful when document is empty
 
     bool ok() const { return document.has_value(); }
 };
 
 // Reads text; every item gets the Position tag source.
-ParseResult parse(std::string_view text, uint32_t source, const Limits& limits);
+ParseResult parse (std::string_view text, uint32_t source, const Limits& limits);
 
-}  // namespace reverb::toml
+} // namespace reverb::toml

@@ -5,13 +5,14 @@
 #include <cstddef>
 #include <string_view>
 
-namespace reverb::toml {
+namespace reverb::toml
+{
 
 // Length (1-4) of the well-formed sequence at p, or 0 when it is ill-formed.
-size_t utf8SequenceLength(const char* p, size_t available);
+size_t utf8SequenceLength (const char* p, size_t available);
 
-bool isWellFormedUtf8(std::string_view text);
+bool isWellFormedUtf8 (std::string_view text);
 
-inline bool isContinuationByte(unsigned char b) { return (b & 0xC0) == 0x80; }
+inline bool isContinuationByte (unsigned char b) { return (b & 0xC0) == 0x80; }
 
-}  // namespace reverb::toml
+} // namespace reverb::toml

@@ -16,7 +16,7 @@ TEST (SpectrumAnalyser, NeverAllocatesAfterConfigure)
     auto analyser = reverb::makeSpectrumAnalyser();
     std::vector<float> x (reverb::SpectrumAnalyser::capacity);
     for (size_t i = 0; i < x.size(); ++i)
-        x[i] = (float) std::sin (0.01 * (double) i);
+        x[i] = (float)std::sin (0.01 * (double)i);
 
     AllocationCount count (AllocationCount::Threads::all);
     double sum = 0.0;
@@ -25,10 +25,10 @@ TEST (SpectrumAnalyser, NeverAllocatesAfterConfigure)
         if (refresh % 5 == 4)
             analyser->idle();
         else
-            analyser->pull (x.data(), (int) x.size(), refresh % 7 == 0 ? 12 : 14, 400 * refresh);
+            analyser->pull (x.data(), (int)x.size(), refresh % 7 == 0 ? 12 : 14, 400 * refresh);
         for (double f = 20.0; f < 24000.0; f *= 1.05)
-            sum += analyser->bandPower (analyser->averagePrefix, f, 48000.0)
-                 + analyser->bandPower (analyser->peakPrefix, f, 48000.0);
+            sum += analyser->bandPower (analyser->averagePrefix, f, 48000.0) +
+                   analyser->bandPower (analyser->peakPrefix, f, 48000.0);
     }
     EXPECT_EQ (count.allocations(), 0);
     EXPECT_GT (sum, 0.0);

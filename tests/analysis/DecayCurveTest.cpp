@@ -21,7 +21,7 @@ std::vector<float> decayLine (std::vector<float> rise, int tail, double slope)
     auto levels = std::move (rise);
     levels.push_back (0.0f);
     for (int k = 1; k <= tail; ++k)
-        levels.push_back ((float) (k * slope));
+        levels.push_back ((float)(k * slope));
     return levels;
 }
 
@@ -34,8 +34,8 @@ EngineParams plate (float decay, float predelay = 0.0f)
     return p;
 }
 
-VoicingDecay slotWith (std::vector<float> envelope, std::vector<float> residual, float fitOffsetDb,
-                       int onsetFrame, float shortCorrection = 1.0f, float longCorrection = 1.0f)
+VoicingDecay slotWith (std::vector<float> envelope, std::vector<float> residual, float fitOffsetDb, int onsetFrame,
+                       float shortCorrection = 1.0f, float longCorrection = 1.0f)
 {
     VoicingDecay s;
     s.envelope = std::move (envelope);
@@ -46,7 +46,7 @@ VoicingDecay slotWith (std::vector<float> envelope, std::vector<float> residual,
     s.longCorrection = longCorrection;
     return s;
 }
-}
+} // namespace
 
 TEST (FitDecay, FindsPeakOnsetStretchAndLine)
 {
@@ -96,12 +96,19 @@ TEST (FitDecay, LeastSquaresThroughNoise)
 
 TEST (Calibration, NeedsFourFittedFramesAndAFallingSlope)
 {
-    EXPECT_EQ (DecayProbe::measuredSlope (decayLine ({}, 14, -0.25)), 0.0);   // three frames
+    EXPECT_EQ (DecayProbe::measuredSlope (decayLine ({}, 14, -0.25)), 0.0); // three frames
     EXPECT_NEAR (DecayProbe::measuredSlope (decayLine ({}, 15, -0.25)), -0.25, 1e-9);
 
-    const struct { double measured, expected; float correction; } cases[] = {
-        { -0.3, -0.3, 1.0f }, { -0.15, -0.3, 0.5f }, { -0.45, -0.3, 1.5f },
-        { 0.0, -0.3, 1.0f }, { 0.1, -0.3, 1.0f },
+    const struct
+    {
+        double measured, expected;
+        float correction;
+    } cases[] = {
+        { -0.3, -0.3, 1.0f },
+        { -0.15, -0.3, 0.5f },
+        { -0.45, -0.3, 1.5f },
+        { 0.0, -0.3, 1.0f },
+        { 0.1, -0.3, 1.0f },
         { std::numeric_limits<double>::quiet_NaN(), -0.3, 1.0f },
         { -std::numeric_limits<double>::infinity(), -0.3, 1.0f },
     };
@@ -114,7 +121,7 @@ TEST (Calibration, ExpectedSlopeFollowsTheDecayModel)
     // The plate's tone floor is its damping: the model is its decay time.
     EXPECT_NEAR (DecayProbe::expectedSlope (plate (1.0f), rate), -0.3, 1e-12);
     EXPECT_NEAR (DecayProbe::expectedSlope (plate (4.0f), rate), -0.075, 1e-12);
-    EXPECT_NEAR (DecayProbe::expectedSlope (plate (0.1f), rate), -0.5, 1e-12);   // clamped to 0.6 s
+    EXPECT_NEAR (DecayProbe::expectedSlope (plate (0.1f), rate), -0.5, 1e-12); // clamped to 0.6 s
 
     // The hall calibrates at its floor (7407 Hz); a darker tone decays faster.
     EngineParams hall = DecayProbe::probeSettings (1, 2.0f);
@@ -122,7 +129,7 @@ TEST (Calibration, ExpectedSlopeFollowsTheDecayModel)
     const double predicted = -60.0 * 0.005 / DecayProbe::expectedSlope (hall, rate);
     EXPECT_LT (predicted, 1.95);
     EXPECT_GT (predicted, 1.0);
-    hall.tone = 5000.0f;   // damping above the floor: the model is exact
+    hall.tone = 5000.0f; // damping above the floor: the model is exact
     EXPECT_NEAR (DecayProbe::modelDecaySeconds (hall, rate), 2.0, 1e-12);
 }
 
@@ -134,7 +141,7 @@ TEST (DecayCurveModel, BuildsTheCurveFromASlot)
     const DecayCurve c = DecayProbe::curveFrom (slot, plate (0.75f, 12.5f), rate);
     ASSERT_TRUE (c.valid);
     const int start = 6, envelope = 4, tail = 152;
-    ASSERT_EQ (c.levels.size(), (size_t) (start + envelope + tail));
+    ASSERT_EQ (c.levels.size(), (size_t)(start + envelope + tail));
     for (int i = 0; i < start; ++i)
         EXPECT_EQ (c.levels[i], -200.0f) << i;
     for (int j = 0; j < envelope; ++j)
@@ -145,8 +152,8 @@ TEST (DecayCurveModel, BuildsTheCurveFromASlot)
     EXPECT_NEAR (c.levels.back(), -6.05f - 152 * 0.4f - 0.5f, 1e-4);
     EXPECT_EQ (c.bandLevels, c.levels);
     EXPECT_EQ (c.frameSeconds, 0.005);
-    EXPECT_FLOAT_EQ ((float) c.rt60, 0.75f);
-    EXPECT_FLOAT_EQ ((float) c.predelayMs, 12.5f);
+    EXPECT_FLOAT_EQ ((float)c.rt60, 0.75f);
+    EXPECT_FLOAT_EQ ((float)c.predelayMs, 12.5f);
     EXPECT_EQ (c.mode, 0);
     EXPECT_EQ (c.floorDb, -120.0f);
 }
@@ -169,7 +176,11 @@ TEST (DecayCurveModel, StraightTailEndsJustBelowTheFloorLine)
 TEST (DecayCurveModel, CorrectionBlendsOnALogScale)
 {
     const auto slot = slotWith ({ 0.0f }, { 0.0f }, -3.0f, 0, 1.0f, 2.0f);
-    const struct { float decay; double slope; } cases[] = {
+    const struct
+    {
+        float decay;
+        double slope;
+    } cases[] = {
         { 0.6f, -0.5 }, { 1.0f, -0.3 }, { 2.0f, -1.5 * 0.15 }, { 4.0f, -2.0 * 0.075 }, { 8.0f, -2.0 * 0.0375 },
     };
     for (const auto& c : cases)
@@ -201,9 +212,10 @@ TEST (DecayCurveModel, TailIsBoundedAndNeedsAFallingSlope)
     const auto slow = slotWith ({ 0.0f, -1.0f }, { 0.0f }, -3.0f, 2, 1e-6f, 1e-6f);
     const DecayCurve capped = DecayProbe::curveFrom (slow, plate (2.0f), rate);
     ASSERT_TRUE (capped.valid);
-    EXPECT_EQ (capped.levels.size(), (size_t) (2 + 2 + 2400));
+    EXPECT_EQ (capped.levels.size(), (size_t)(2 + 2 + 2400));
 
-    const float bad[] = { 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() };
+    const float bad[] = { 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity() };
     for (float correction : bad)
     {
         const auto slot = slotWith ({ 0.0f }, { 0.0f }, -3.0f, 0, correction, correction);
@@ -224,14 +236,14 @@ TEST (DecayCurveModel, SettingsAreSanitisedAndPredelayLimited)
     const auto slot = slotWith ({ 0.0f }, { 0.0f }, -3.0f, 0);
     EngineParams p = plate (2.0f);
     p.decay = std::numeric_limits<float>::quiet_NaN();   // back to 2 s
-    p.predelay = std::numeric_limits<float>::infinity();  // back to 10 ms
+    p.predelay = std::numeric_limits<float>::infinity(); // back to 10 ms
     const DecayCurve c = DecayProbe::curveFrom (slot, p, rate);
     ASSERT_TRUE (c.valid);
     EXPECT_EQ (c.rt60, 2.0);
     EXPECT_EQ (c.levels[1], -200.0f);
     EXPECT_EQ (c.levels[2], 0.0f);
 
-    p.predelay = 1e9f;   // the engine stops at 100 ms: 20 frames
+    p.predelay = 1e9f; // the engine stops at 100 ms: 20 frames
     const DecayCurve far = DecayProbe::curveFrom (slot, p, rate);
     EXPECT_EQ (far.levels[20], 0.0f);
 }

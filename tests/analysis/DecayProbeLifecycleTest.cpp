@@ -31,13 +31,12 @@ std::thread refusingOnceLauncher (DecayProbe& probe)
 
 std::thread observedLauncher (DecayProbe& probe)
 {
-    return std::thread ([&probe]
-    {
+    return std::thread ([&probe] {
         probe.threadMain();
         workerFinished = true;
     });
 }
-}
+} // namespace
 
 TEST (DecayProbeLifecycle, StartingTwiceLaunchesOneWorker)
 {
@@ -56,13 +55,13 @@ TEST (DecayProbeLifecycle, NoThreadLeavesTheDisplayEmptyAndALaterStartRetries)
     launches = 0;
     refusals = 0;
     DecayProbe probe (refusingOnceLauncher);
-    probe.start();   // must not throw into the editor's constructor
+    probe.start(); // must not throw into the editor's constructor
     EXPECT_EQ (refusals.load(), 1);
     EXPECT_EQ (launches.load(), 0);
     EXPECT_FALSE (probe.isReady());
     EXPECT_FALSE (probe.curveFor ({}, 48000.0).valid);
 
-    probe.start();   // the next editor
+    probe.start(); // the next editor
     EXPECT_EQ (launches.load(), 1);
     probe.start();
     EXPECT_EQ (launches.load(), 1);

@@ -20,10 +20,10 @@ const DecayProbe& measured()
 {
     static DecayProbe probe;
     static const bool done = (probe.run(), true);
-    (void) done;
+    (void)done;
     return probe;
 }
-}
+} // namespace
 
 TEST (RenderImpulse, HallAtTwoSecondsLastsSevenHundredTwentyFrames)
 {
@@ -33,7 +33,7 @@ TEST (RenderImpulse, HallAtTwoSecondsLastsSevenHundredTwentyFrames)
     EXPECT_EQ (c.levels.size(), 720u);
     EXPECT_EQ (c.bandLevels.size(), 720u);
     EXPECT_EQ (c.frameSeconds, 0.005);
-    EXPECT_FLOAT_EQ (c.floorDb, -140.0f);   // no dry signal at 100 % mix
+    EXPECT_FLOAT_EQ (c.floorDb, -140.0f); // no dry signal at 100 % mix
     EXPECT_EQ (c.mode, 1);
     EXPECT_EQ (c.predelayMs, 0.0);
     EXPECT_GE (*std::min_element (c.levels.begin(), c.levels.end()), -140.0f);
@@ -57,8 +57,8 @@ TEST (RenderImpulse, RefusesABadRateAndSanitisesItsSettings)
 
     // Non-finite settings render as their defaults.
     EngineParams broken = DecayProbe::probeSettings (3, 1.0f);
-    broken.decay = std::numeric_limits<float>::quiet_NaN();        // 2 s
-    broken.bass = std::numeric_limits<float>::infinity();          // 1
+    broken.decay = std::numeric_limits<float>::quiet_NaN(); // 2 s
+    broken.bass = std::numeric_limits<float>::infinity();   // 1
     DecayCurve fromBroken, fromDefaults;
     ASSERT_TRUE (DecayProbe::renderImpulse (broken, rate, fromBroken));
     ASSERT_TRUE (DecayProbe::renderImpulse (DecayProbe::probeSettings (3, 2.0f), rate, fromDefaults));
@@ -67,11 +67,17 @@ TEST (RenderImpulse, RefusesABadRateAndSanitisesItsSettings)
 
 TEST (RenderImpulse, LengthFollowsDecayBassAndCeiling)
 {
-    const struct { int tank; float decay; float bass; size_t frames; } cases[] = {
-        { 0, 1.0f, 1.0f, 400 },    // 1 * 1.6 + 0.4 = 2.0 s
-        { 1, 0.2f, 1.0f, 160 },    // the hall's decay is at least 0.25 s: 0.8 s
-        { 2, 4.0f, 1.0f, 1360 },   // 6.8 s
-        { 1, 4.0f, 2.0f, 2400 },   // 13.2 s, limited to 12 s
+    const struct
+    {
+        int tank;
+        float decay;
+        float bass;
+        size_t frames;
+    } cases[] = {
+        { 0, 1.0f, 1.0f, 400 },  // 1 * 1.6 + 0.4 = 2.0 s
+        { 1, 0.2f, 1.0f, 160 },  // the hall's decay is at least 0.25 s: 0.8 s
+        { 2, 4.0f, 1.0f, 1360 }, // 6.8 s
+        { 1, 4.0f, 2.0f, 2400 }, // 13.2 s, limited to 12 s
     };
     for (const auto& c : cases)
     {

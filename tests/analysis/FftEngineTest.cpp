@@ -15,13 +15,13 @@ namespace
 // The ordered layout: DC, Nyquist, then (re, im) of bins 1 .. N/2-1.
 std::vector<double> naiveOrderedDft (const std::vector<float>& x)
 {
-    const int n = (int) x.size();
+    const int n = (int)x.size();
     std::vector<double> out (n);
     for (int k = 0; k <= n / 2; ++k)
     {
         std::complex<double> sum;
         for (int i = 0; i < n; ++i)
-            sum += (double) x[i] * std::polar (1.0, -2.0 * M_PI * (double) k * i / n);
+            sum += (double)x[i] * std::polar (1.0, -2.0 * M_PI * (double)k * i / n);
         if (k == 0)
             out[0] = sum.real();
         else if (k == n / 2)
@@ -44,13 +44,17 @@ std::vector<float> noise (int n, unsigned seed)
         v = u (rng);
     return x;
 }
-}
+} // namespace
 
 TEST (FftEngine, AcceptsOnlyPowersOfTwoFrom32)
 {
-    struct Case { int n; bool ok; };
-    const Case cases[] = { { 0, false }, { -32, false }, { 16, false }, { 31, false }, { 48, false },
-                           { 1 << 27, false }, { 32, true }, { 1024, true }, { 16384, true } };
+    struct Case
+    {
+        int n;
+        bool ok;
+    };
+    const Case cases[] = { { 0, false },       { -32, false }, { 16, false },  { 31, false },  { 48, false },
+                           { 1 << 27, false }, { 32, true },   { 1024, true }, { 16384, true } };
     for (const auto& c : cases)
     {
         FftEngine fft;
@@ -78,12 +82,12 @@ TEST (FftEngine, ForwardEqualsNaiveDftInOrderedLayout)
     {
         FftEngine fft;
         ASSERT_TRUE (fft.prepare (n));
-        const auto x = noise (n, (unsigned) n);
+        const auto x = noise (n, (unsigned)n);
         std::vector<float> out (n);
         fft.forward (x.data(), out.data());
         const auto expected = naiveOrderedDft (x);
         // Single precision: errors grow with sqrt(n) * log(n) times the unit.
-        const double tolerance = 1e-5 * std::sqrt ((double) n) * std::log2 ((double) n);
+        const double tolerance = 1e-5 * std::sqrt ((double)n) * std::log2 ((double)n);
         for (int i = 0; i < n; ++i)
             ASSERT_NEAR (out[i], expected[i], tolerance) << "n " << n << " element " << i;
     }
@@ -105,8 +109,7 @@ TEST (FftEngine, PlanningOnManyThreadsAtOnceIsSafe)
     std::vector<std::thread> threads;
     std::vector<int> failures (8, 0);
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back ([t, &failures]
-        {
+        threads.emplace_back ([t, &failures] {
             for (int round = 0; round < 40; ++round)
             {
                 const int n = 32 << ((t + round) % 8);

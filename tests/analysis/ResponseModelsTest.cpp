@@ -1,7 +1,7 @@
+#include "engine/ResponseModels.h"
 #include "engine/Biquad.h"
 #include "engine/DecayEstimate.h"
 #include "engine/DecayModel.h"
-#include "engine/ResponseModels.h"
 #include "engine/Voicing.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ using namespace quorvane::space::engines;
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr double halfPower = -3.0102999566398120;   // 10 log10 (1/2)
+constexpr double halfPower = -3.0102999566398120; // 10 log10 (1/2)
 
 EngineParams plate()
 {
@@ -22,14 +22,14 @@ EngineParams plate()
     p.mode = 0;
     return p;
 }
-}
+} // namespace
 
 TEST (FilterResponse, CornersAreHalfPowerForEverySlope)
 {
     for (int slope = 0; slope <= 2; ++slope)
     {
         EngineParams lowCut = plate();
-        lowCut.cutslope = (float) slope;
+        lowCut.cutslope = (float)slope;
         lowCut.lowcut = 150.0f;
         EXPECT_NEAR (lowCut.filterResponseDb (rate, 150.0), halfPower, 0.001) << "low cut, slope " << slope;
 
@@ -37,7 +37,7 @@ TEST (FilterResponse, CornersAreHalfPowerForEverySlope)
         lowPass.cuton = 0.0f;
         lowPass.lpfon = 1.0f;
         lowPass.lpf = 4000.0f;
-        lowPass.lpfslope = (float) slope;
+        lowPass.lpfslope = (float)slope;
         EXPECT_NEAR (lowPass.filterResponseDb (rate, 4000.0), halfPower, 0.001) << "low-pass, slope " << slope;
     }
 }
@@ -49,7 +49,7 @@ TEST (FilterResponse, SlopesFallAsTheirOrder)
     for (int slope = 0; slope <= 2; ++slope)
     {
         EngineParams p = plate();
-        p.cutslope = (float) slope;
+        p.cutslope = (float)slope;
         p.lowcut = 400.0f;
         EXPECT_NEAR (p.filterResponseDb (rate, 100.0), expected[slope], 0.3) << slope;
     }
@@ -71,7 +71,10 @@ TEST (FilterResponse, FrequenciesAreClampedToTheAudibleRange)
     p.lpfon = 1.0f;
     p.lpfslope = 2.0f;
     const double top = 0.4999 * rate;
-    const struct { double asked, used; } cases[] = {
+    const struct
+    {
+        double asked, used;
+    } cases[] = {
         { 0.3, 1.0 }, { 0.0, 1.0 }, { -50.0, 1.0 }, { 30000.0, top }, { rate, top }, { 1e9, top },
     };
     for (const auto& c : cases)
@@ -104,12 +107,12 @@ TEST (FilterResponse, NeverBelowTheFloorAndAlwaysFinite)
                 for (double f = 0.5; f < sr; f *= 1.7)
                 {
                     EngineParams p;
-                    p.mode = (float) mode;
+                    p.mode = (float)mode;
                     p.lpfon = 1.0f;
                     p.lpf = 500.0f;
-                    p.lpfslope = (float) slope;
+                    p.lpfslope = (float)slope;
                     p.lowcut = 1000.0f;
-                    p.cutslope = (float) slope;
+                    p.cutslope = (float)slope;
                     const double db = p.filterResponseDb (sr, f);
                     ASSERT_TRUE (std::isfinite (db));
                     ASSERT_GE (db, -300.0);
@@ -150,7 +153,7 @@ TEST (LoopModel, ShelfFollowsTheBassMultiplier)
     for (int mode = 0; mode < 4; ++mode)
     {
         EngineParams p;
-        p.mode = (float) mode;
+        p.mode = (float)mode;
         p.bass = 1.0f;
         const LoopModel flat = loopModel (p, rate);
         EXPECT_FALSE (flat.shelfOn);
@@ -165,7 +168,7 @@ TEST (LoopModel, ShelfFollowsTheBassMultiplier)
         const LoopModel cut = loopModel (p, rate);
         EXPECT_NEAR (cut.shelfDb, std::max (-24.0, 40.0 * std::log10 (g)), 1e-9);
 
-        p.bass = 7.0f;   // limited to 2
+        p.bass = 7.0f; // limited to 2
         EXPECT_EQ (loopModel (p, rate).shelfDb, boost.shelfDb);
     }
 }
@@ -173,7 +176,7 @@ TEST (LoopModel, ShelfFollowsTheBassMultiplier)
 TEST (LoopModel, GainDampingAndPassLoss)
 {
     EngineParams p = plate();
-    p.tone = 19995.0f;   // the plate's damping switched off
+    p.tone = 19995.0f; // the plate's damping switched off
     const LoopModel open = loopModel (p, rate);
     EXPECT_EQ (open.damping, 0.0005);
     EXPECT_EQ (open.loopGain, std::clamp (p.decayGain (0), 0.0, 0.9700000286102295));
@@ -201,7 +204,7 @@ TEST (LoopModel, NeverGainsWithoutTheShelf)
             for (float tone : { 1500.0f, 5000.0f, 20000.0f })
             {
                 EngineParams p;
-                p.mode = (float) mode;
+                p.mode = (float)mode;
                 p.decay = decay;
                 p.tone = tone;
                 const LoopModel model = loopModel (p, rate);
@@ -216,7 +219,7 @@ TEST (DecayEstimate, FlatLossGivesSixtyOverTheLoss)
     LoopModel model;
     model.sampleRate = rate;
     model.loopGain = 0.8;
-    model.damping = 0.0;   // no damping: every band loses the same
+    model.damping = 0.0; // no damping: every band loses the same
     const double loss = 80.0 * std::log10 (0.8);
     EngineParams p = plate();
     const DecaySum sum (p, model);

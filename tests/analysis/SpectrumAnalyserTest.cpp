@@ -18,7 +18,7 @@ std::vector<float> sine (double hz, double amplitude = 1.0, int n = full)
 {
     std::vector<float> x (n);
     for (int i = 0; i < n; ++i)
-        x[i] = (float) (amplitude * std::sin (2.0 * M_PI * hz * i / rate));
+        x[i] = (float)(amplitude * std::sin (2.0 * M_PI * hz * i / rate));
     return x;
 }
 
@@ -31,7 +31,7 @@ std::vector<int> ordersOf (const SpectrumAnalyser& a)
         orders.push_back (a.slots[k].order);
     return orders;
 }
-}
+} // namespace
 
 TEST (SpectrumAnalyser, ShippedConfigurationLaysOutThreeSlots)
 {
@@ -60,7 +60,11 @@ TEST (SpectrumAnalyser, ShippedConfigurationLaysOutThreeSlots)
 
 TEST (SpectrumAnalyser, ConfigureCollectsClampsAndLimitsOrders)
 {
-    struct Case { std::vector<int> requested; std::vector<int> slots; };
+    struct Case
+    {
+        std::vector<int> requested;
+        std::vector<int> slots;
+    };
     const Case cases[] = {
         { { 14, 12, 10 }, { 14, 12, 10 } },
         { { 3, 20 }, { 14, 8 } },
@@ -72,8 +76,8 @@ TEST (SpectrumAnalyser, ConfigureCollectsClampsAndLimitsOrders)
     for (const auto& c : cases)
     {
         auto a = std::make_unique<SpectrumAnalyser>();
-        const int count = a->configure (c.requested.data(), (int) c.requested.size());
-        EXPECT_EQ (count, (int) c.slots.size());
+        const int count = a->configure (c.requested.data(), (int)c.requested.size());
+        EXPECT_EQ (count, (int)c.slots.size());
         EXPECT_EQ (ordersOf (*a), c.slots);
     }
     auto a = std::make_unique<SpectrumAnalyser>();
@@ -114,7 +118,7 @@ TEST (SpectrumAnalyser, FirstAccumulationSetsPeakToAverage)
     auto a = reverb::makeSpectrumAnalyser();
     auto x = sine (1000.0, 0.3);
     for (int i = 0; i < full; ++i)
-        x[i] += 0.01f * (float) std::sin (i * 0.7 + std::sin (i * 0.013));
+        x[i] += 0.01f * (float)std::sin (i * 0.7 + std::sin (i * 0.013));
     a->pull (x.data(), full, 14, full);
     for (int k = 0; k < a->engineCount; ++k)
     {
@@ -129,7 +133,7 @@ TEST (SpectrumAnalyser, ConstantSineStaysLevelThenDecaysWhenIdle)
 {
     auto a = reverb::makeSpectrumAnalyser();
     const auto x = sine (375.0);
-    const int bin = 128;   // 375 Hz in the 16384-point slot at 48 kHz
+    const int bin = 128; // 375 Hz in the 16384-point slot at 48 kHz
     a->pull (x.data(), full, 14, full);
     const float level = a->averageDb[bin];
     for (int i = 0; i < 10; ++i)
@@ -147,7 +151,7 @@ TEST (SpectrumAnalyser, ConstantSineStaysLevelThenDecaysWhenIdle)
         EXPECT_EQ (a->idleCount, std::min (step, 16));
         EXPECT_NEAR (a->peakDb[bin], peak - 0.8f * step, 1e-3f) << step;
         const int halvings = std::max (0, step - 15);
-        EXPECT_FLOAT_EQ (a->average[bin], avg * std::pow (0.5f, (float) halvings)) << step;
+        EXPECT_FLOAT_EQ (a->average[bin], avg * std::pow (0.5f, (float)halvings)) << step;
     }
     // Peaks never fall below silence.
     for (int i = 0; i < 300; ++i)
@@ -161,13 +165,14 @@ TEST (SpectrumAnalyser, ConstantSineStaysLevelThenDecaysWhenIdle)
 
 TEST (SpectrumAnalyser, FramesPerSlotFollowTheNewSampleCount)
 {
-    struct Case { int fresh; int frames[3]; };
+    struct Case
+    {
+        int fresh;
+        int frames[3];
+    };
     const Case cases[] = {
-        { 16384, { 1, 7, 31 } },
-        { 1600, { 1, 1, 3 } },
-        { 1024, { 1, 1, 1 } },
-        { 0, { 1, 1, 1 } },
-        { 100000, { 1, 7, 31 } },
+        { 16384, { 1, 7, 31 } }, { 1600, { 1, 1, 3 } },    { 1024, { 1, 1, 1 } },
+        { 0, { 1, 1, 1 } },      { 100000, { 1, 7, 31 } },
     };
     const auto x = sine (500.0);
     for (const auto& c : cases)
@@ -242,7 +247,7 @@ TEST (SpectrumAnalyser, AnalysesNoMoreThanWasCopied)
     auto a = reverb::makeSpectrumAnalyser();
     // A length beyond the buffer copies only what fits.
     std::vector<float> longer (full + 5000, 0.25f);
-    EXPECT_EQ (a->takeSnapshot (longer.data(), (int) longer.size()), full);
+    EXPECT_EQ (a->takeSnapshot (longer.data(), (int)longer.size()), full);
     EXPECT_EQ (a->takeSnapshot (x.data(), -3), 0);
     EXPECT_EQ (a->takeSnapshot (nullptr, 100), 0);
 
@@ -271,7 +276,7 @@ TEST (SpectrumAnalyser, BandQueriesOutsideTheSpectrumReturnZero)
     EXPECT_EQ (a->bandPower (a->averagePrefix, std::nextafter (rate / 2, rate), rate), 0.0);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const double bad[][2] = { { 0.0, rate }, { -100.0, rate }, { nan, rate }, { 1000.0, nan },
+    const double bad[][2] = { { 0.0, rate },   { -100.0, rate },  { nan, rate }, { 1000.0, nan },
                               { 1000.0, 0.0 }, { 1000.0, -rate }, { inf, rate }, { 1000.0, inf } };
     for (const auto& b : bad)
         EXPECT_EQ (a->bandPower (a->averagePrefix, b[0], b[1]), 0.0) << b[0] << " " << b[1];
@@ -283,15 +288,20 @@ TEST (SpectrumAnalyser, BandQueriesOutsideTheSpectrumReturnZero)
 TEST (SpectrumAnalyser, BandNarrowerThanABinReadsThatBin)
 {
     auto a = reverb::makeSpectrumAnalyser();
-    a->bandOctaves = 1e-5;   // narrower than a bin everywhere
+    a->bandOctaves = 1e-5; // narrower than a bin everywhere
     std::vector<float> x (full);
     for (int i = 0; i < full; ++i)
-        x[i] = 0.3f + (float) std::sin (i * 1.3) * 0.2f + ((i % 2 == 0) ? 0.1f : -0.1f);
+        x[i] = 0.3f + (float)std::sin (i * 1.3) * 0.2f + ((i % 2 == 0) ? 0.1f : -0.1f);
     a->pull (x.data(), full, 14, full);
 
     const FftSlot& s = a->slots[0];
     const double binHz = rate / s.size;
-    const struct { double f; int bin; double factor; } cases[] = {
+    const struct
+    {
+        double f;
+        int bin;
+        double factor;
+    } cases[] = {
         { binHz * 0.1, 0, 0.5 },
         { binHz * 300.2, 300, 1.0 },
         { rate / 2, s.bins - 1, 0.5 },
@@ -317,7 +327,7 @@ TEST (SpectrumAnalyser, ShorterTransformsTakeOverWithABlend)
     for (auto& v : x)
     {
         state = state * 1664525u + 1013904223u;
-        v = (float) ((double) (state >> 8) / (1 << 24) - 0.5);
+        v = (float)((double)(state >> 8) / (1 << 24) - 0.5);
     }
     a->pull (x.data(), full, 14, full);
 
@@ -327,8 +337,8 @@ TEST (SpectrumAnalyser, ShorterTransformsTakeOverWithABlend)
     auto slotPower = [&] (int k, double f) { return a->slotBandPower (a->slots[k], P, f, rate); };
 
     EXPECT_DOUBLE_EQ (a->bandPower (P, f1 * 0.999, rate), slotPower (0, f1 * 0.999));
-    EXPECT_DOUBLE_EQ (a->bandPower (P, f1, rate), slotPower (0, f1));   // t = 0: all slot 0
-    const double mid = f1 * std::pow (2.0, 1.0 / 6.0);                    // t = 0.5
+    EXPECT_DOUBLE_EQ (a->bandPower (P, f1, rate), slotPower (0, f1)); // t = 0: all slot 0
+    const double mid = f1 * std::pow (2.0, 1.0 / 6.0);                // t = 0.5
     EXPECT_NEAR (a->bandPower (P, mid, rate), 0.5 * (slotPower (0, mid) + slotPower (1, mid)), 1e-12);
     const double after = f1 * std::pow (2.0, 0.34);
     EXPECT_DOUBLE_EQ (a->bandPower (P, after, rate), slotPower (1, after));

@@ -28,17 +28,17 @@ int pollUntil (const DecayProbe& probe, const std::atomic<bool>& stop)
             EngineParams p;
             for (int mode = 0; mode < 4; ++mode)
             {
-                p.mode = (float) mode;
+                p.mode = (float)mode;
                 const DecayCurve c = probe.curveFor (p, 48000.0);
                 validCurves += c.valid ? 1 : 0;
-                EXPECT_EQ ((int) probe.slot (mode).residual.empty(), 0);
+                EXPECT_EQ ((int)probe.slot (mode).residual.empty(), 0);
             }
         }
         std::this_thread::yield();
     }
     return validCurves;
 }
-}
+} // namespace
 
 TEST (ProbeThreads, EditorReadsWhileTheWorkerMeasures)
 {
@@ -70,7 +70,7 @@ TEST (ProbeThreads, EarlyDestructionJoinsTheWorker)
     std::this_thread::sleep_for (std::chrono::milliseconds (10));
     stop = true;
     editor.join();
-    probe.reset();   // the measurement is still running here
+    probe.reset(); // the measurement is still running here
 }
 
 TEST (ProbeThreads, PlanningOnSeveralThreads)
@@ -78,8 +78,7 @@ TEST (ProbeThreads, PlanningOnSeveralThreads)
     std::vector<std::thread> threads;
     std::atomic<int> failures { 0 };
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back ([&failures, t]
-        {
+        threads.emplace_back ([&failures, t] {
             for (int round = 0; round < 10; ++round)
             {
                 auto analyser = std::make_unique<reverb::SpectrumAnalyser>();

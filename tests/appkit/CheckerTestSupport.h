@@ -5,8 +5,8 @@
 
 #include "appkit/UpdateChecker.h"
 
-#include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <functional>
 #include <memory>
@@ -17,7 +17,7 @@ namespace juce
 // The framework's own single step of the message loop (used by its plug-in
 // clients); tests pump with it instead of running a modal loop.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+} // namespace juce
 
 namespace tarnwick::test
 {
@@ -45,8 +45,7 @@ inline void pumpFor (int ms)
 class TempSettings
 {
 public:
-    TempSettings()
-        : folder (juce::File::createTempFile ("checker-settings"))
+    TempSettings() : folder (juce::File::createTempFile ("checker-settings"))
     {
         folder.createDirectory();
         file = folder.getChildFile ("Reverb.settings");
@@ -69,7 +68,10 @@ public:
     }
 
     juce::PropertiesFile& get() { return *properties; }
-    std::function<juce::PropertiesFile*()> provider() { return [this] { return properties.get(); }; }
+    std::function<juce::PropertiesFile*()> provider()
+    {
+        return [this] { return properties.get(); };
+    }
 
     juce::File folder, file;
     std::unique_ptr<juce::PropertiesFile> properties;

@@ -26,7 +26,8 @@ struct ObjectCase
 
 void PrintTo (const ObjectCase& c, std::ostream* os) { *os << c.name; }
 
-class FlatObject : public testing::TestWithParam<ObjectCase> {};
+class FlatObject : public testing::TestWithParam<ObjectCase>
+{};
 
 TEST_P (FlatObject, AcceptsOnlyOneFlatObject)
 {
@@ -38,37 +39,30 @@ TEST_P (FlatObject, AcceptsOnlyOneFlatObject)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, FlatObject, testing::Values (
-    ObjectCase { "empty", "{}", true },
-    ObjectCase { "emptyWithSpace", " \t\r\n{ \n} \r\n", true },
-    ObjectCase { "thirtyTwoMembers", objectOf (32), true },
-    ObjectCase { "thirtyThreeMembers", objectOf (33), false },
-    ObjectCase { "trailingComma", R"({"a":1,})", false },
-    ObjectCase { "trailingSpacesAndLineFeed", "{\"a\":1}  \n", true },
-    ObjectCase { "trailingOtherByte", "{\"a\":1} x", false },
-    ObjectCase { "trailingSecondObject", "{\"a\":1}{}", false },
-    ObjectCase { "trailingNul", std::string ("{\"a\":1}\0", 8), false },
-    ObjectCase { "nestedObject", R"({"a":{}})", false },
-    ObjectCase { "nestedArray", R"({"a":[1]})", false },
-    ObjectCase { "duplicateKey", R"({"a":1,"a":1})", false },
-    ObjectCase { "duplicateEmptyKey", R"({"":1,"":2})", false },
-    ObjectCase { "keysDifferingInCase", R"({"a":1,"A":2})", true },
-    ObjectCase { "unquotedKey", R"({a:1})", false },
-    ObjectCase { "missingColon", R"({"a" 1})", false },
-    ObjectCase { "missingValue", R"({"a":})", false },
-    ObjectCase { "inputEndsAfterColon", R"({"a":)", false },
-    ObjectCase { "unclosed", R"({"a":1)", false },
-    ObjectCase { "literals", R"({"t":true,"f":false,"n":null})", true },
-    ObjectCase { "literalGluedToNextByte", R"({"t":truex})", false },
-    ObjectCase { "literalCutShort", R"({"t":tru)", false },
-    ObjectCase { "capitalLiteral", R"({"t":True})", false },
-    ObjectCase { "notAnObject", "[]", false },
-    ObjectCase { "emptyInput", "", false },
-    ObjectCase { "onlySpace", "   ", false },
-    ObjectCase { "formFeedIsNoSpace", "\f{}", false },
-    ObjectCase { "rawTabInString", "{\"a\":\"x\ty\"}", false },
-    ObjectCase { "rawLineFeedInString", "{\"a\":\"x\ny\"}", false },
-    ObjectCase { "escapedTabAndLineFeed", R"({"a":"x\ty\nz"})", true }),
+INSTANTIATE_TEST_SUITE_P (
+    Cases, FlatObject,
+    testing::Values (
+        ObjectCase { "empty", "{}", true }, ObjectCase { "emptyWithSpace", " \t\r\n{ \n} \r\n", true },
+        ObjectCase { "thirtyTwoMembers", objectOf (32), true },
+        ObjectCase { "thirtyThreeMembers", objectOf (33), false }, ObjectCase { "trailingComma", R"({"a":1,})", false },
+        ObjectCase { "trailingSpacesAndLineFeed", "{\"a\":1}  \n", true },
+        ObjectCase { "trailingOtherByte", "{\"a\":1} x", false },
+        ObjectCase { "trailingSecondObject", "{\"a\":1}{}", false },
+        ObjectCase { "trailingNul", std::string ("{\"a\":1}\0", 8), false },
+        ObjectCase { "nestedObject", R"({"a":{}})", false }, ObjectCase { "nestedArray", R"({"a":[1]})", false },
+        ObjectCase { "duplicateKey", R"({"a":1,"a":1})", false },
+        ObjectCase { "duplicateEmptyKey", R"({"":1,"":2})", false },
+        ObjectCase { "keysDifferingInCase", R"({"a":1,"A":2})", true }, ObjectCase { "unquotedKey", R"({a:1})", false },
+        ObjectCase { "missingColon", R"({"a" 1})", false }, ObjectCase { "missingValue", R"({"a":})", false },
+        ObjectCase { "inputEndsAfterColon", R"({"a":)", false }, ObjectCase { "unclosed", R"({"a":1)", false },
+        ObjectCase { "literals", R"({"t":true,"f":false,"n":null})", true },
+        ObjectCase { "literalGluedToNextByte", R"({"t":truex})", false },
+        ObjectCase { "literalCutShort", R"({"t":tru)", false }, ObjectCase { "capitalLiteral", R"({"t":True})", false },
+        ObjectCase { "notAnObject", "[]", false }, ObjectCase { "emptyInput", "", false },
+        ObjectCase { "onlySpace", "   ", false }, ObjectCase { "formFeedIsNoSpace", "\f{}", false },
+        ObjectCase { "rawTabInString", "{\"a\":\"x\ty\"}", false },
+        ObjectCase { "rawLineFeedInString", "{\"a\":\"x\ny\"}", false },
+        ObjectCase { "escapedTabAndLineFeed", R"({"a":"x\ty\nz"})", true }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (FlatObject, KeepsMembersInOrderWithTheirTypesAndValues)
@@ -77,12 +71,22 @@ TEST (FlatObject, KeepsMembersInOrderWithTheirTypesAndValues)
     ASSERT_TRUE (readFlatObject (R"({"schema":1,"latest":"0.2.0","outdated":true,"n":null,"x":-2.5e3,"neg":-7})", m));
     ASSERT_EQ (m.size(), 6u);
 
-    EXPECT_EQ (m[0].key, "schema");   EXPECT_EQ (m[0].type, JsonType::Integer); EXPECT_EQ (m[0].integer, 1);
-    EXPECT_EQ (m[1].key, "latest");   EXPECT_EQ (m[1].type, JsonType::String);  EXPECT_EQ (m[1].text, "0.2.0");
-    EXPECT_EQ (m[2].key, "outdated"); EXPECT_EQ (m[2].type, JsonType::Boolean); EXPECT_TRUE (m[2].flag);
-    EXPECT_EQ (m[3].key, "n");        EXPECT_EQ (m[3].type, JsonType::Null);
-    EXPECT_EQ (m[4].key, "x");        EXPECT_EQ (m[4].type, JsonType::Number);
-    EXPECT_EQ (m[5].key, "neg");      EXPECT_EQ (m[5].type, JsonType::Integer); EXPECT_EQ (m[5].integer, -7);
+    EXPECT_EQ (m[0].key, "schema");
+    EXPECT_EQ (m[0].type, JsonType::Integer);
+    EXPECT_EQ (m[0].integer, 1);
+    EXPECT_EQ (m[1].key, "latest");
+    EXPECT_EQ (m[1].type, JsonType::String);
+    EXPECT_EQ (m[1].text, "0.2.0");
+    EXPECT_EQ (m[2].key, "outdated");
+    EXPECT_EQ (m[2].type, JsonType::Boolean);
+    EXPECT_TRUE (m[2].flag);
+    EXPECT_EQ (m[3].key, "n");
+    EXPECT_EQ (m[3].type, JsonType::Null);
+    EXPECT_EQ (m[4].key, "x");
+    EXPECT_EQ (m[4].type, JsonType::Number);
+    EXPECT_EQ (m[5].key, "neg");
+    EXPECT_EQ (m[5].type, JsonType::Integer);
+    EXPECT_EQ (m[5].integer, -7);
 }
 
 TEST (FlatObject, FailedReadLeavesNoMembers)
@@ -96,14 +100,15 @@ TEST (FlatObject, FailedReadLeavesNoMembers)
 struct StringCase
 {
     const char* name;
-    std::string literal;   // including the quotes
+    std::string literal; // including the quotes
     bool ok;
     std::string decoded;
 };
 
 void PrintTo (const StringCase& c, std::ostream* os) { *os << c.name; }
 
-class JsonString : public testing::TestWithParam<StringCase> {};
+class JsonString : public testing::TestWithParam<StringCase>
+{};
 
 TEST_P (JsonString, DecodesStrictly)
 {
@@ -119,36 +124,34 @@ TEST_P (JsonString, DecodesStrictly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, JsonString, testing::Values (
-    StringCase { "plain", R"("abc")", true, "abc" },
-    StringCase { "empty", R"("")", true, "" },
-    StringCase { "simpleEscapes", R"("\"\/\\\b\f\n\r\t")", true, "\"/\\\b\f\n\r\t" },
-    StringCase { "unknownEscape", R"("\x")", false, "" },
-    StringCase { "apostropheEscape", R"("\'")", false, "" },
-    StringCase { "unicodeEscapeBmp", R"("\u00e9\u20AC")", true, "\xC3\xA9\xE2\x82\xAC" },
-    StringCase { "unicodeEscapeShort", R"("\u12")", false, "" },
-    StringCase { "unicodeEscapeNotHex", R"("\u12g4")", false, "" },
-    StringCase { "surrogatePair", R"("\uD83D\uDE00")", true, "\xF0\x9F\x98\x80" },
-    StringCase { "loneHighSurrogate", R"("\uD83D")", false, "" },
-    StringCase { "highSurrogateThenText", R"("\uD83Dx")", false, "" },
-    StringCase { "highSurrogateThenNonLow", R"("\uD83D\u0041")", false, "" },
-    StringCase { "loneLowSurrogate", R"("\uDE00")", false, "" },
-    StringCase { "escapedNul", R"("\u0000")", false, "" },
-    StringCase { "rawControl", "\"a\x01\"", false, "" },
-    StringCase { "rawDelIsFine", "\"a\x7F\"", true, "a\x7F" },
-    StringCase { "unterminated", R"("abc)", false, "" },
-    StringCase { "backslashAtEnd", "\"abc\\", false, "" },
-    StringCase { "twoByteUtf8", "\"\xC3\xA9\"", true, "\xC3\xA9" },
-    StringCase { "fourByteUtf8", "\"\xF0\x9F\x98\x80\"", true, "\xF0\x9F\x98\x80" },
-    StringCase { "overlongTwoByte", "\"\xC0\xAF\"", false, "" },
-    StringCase { "overlongThreeByte", "\"\xE0\x80\xAF\"", false, "" },
-    StringCase { "encodedSurrogate", "\"\xED\xA0\x80\"", false, "" },
-    StringCase { "highestCodePoint", "\"\xF4\x8F\xBF\xBF\"", true, "\xF4\x8F\xBF\xBF" },
-    StringCase { "aboveHighestCodePoint", "\"\xF4\x90\x80\x80\"", false, "" },
-    StringCase { "leadF5", "\"\xF5\x80\x80\x80\"", false, "" },
-    StringCase { "loneContinuation", "\"\x80\"", false, "" },
-    StringCase { "cutSequence", "\"\xE2\x82\"", false, "" },
-    StringCase { "badContinuation", "\"\xE2\x28\xA1\"", false, "" }),
+INSTANTIATE_TEST_SUITE_P (
+    Cases, JsonString,
+    testing::Values (
+        StringCase { "plain", R"("abc")", true, "abc" }, StringCase { "empty", R"("")", true, "" },
+        StringCase { "simpleEscapes", R"("\"\/\\\b\f\n\r\t")", true, "\"/\\\b\f\n\r\t" },
+        StringCase { "unknownEscape", R"("\x")", false, "" }, StringCase { "apostropheEscape", R"("\'")", false, "" },
+        StringCase { "unicodeEscapeBmp", R"("\u00e9\u20AC")", true, "\xC3\xA9\xE2\x82\xAC" },
+        StringCase { "unicodeEscapeShort", R"("\u12")", false, "" },
+        StringCase { "unicodeEscapeNotHex", R"("\u12g4")", false, "" },
+        StringCase { "surrogatePair", R"("\uD83D\uDE00")", true, "\xF0\x9F\x98\x80" },
+        StringCase { "loneHighSurrogate", R"("\uD83D")", false, "" },
+        StringCase { "highSurrogateThenText", R"("\uD83Dx")", false, "" },
+        StringCase { "highSurrogateThenNonLow", R"("\uD83D\u0041")", false, "" },
+        StringCase { "loneLowSurrogate", R"("\uDE00")", false, "" },
+        StringCase { "escapedNul", R"("\u0000")", false, "" }, StringCase { "rawControl", "\"a\x01\"", false, "" },
+        StringCase { "rawDelIsFine", "\"a\x7F\"", true, "a\x7F" }, StringCase { "unterminated", R"("abc)", false, "" },
+        StringCase { "backslashAtEnd", "\"abc\\", false, "" },
+        StringCase { "twoByteUtf8", "\"\xC3\xA9\"", true, "\xC3\xA9" },
+        StringCase { "fourByteUtf8", "\"\xF0\x9F\x98\x80\"", true, "\xF0\x9F\x98\x80" },
+        StringCase { "overlongTwoByte", "\"\xC0\xAF\"", false, "" },
+        StringCase { "overlongThreeByte", "\"\xE0\x80\xAF\"", false, "" },
+        StringCase { "encodedSurrogate", "\"\xED\xA0\x80\"", false, "" },
+        StringCase { "highestCodePoint", "\"\xF4\x8F\xBF\xBF\"", true, "\xF4\x8F\xBF\xBF" },
+        StringCase { "aboveHighestCodePoint", "\"\xF4\x90\x80\x80\"", false, "" },
+        StringCase { "leadF5", "\"\xF5\x80\x80\x80\"", false, "" },
+        StringCase { "loneContinuation", "\"\x80\"", false, "" },
+        StringCase { "cutSequence", "\"\xE2\x82\"", false, "" },
+        StringCase { "badContinuation", "\"\xE2\x28\xA1\"", false, "" }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (JsonString, SequenceCutByTheEndOfInputFails)
@@ -171,7 +174,8 @@ struct NumberCase
 
 void PrintTo (const NumberCase& c, std::ostream* os) { *os << c.name; }
 
-class JsonNumber : public testing::TestWithParam<NumberCase> {};
+class JsonNumber : public testing::TestWithParam<NumberCase>
+{};
 
 TEST_P (JsonNumber, ReadsIntegersExactlyAndRejectsMalformed)
 {
@@ -192,32 +196,38 @@ TEST_P (JsonNumber, ReadsIntegersExactlyAndRejectsMalformed)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, JsonNumber, testing::Values (
-    NumberCase { "zero", "0", true, JsonType::Integer, 0 },
-    NumberCase { "negativeZero", "-0", true, JsonType::Integer, 0 },
-    NumberCase { "largestExact", "9007199254740991", true, JsonType::Integer, 9007199254740991 },
-    NumberCase { "negativeLargestExact", "-9007199254740991", true, JsonType::Integer, -9007199254740991 },
-    NumberCase { "beyondExact", "9007199254740992", false, JsonType::Integer, 0 },
-    NumberCase { "farBeyondExact", "123456789012345678901234567890", false, JsonType::Integer, 0 },
-    NumberCase { "leadingZero", "01", false, JsonType::Integer, 0 },
-    NumberCase { "bareMinus", "-", false, JsonType::Integer, 0 },
-    NumberCase { "minusThenLetter", "-a", false, JsonType::Integer, 0 },
-    NumberCase { "dotWithoutDigits", "1.", false, JsonType::Number, 0 },
-    NumberCase { "exponentWithoutDigits", "1e", false, JsonType::Number, 0 },
-    NumberCase { "exponentSignWithoutDigits", "1e+", false, JsonType::Number, 0 },
-    NumberCase { "leadingDot", ".5", false, JsonType::Number, 0 },
-    NumberCase { "fraction", "1.5", true, JsonType::Number, 0 },
-    NumberCase { "exponent", "2E+3", true, JsonType::Number, 0 },
-    NumberCase { "hugeExponent", "1e300", true, JsonType::Number, 0 },
-    NumberCase { "hugeWithFraction", "9007199254740993.5", true, JsonType::Number, 0 },
-    NumberCase { "zeroFraction", "0.25", true, JsonType::Number, 0 },
-    NumberCase { "plusSign", "+1", false, JsonType::Integer, 0 }),
+INSTANTIATE_TEST_SUITE_P (
+    Cases, JsonNumber,
+    testing::Values (NumberCase { "zero", "0", true, JsonType::Integer, 0 },
+                     NumberCase { "negativeZero", "-0", true, JsonType::Integer, 0 },
+                     NumberCase { "largestExact", "9007199254740991", true, JsonType::Integer, 9007199254740991 },
+                     NumberCase { "negativeLargestExact", "-9007199254740991", true, JsonType::Integer,
+                                  -9007199254740991 },
+                     NumberCase { "beyondExact", "9007199254740992", false, JsonType::Integer, 0 },
+                     NumberCase { "farBeyondExact", "123456789012345678901234567890", false, JsonType::Integer, 0 },
+                     NumberCase { "leadingZero", "01", false, JsonType::Integer, 0 },
+                     NumberCase { "bareMinus", "-", false, JsonType::Integer, 0 },
+                     NumberCase { "minusThenLetter", "-a", false, JsonType::Integer, 0 },
+                     NumberCase { "dotWithoutDigits", "1.", false, JsonType::Number, 0 },
+                     NumberCase { "exponentWithoutDigits", "1e", false, JsonType::Number, 0 },
+                     NumberCase { "exponentSignWithoutDigits", "1e+", false, JsonType::Number, 0 },
+                     NumberCase { "leadingDot", ".5", false, JsonType::Number, 0 },
+                     NumberCase { "fraction", "1.5", true, JsonType::Number, 0 },
+                     NumberCase { "exponent", "2E+3", true, JsonType::Number, 0 },
+                     NumberCase { "hugeExponent", "1e300", true, JsonType::Number, 0 },
+                     NumberCase { "hugeWithFraction", "9007199254740993.5", true, JsonType::Number, 0 },
+                     NumberCase { "zeroFraction", "0.25", true, JsonType::Number, 0 },
+                     NumberCase { "plusSign", "+1", false, JsonType::Integer, 0 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
 TEST (AppendUtf8, WritesEachLengthAtItsBoundaries)
 {
-    const struct { std::uint32_t cp; std::string bytes; } cases[] = {
+    const struct
+    {
+        std::uint32_t cp;
+        std::string bytes;
+    } cases[] = {
         { 0x41, "A" },
         { 0x7F, "\x7F" },
         { 0x80, "\xC2\x80" },
@@ -245,35 +255,69 @@ struct NotesCase
 
 void PrintTo (const NotesCase& c, std::ostream* os) { *os << c.name; }
 
-class Notes : public testing::TestWithParam<NotesCase> {};
+class Notes : public testing::TestWithParam<NotesCase>
+{};
 
-TEST_P (Notes, AreMadeSafeToShow)
-{
-    EXPECT_EQ (sanitiseNotes (GetParam().input), GetParam().expected);
-}
+TEST_P (Notes, AreMadeSafeToShow) { EXPECT_EQ (sanitiseNotes (GetParam().input), GetParam().expected); }
 
-INSTANTIATE_TEST_SUITE_P (Cases, Notes, testing::Values (
-    NotesCase { "plain", "Faster start.", "Faster start." },
-    NotesCase { "keepsInnerLineFeeds", "One\nTwo", "One\nTwo" },
-    NotesCase { "tabAndReturnBecomeSpaces", "a\tb\r\nc", "a b \nc" },
-    NotesCase { "dropsControls", std::string ("a\x01\x1B" "b\0c", 6), "abc" },
-    NotesCase { "dropsDelAndC1", "a\x7F" "b\xC2\x85" "c\xC2\x9F" "d", "abcd" },
-    NotesCase { "keepsNoBreakSpace", "a\xC2\xA0" "b", "a\xC2\xA0" "b" },
-    NotesCase { "dropsZeroWidthSpace", "a\xE2\x80\x8B" "b", "ab" },
-    NotesCase { "dropsRightToLeftOverride", "a\xE2\x80\xAE" "b", "ab" },
-    NotesCase { "dropsDirectionMarks", "\xE2\x80\x8E" "a\xE2\x80\x8F" "b\xD8\x9C", "ab" },
-    NotesCase { "dropsLineAndParagraphSeparators", "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", "abc" },
-    NotesCase { "dropsIsolates", "\xE2\x81\xA6" "a\xE2\x81\xA9", "a" },
-    NotesCase { "dropsByteOrderMark", "\xEF\xBB\xBF" "a", "a" },
-    NotesCase { "dropsTagCharacters", "a\xF3\xA0\x80\x81" "b\xF3\xA0\x81\xBF", "ab" },
-    NotesCase { "keepsEmoji", "ok \xF0\x9F\x98\x80", "ok \xF0\x9F\x98\x80" },
-    NotesCase { "trimsLeadingLineFeedsAndSpaces", "\n \n  Notes", "Notes" },
-    NotesCase { "trimsTrailing", "Notes \n\n ", "Notes" },
-    NotesCase { "trimsTabsTurnedSpaces", "\tNotes\t", "Notes" },
-    NotesCase { "stopsAtMalformedSequence", "good \xC0\xAF bad", "good" },
-    NotesCase { "stopsAtCutSequence", "good\xE2\x82", "good" },
-    NotesCase { "empty", "", "" }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Cases, Notes,
+                          testing::Values (NotesCase { "plain", "Faster start.", "Faster start." },
+                                           NotesCase { "keepsInnerLineFeeds", "One\nTwo", "One\nTwo" },
+                                           NotesCase { "tabAndReturnBecomeSpaces", "a\tb\r\nc", "a b \nc" },
+                                           NotesCase { "dropsControls",
+                                                       std::string ("a\x01\x1B"
+                                                                    "b\0c",
+                                                                    6),
+                                                       "abc" },
+                                           NotesCase { "dropsDelAndC1",
+                                                       "a\x7F"
+                                                       "b\xC2\x85"
+                                                       "c\xC2\x9F"
+                                                       "d",
+                                                       "abcd" },
+                                           NotesCase { "keepsNoBreakSpace",
+                                                       "a\xC2\xA0"
+                                                       "b",
+                                                       "a\xC2\xA0"
+                                                       "b" },
+                                           NotesCase { "dropsZeroWidthSpace",
+                                                       "a\xE2\x80\x8B"
+                                                       "b",
+                                                       "ab" },
+                                           NotesCase { "dropsRightToLeftOverride",
+                                                       "a\xE2\x80\xAE"
+                                                       "b",
+                                                       "ab" },
+                                           NotesCase { "dropsDirectionMarks",
+                                                       "\xE2\x80\x8E"
+                                                       "a\xE2\x80\x8F"
+                                                       "b\xD8\x9C",
+                                                       "ab" },
+                                           NotesCase { "dropsLineAndParagraphSeparators",
+                                                       "a\xE2\x80\xA8"
+                                                       "b\xE2\x80\xA9"
+                                                       "c",
+                                                       "abc" },
+                                           NotesCase { "dropsIsolates",
+                                                       "\xE2\x81\xA6"
+                                                       "a\xE2\x81\xA9",
+                                                       "a" },
+                                           NotesCase { "dropsByteOrderMark",
+                                                       "\xEF\xBB\xBF"
+                                                       "a",
+                                                       "a" },
+                                           NotesCase { "dropsTagCharacters",
+                                                       "a\xF3\xA0\x80\x81"
+                                                       "b\xF3\xA0\x81\xBF",
+                                                       "ab" },
+                                           NotesCase { "keepsEmoji", "ok \xF0\x9F\x98\x80", "ok \xF0\x9F\x98\x80" },
+                                           NotesCase { "trimsLeadingLineFeedsAndSpaces", "\n \n  Notes", "Notes" },
+                                           NotesCase { "trimsTrailing", "Notes \n\n ", "Notes" },
+                                           NotesCase { "trimsTabsTurnedSpaces", "\tNotes\t", "Notes" },
+                                           NotesCase { "stopsAtMalformedSequence", "good \xC0\xAF bad", "good" },
+                                           NotesCase { "stopsAtCutSequence", "good\xE2\x82", "good" },
+                                           NotesCase { "empty", "", "" }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (Notes, KeepTheFirstThousandCodePoints)
 {

@@ -54,8 +54,7 @@ void sendAll (int fd, const std::string& bytes)
 } // namespace
 
 LoopbackServer::LoopbackServer (Handler h, std::chrono::milliseconds lifetime)
-    : handler (std::move (h)),
-      deadline (std::chrono::steady_clock::now() + lifetime)
+    : handler (std::move (h)), deadline (std::chrono::steady_clock::now() + lifetime)
 {
     listener = openLoopbackSocket (boundPort);
     if (::listen (listener, 8) != 0)
@@ -73,10 +72,7 @@ LoopbackServer::~LoopbackServer()
     ::close (listener);
 }
 
-bool LoopbackServer::stopping() const
-{
-    return stop || std::chrono::steady_clock::now() >= deadline;
-}
+bool LoopbackServer::stopping() const { return stop || std::chrono::steady_clock::now() >= deadline; }
 
 void LoopbackServer::serve()
 {
@@ -165,10 +161,14 @@ int LoopbackServer::closedPort()
 LoopbackServer::Reply LoopbackServer::withLength (int status, const std::string& body)
 {
     const std::string reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Status";
-    return { "HTTP/1.1 " + std::to_string (status) + " " + reason + "\r\n"
+    return { "HTTP/1.1 " + std::to_string (status) + " " + reason +
+             "\r\n"
              "Content-Type: application/json\r\n"
-             "Content-Length: " + std::to_string (body.size()) + "\r\n"
-             "Connection: close\r\n\r\n" + body };
+             "Content-Length: " +
+             std::to_string (body.size()) +
+             "\r\n"
+             "Connection: close\r\n\r\n" +
+             body };
 }
 
 LoopbackServer::Reply LoopbackServer::chunked (const std::vector<std::string>& chunks)

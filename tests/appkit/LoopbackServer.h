@@ -20,15 +20,14 @@ class LoopbackServer
 public:
     struct Reply
     {
-        std::string bytes;          // sent as they are, status line included
-        bool stallBeforeSending = false;  // say nothing at all until the server stops
-        bool stallAfterSending = false;   // keep the connection open, silent, until the server stops
+        std::string bytes;               // sent as they are, status line included
+        bool stallBeforeSending = false; // say nothing at all until the server stops
+        bool stallAfterSending = false;  // keep the connection open, silent, until the server stops
     };
 
     using Handler = std::function<Reply (const std::string& requestHead)>;
 
-    explicit LoopbackServer (Handler handler,
-                             std::chrono::milliseconds lifetime = std::chrono::seconds (60));
+    explicit LoopbackServer (Handler handler, std::chrono::milliseconds lifetime = std::chrono::seconds (60));
     ~LoopbackServer();
 
     int port() const { return boundPort; }

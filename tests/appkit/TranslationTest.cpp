@@ -63,7 +63,8 @@ TEST (TranslationTable, HoldsTheLanguagesInOrder)
     std::vector<std::string> codes;
     for (const auto& row : translationTable())
         codes.push_back (row.code);
-    EXPECT_EQ (codes, (std::vector<std::string> { "en", "de", "uk", "ru", "cs", "es", "fr", "it", "pl", "pt", "ro", "tr" }));
+    EXPECT_EQ (codes,
+               (std::vector<std::string> { "en", "de", "uk", "ru", "cs", "es", "fr", "it", "pl", "pt", "ro", "tr" }));
     EXPECT_EQ (translationTable().front().count, 0u);
 }
 
@@ -85,7 +86,7 @@ TEST (TranslationTable, EveryLanguageHasEveryMessageInOrderWithItsPlaceholders)
             EXPECT_EQ (placeholders (text), placeholders (key)) << text;
             EXPECT_FALSE (text.empty());
             EXPECT_NE (text, key) << "message " << i + 1 << " is not translated";
-            EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (text.c_str(), (int) text.size())) << text;
+            EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (text.c_str(), (int)text.size())) << text;
         }
     }
 }
@@ -173,19 +174,27 @@ TEST (Translate, IfDefaultTranslatesOnlyTheUnchangedDefault)
 TEST (Substitute, FillsKnownPlaceholdersAndKeepsTheRest)
 {
     const juce::String download = "Update available: v{version}, download";
-    const struct { juce::String text; Substitutions values; juce::String expected; } cases[] = {
+    const struct
+    {
+        juce::String text;
+        Substitutions values;
+        juce::String expected;
+    } cases[] = {
         { download, { { "version", "1.2.3" } }, "Update available: v1.2.3, download" },
         { download, {}, download },
-        { "Update available: v{verison}, download", { { "version", "1.2.3" } }, "Update available: v{verison}, download" },
+        { "Update available: v{verison}, download",
+          { { "version", "1.2.3" } },
+          "Update available: v{verison}, download" },
         { "a { b", { { " b", "x" } }, "a { b" },
         { "lone {", { { "", "x" } }, "lone {" },
         { "{}", { { "", "empty" } }, "empty" },
         { "{a}{b}{a}", { { "a", "1" }, { "b", "2" } }, "121" },
         { "{a}", { { "a", "first" }, { "a", "last" } }, "last" },
-        { "{a}", { { "a", "{b}" }, { "b", "no" } }, "{b}" },   // values are not scanned
+        { "{a}", { { "a", "{b}" }, { "b", "no" } }, "{b}" }, // values are not scanned
         { "{{a}}", { { "a", "x" } }, "{x}" },
         { "{A}", { { "a", "x" } }, "{A}" },
-        { juce::String::fromUTF8 ("Mise à jour : v{version}"), { { "version", "2.0.0" } },
+        { juce::String::fromUTF8 ("Mise à jour : v{version}"),
+          { { "version", "2.0.0" } },
           juce::String::fromUTF8 ("Mise à jour : v2.0.0") },
     };
     for (const auto& c : cases)
@@ -201,10 +210,14 @@ TEST (Substitute, FillsTranslatedTemplates)
 
 TEST (Language, CodeComesFromTheTagsLanguagePart)
 {
-    const struct { const char* tag; const char* code; } cases[] = {
+    const struct
+    {
+        const char* tag;
+        const char* code;
+    } cases[] = {
         { "de-AT", "de" }, { "de_DE", "de" }, { "pt-BR", "pt" }, { "zh-CN", "en" }, { "", "en" },
-        { " DE ", "de" }, { "uk_UA", "uk" }, { "tr", "tr" }, { "en-GB", "en" }, { "ro-RO", "ro" },
-        { "de-", "de" }, { "-de", "en" }, { "deu", "en" },
+        { " DE ", "de" },  { "uk_UA", "uk" }, { "tr", "tr" },    { "en-GB", "en" }, { "ro-RO", "ro" },
+        { "de-", "de" },   { "-de", "en" },   { "deu", "en" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (languageCodeFrom (c.tag), c.code) << c.tag;
@@ -213,7 +226,11 @@ TEST (Language, CodeComesFromTheTagsLanguagePart)
 TEST (Language, SystemTagFollowsTheLocaleVariables)
 {
     using Env = std::map<std::string, std::string>;
-    const struct { Env env; const char* tag; } cases[] = {
+    const struct
+    {
+        Env env;
+        const char* tag;
+    } cases[] = {
         { {}, "" },
         { { { "LANG", "de_AT.UTF-8" } }, "de_AT" },
         { { { "LANG", "fr_FR@euro" } }, "fr_FR" },

@@ -43,7 +43,8 @@ double elapsedMs (std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - since).count();
 }
 
-class Http : public CheckerTest {};
+class Http : public CheckerTest
+{};
 
 TEST_F (Http, SendsTheRequestLineAndHeaders)
 {
@@ -77,7 +78,8 @@ struct ServerCase
 
 void PrintTo (const ServerCase& c, std::ostream* os) { *os << c.name; }
 
-class HttpReply : public CheckerTest, public testing::WithParamInterface<ServerCase> {};
+class HttpReply : public CheckerTest, public testing::WithParamInterface<ServerCase>
+{};
 
 TEST_P (HttpReply, IsReadAndJudged)
 {
@@ -109,26 +111,32 @@ LoopbackServer::Handler redirecting (int hops)
     };
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, HttpReply, testing::Values (
-    ServerCase { "withLength", [] (const std::string&) { return LoopbackServer::withLength (200, validReply); },
-                 true, true, 1 },
-    ServerCase { "chunked", [] (const std::string&) {
-                     return LoopbackServer::chunked ({ validReply.substr (0, 10), validReply.substr (10, 25),
-                                                       validReply.substr (35) });
-                 }, true, true, 1 },
-    ServerCase { "shortBody", [] (const std::string&) {
-                     auto r = LoopbackServer::withLength (200, validReply + std::string (100, ' '));
-                     r.bytes.resize (r.bytes.size() - 100); // promises more than it sends, then closes
-                     return r;
-                 }, false, true, 1 },
-    ServerCase { "emptyBody", [] (const std::string&) { return LoopbackServer::withLength (200, ""); },
-                 false, true, 1 },
-    ServerCase { "notFound", [] (const std::string&) { return LoopbackServer::withLength (404, validReply); },
-                 false, true, 1 },
-    ServerCase { "serverError", [] (const std::string&) { return LoopbackServer::withLength (503, "busy"); },
-                 false, true, 1 },
-    ServerCase { "threeRedirects", redirecting (3), true, true, 4 },
-    ServerCase { "fourRedirects", redirecting (4), false, true, 4 }),
+INSTANTIATE_TEST_SUITE_P (
+    Cases, HttpReply,
+    testing::Values (
+        ServerCase { "withLength", [] (const std::string&) { return LoopbackServer::withLength (200, validReply); },
+                     true, true, 1 },
+        ServerCase { "chunked",
+                     [] (const std::string&) {
+                         return LoopbackServer::chunked (
+                             { validReply.substr (0, 10), validReply.substr (10, 25), validReply.substr (35) });
+                     },
+                     true, true, 1 },
+        ServerCase { "shortBody",
+                     [] (const std::string&) {
+                         auto r = LoopbackServer::withLength (200, validReply + std::string (100, ' '));
+                         r.bytes.resize (r.bytes.size() - 100); // promises more than it sends, then closes
+                         return r;
+                     },
+                     false, true, 1 },
+        ServerCase { "emptyBody", [] (const std::string&) { return LoopbackServer::withLength (200, ""); }, false, true,
+                     1 },
+        ServerCase { "notFound", [] (const std::string&) { return LoopbackServer::withLength (404, validReply); },
+                     false, true, 1 },
+        ServerCase { "serverError", [] (const std::string&) { return LoopbackServer::withLength (503, "busy"); }, false,
+                     true, 1 },
+        ServerCase { "threeRedirects", redirecting (3), true, true, 4 },
+        ServerCase { "fourRedirects", redirecting (4), false, true, 4 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (Http, AClosedPortIsNotReached)
@@ -160,14 +168,21 @@ TEST_F (Http, AFailedTlsHandshakeIsNotReached)
 
 TEST_F (Http, AStalledServerTimesOut)
 {
-    const struct { const char* name; LoopbackServer::Reply reply; bool reached; } cases[] = {
+    const struct
+    {
+        const char* name;
+        LoopbackServer::Reply reply;
+        bool reached;
+    } cases[] = {
         { "silent", { "", true, false }, false },
-        { "bodyStops", [] {
+        { "bodyStops",
+          [] {
               auto r = LoopbackServer::withLength (200, validReply);
               r.bytes.resize (r.bytes.size() - 20);
               r.stallAfterSending = true;
               return r;
-          }(), true },
+          }(),
+          true },
     };
     for (const auto& c : cases)
     {
@@ -188,9 +203,14 @@ TEST_F (Http, AStalledServerTimesOut)
 
 TEST_F (Http, DestructionDuringAStallReturnsWithinTheBound)
 {
-    const struct { const char* name; LoopbackServer::Reply reply; } cases[] = {
+    const struct
+    {
+        const char* name;
+        LoopbackServer::Reply reply;
+    } cases[] = {
         { "silent", { "", true, false } },
-        { "bodyStops", [] {
+        { "bodyStops",
+          [] {
               auto r = LoopbackServer::withLength (200, validReply);
               r.bytes.resize (r.bytes.size() - 20);
               r.stallAfterSending = true;

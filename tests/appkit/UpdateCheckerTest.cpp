@@ -122,7 +122,8 @@ struct ReplyCase
 
 void PrintTo (const ReplyCase& c, std::ostream* os) { *os << c.name; }
 
-class Reply : public CheckerTest, public testing::WithParamInterface<ReplyCase> {};
+class Reply : public CheckerTest, public testing::WithParamInterface<ReplyCase>
+{};
 
 TEST_P (Reply, IsJudgedByTheServiceRules)
 {
@@ -151,62 +152,94 @@ TEST_P (Reply, IsJudgedByTheServiceRules)
 const std::string longUrl = "https://tarnwick.test/" + std::string (2048 - 22 + 1, 'a');
 const std::string longestUrl = "https://tarnwick.test/" + std::string (2048 - 22, 'a');
 
-INSTANTIATE_TEST_SUITE_P (Cases, Reply, testing::Values (
-    ReplyCase { "newer", reply ("0.2.0"), true, true, {}, {} },
-    ReplyCase { "newerByNumberNotText", reply ("0.1.10"), true, true, {}, {} },
-    ReplyCase { "same", reply ("0.1.4"), true, false, {}, {} },
-    ReplyCase { "sameNotOutdated", R"({"schema":1,"latest":"0.1.4","outdated":false})", true, false, {}, {} },
-    ReplyCase { "older", reply ("0.1.3"), true, false, {}, {} },
-    ReplyCase { "membersInAnyOrder", R"({"outdated":false,"latest":"1.0.0","schema":1})", true, true, {}, {} },
-    ReplyCase { "extraMembersIgnored", reply ("0.2.0", R"(,"size":12,"beta":null)"), true, true, {}, {} },
-    ReplyCase { "latestWithV", reply ("v0.2.0"), false, false, {}, {} },
-    ReplyCase { "latestLeadingZero", reply ("0.02.0"), false, false, {}, {} },
-    ReplyCase { "latestTwoParts", reply ("1.2"), false, false, {}, {} },
-    ReplyCase { "latestFourParts", reply ("1.2.3.4"), false, false, {}, {} },
-    ReplyCase { "latestZero", reply ("0.0.0"), false, false, {}, {} },
-    ReplyCase { "latestSevenDigits", reply ("1234567.0.0"), false, false, {}, {} },
-    ReplyCase { "latestSuffix", reply ("0.2.0-beta"), false, false, {}, {} },
-    ReplyCase { "latestNumber", R"({"schema":1,"latest":2,"outdated":true})", false, false, {}, {} },
-    ReplyCase { "latestMissing", R"({"schema":1,"outdated":true})", false, false, {}, {} },
-    ReplyCase { "outdatedMissing", R"({"schema":1,"latest":"0.2.0"})", false, false, {}, {} },
-    ReplyCase { "outdatedAsText", R"({"schema":1,"latest":"0.2.0","outdated":"true"})", false, false, {}, {} },
-    ReplyCase { "schemaTwo", R"({"schema":2,"latest":"0.2.0","outdated":true})", false, false, {}, {} },
-    ReplyCase { "schemaFraction", R"({"schema":1.0,"latest":"0.2.0","outdated":true})", false, false, {}, {} },
-    ReplyCase { "schemaText", R"({"schema":"1","latest":"0.2.0","outdated":true})", false, false, {}, {} },
-    ReplyCase { "schemaMissing", R"({"latest":"0.2.0","outdated":true})", false, false, {}, {} },
-    ReplyCase { "notesNumber", reply ("0.2.0", R"(,"notes":5)"), false, false, {}, {} },
-    ReplyCase { "notesBoolean", reply ("0.2.0", R"(,"notes":false)"), false, false, {}, {} },
-    ReplyCase { "notesNull", reply ("0.2.0", R"(,"notes":null)"), true, true, {}, {} },
-    ReplyCase { "notesSanitised", reply ("0.2.0", R"(,"notes":"\n  Faster\u200B start\t\n")"), true, true, {}, "Faster start" },
-    ReplyCase { "zeroByte", reply ("0.2.0") + std::string (1, '\0'), false, false, {}, {} },
-    ReplyCase { "trailingGarbage", reply ("0.2.0") + "x", false, false, {}, {} },
-    ReplyCase { "nested", reply ("0.2.0", R"(,"extra":{})"), false, false, {}, {} },
-    ReplyCase { "notJson", "<html>Service unavailable</html>", false, false, {}, {} },
-    ReplyCase { "urlOnHost", reply ("0.2.0", R"(,"url":"https://tarnwick.test/get?v=0.2.0#win")"), true, true,
-                "https://tarnwick.test/get?v=0.2.0#win", {} },
-    ReplyCase { "urlHostInOtherCase", reply ("0.2.0", R"(,"url":"https://Tarnwick.TEST/dl")"), true, true,
-                "https://Tarnwick.TEST/dl", {} },
-    ReplyCase { "urlBareHost", reply ("0.2.0", R"(,"url":"https://tarnwick.test")"), true, true, "https://tarnwick.test", {} },
-    ReplyCase { "urlQueryAfterHost", reply ("0.2.0", R"(,"url":"https://tarnwick.test?x=1")"), true, true,
-                "https://tarnwick.test?x=1", {} },
-    ReplyCase { "urlLongest", reply ("0.2.0", R"(,"url":")" + longestUrl + "\""), true, true, juce::String (longestUrl), {} },
-    ReplyCase { "urlTooLong", reply ("0.2.0", R"(,"url":")" + longUrl + "\""), true, true, {}, {} },
-    ReplyCase { "urlOtherHost", reply ("0.2.0", R"(,"url":"https://elsewhere.test/dl")"), true, true, {}, {} },
-    ReplyCase { "urlHostPrefix", reply ("0.2.0", R"(,"url":"https://tarnwick.test.evil.test/dl")"), true, true, {}, {} },
-    ReplyCase { "urlLongerHostName", reply ("0.2.0", R"(,"url":"https://tarnwick.testing/dl")"), true, true, {}, {} },
-    ReplyCase { "urlWithPort", reply ("0.2.0", R"(,"url":"https://tarnwick.test:8443/dl")"), true, true, {}, {} },
-    ReplyCase { "urlWithUser", reply ("0.2.0", R"(,"url":"https://me@tarnwick.test/dl")"), true, true, {}, {} },
-    ReplyCase { "urlWithSpace", reply ("0.2.0", R"(,"url":"https://tarnwick.test/a b")"), true, true, {}, {} },
-    ReplyCase { "urlWithQuote", reply ("0.2.0", R"(,"url":"https://tarnwick.test/a\"b")"), true, true, {}, {} },
-    ReplyCase { "urlNonAscii", reply ("0.2.0", R"(,"url":"https://tarnwick.test/\u00e9")"), true, true, {}, {} },
-    ReplyCase { "urlPlainHttp", reply ("0.2.0", R"(,"url":"http://tarnwick.test/dl")"), true, true, {}, {} },
-    ReplyCase { "urlJavascript", reply ("0.2.0", R"j(,"url":"javascript:alert(1)")j"), true, true, {}, {} },
-    ReplyCase { "urlNumberIgnored", reply ("0.2.0", R"(,"url":7)"), true, true, {}, {} },
-    ReplyCase { "urlNullIgnored", reply ("0.2.0", R"(,"url":null)"), true, true, {}, {} }),
+INSTANTIATE_TEST_SUITE_P (
+    Cases, Reply,
+    testing::Values (
+        ReplyCase { "newer", reply ("0.2.0"), true, true, {}, {} },
+        ReplyCase { "newerByNumberNotText", reply ("0.1.10"), true, true, {}, {} },
+        ReplyCase { "same", reply ("0.1.4"), true, false, {}, {} },
+        ReplyCase { "sameNotOutdated", R"({"schema":1,"latest":"0.1.4","outdated":false})", true, false, {}, {} },
+        ReplyCase { "older", reply ("0.1.3"), true, false, {}, {} },
+        ReplyCase { "membersInAnyOrder", R"({"outdated":false,"latest":"1.0.0","schema":1})", true, true, {}, {} },
+        ReplyCase { "extraMembersIgnored", reply ("0.2.0", R"(,"size":12,"beta":null)"), true, true, {}, {} },
+        ReplyCase { "latestWithV", reply ("v0.2.0"), false, false, {}, {} },
+        ReplyCase { "latestLeadingZero", reply ("0.02.0"), false, false, {}, {} },
+        ReplyCase { "latestTwoParts", reply ("1.2"), false, false, {}, {} },
+        ReplyCase { "latestFourParts", reply ("1.2.3.4"), false, false, {}, {} },
+        ReplyCase { "latestZero", reply ("0.0.0"), false, false, {}, {} },
+        ReplyCase { "latestSevenDigits", reply ("1234567.0.0"), false, false, {}, {} },
+        ReplyCase { "latestSuffix", reply ("0.2.0-beta"), false, false, {}, {} },
+        ReplyCase { "latestNumber", R"({"schema":1,"latest":2,"outdated":true})", false, false, {}, {} },
+        ReplyCase { "latestMissing", R"({"schema":1,"outdated":true})", false, false, {}, {} },
+        ReplyCase { "outdatedMissing", R"({"schema":1,"latest":"0.2.0"})", false, false, {}, {} },
+        ReplyCase { "outdatedAsText", R"({"schema":1,"latest":"0.2.0","outdated":"true"})", false, false, {}, {} },
+        ReplyCase { "schemaTwo", R"({"schema":2,"latest":"0.2.0","outdated":true})", false, false, {}, {} },
+        ReplyCase { "schemaFraction", R"({"schema":1.0,"latest":"0.2.0","outdated":true})", false, false, {}, {} },
+        ReplyCase { "schemaText", R"({"schema":"1","latest":"0.2.0","outdated":true})", false, false, {}, {} },
+        ReplyCase { "schemaMissing", R"({"latest":"0.2.0","outdated":true})", false, false, {}, {} },
+        ReplyCase { "notesNumber", reply ("0.2.0", R"(,"notes":5)"), false, false, {}, {} },
+        ReplyCase { "notesBoolean", reply ("0.2.0", R"(,"notes":false)"), false, false, {}, {} },
+        ReplyCase { "notesNull", reply ("0.2.0", R"(,"notes":null)"), true, true, {}, {} },
+        ReplyCase { "notesSanitised",
+                    reply ("0.2.0", R"(,"notes":"\n  Faster\u200B start\t\n")"),
+                    true,
+                    true,
+                    {},
+                    "Faster start" },
+        ReplyCase { "zeroByte", reply ("0.2.0") + std::string (1, '\0'), false, false, {}, {} },
+        ReplyCase { "trailingGarbage", reply ("0.2.0") + "x", false, false, {}, {} },
+        ReplyCase { "nested", reply ("0.2.0", R"(,"extra":{})"), false, false, {}, {} },
+        ReplyCase { "notJson", "<html>Service unavailable</html>", false, false, {}, {} },
+        ReplyCase { "urlOnHost",
+                    reply ("0.2.0", R"(,"url":"https://tarnwick.test/get?v=0.2.0#win")"),
+                    true,
+                    true,
+                    "https://tarnwick.test/get?v=0.2.0#win",
+                    {} },
+        ReplyCase { "urlHostInOtherCase",
+                    reply ("0.2.0", R"(,"url":"https://Tarnwick.TEST/dl")"),
+                    true,
+                    true,
+                    "https://Tarnwick.TEST/dl",
+                    {} },
+        ReplyCase { "urlBareHost",
+                    reply ("0.2.0", R"(,"url":"https://tarnwick.test")"),
+                    true,
+                    true,
+                    "https://tarnwick.test",
+                    {} },
+        ReplyCase { "urlQueryAfterHost",
+                    reply ("0.2.0", R"(,"url":"https://tarnwick.test?x=1")"),
+                    true,
+                    true,
+                    "https://tarnwick.test?x=1",
+                    {} },
+        ReplyCase { "urlLongest",
+                    reply ("0.2.0", R"(,"url":")" + longestUrl + "\""),
+                    true,
+                    true,
+                    juce::String (longestUrl),
+                    {} },
+        ReplyCase { "urlTooLong", reply ("0.2.0", R"(,"url":")" + longUrl + "\""), true, true, {}, {} },
+        ReplyCase { "urlOtherHost", reply ("0.2.0", R"(,"url":"https://elsewhere.test/dl")"), true, true, {}, {} },
+        ReplyCase {
+            "urlHostPrefix", reply ("0.2.0", R"(,"url":"https://tarnwick.test.evil.test/dl")"), true, true, {}, {} },
+        ReplyCase {
+            "urlLongerHostName", reply ("0.2.0", R"(,"url":"https://tarnwick.testing/dl")"), true, true, {}, {} },
+        ReplyCase { "urlWithPort", reply ("0.2.0", R"(,"url":"https://tarnwick.test:8443/dl")"), true, true, {}, {} },
+        ReplyCase { "urlWithUser", reply ("0.2.0", R"(,"url":"https://me@tarnwick.test/dl")"), true, true, {}, {} },
+        ReplyCase { "urlWithSpace", reply ("0.2.0", R"(,"url":"https://tarnwick.test/a b")"), true, true, {}, {} },
+        ReplyCase { "urlWithQuote", reply ("0.2.0", R"(,"url":"https://tarnwick.test/a\"b")"), true, true, {}, {} },
+        ReplyCase { "urlNonAscii", reply ("0.2.0", R"(,"url":"https://tarnwick.test/\u00e9")"), true, true, {}, {} },
+        ReplyCase { "urlPlainHttp", reply ("0.2.0", R"(,"url":"http://tarnwick.test/dl")"), true, true, {}, {} },
+        ReplyCase { "urlJavascript", reply ("0.2.0", R"j(,"url":"javascript:alert(1)")j"), true, true, {}, {} },
+        ReplyCase { "urlNumberIgnored", reply ("0.2.0", R"(,"url":7)"), true, true, {}, {} },
+        ReplyCase { "urlNullIgnored", reply ("0.2.0", R"(,"url":null)"), true, true, {}, {} }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
-class Checker : public CheckerTest {};
+class Checker : public CheckerTest
+{};
 
 TEST_F (Checker, AsksForTheProductAndRunningVersionWithItsHeaders)
 {
@@ -243,12 +276,42 @@ TEST_F (Checker, ClampsItsTimeout)
 
 TEST_F (Checker, TransportFailuresTellWhetherTheServiceWasReached)
 {
-    const struct { const char* name; Script script; bool reached; } cases[] = {
-        { "noConnection", [] { Script s; s.connects = false; return s; }(), false },
-        { "notFound", [] { Script s; s.status = 404; s.body = reply ("0.2.0"); return s; }(), true },
-        { "serverError", [] { Script s; s.status = 500; return s; }(), true },
+    const struct
+    {
+        const char* name;
+        Script script;
+        bool reached;
+    } cases[] = {
+        { "noConnection",
+          [] {
+              Script s;
+              s.connects = false;
+              return s;
+          }(),
+          false },
+        { "notFound",
+          [] {
+              Script s;
+              s.status = 404;
+              s.body = reply ("0.2.0");
+              return s;
+          }(),
+          true },
+        { "serverError",
+          [] {
+              Script s;
+              s.status = 500;
+              return s;
+          }(),
+          true },
         { "emptyBody", replying (""), true },
-        { "truncatedBody", [] { Script s = replying (reply ("0.2.0")); s.finishes = false; return s; }(), true },
+        { "truncatedBody",
+          [] {
+              Script s = replying (reply ("0.2.0"));
+              s.finishes = false;
+              return s;
+          }(),
+          true },
         { "exactlyOneMebibyte", replying (std::string (UpdateChecker::bodyLimit, ' ')), true },
     };
     for (const auto& c : cases)
@@ -277,7 +340,11 @@ TEST_F (Checker, ABodyJustBelowTheCapIsRead)
 
 TEST_F (Checker, InvalidProductIdOrSiteNeverConnects)
 {
-    const struct { const char* productId; const char* siteUrl; } cases[] = {
+    const struct
+    {
+        const char* productId;
+        const char* siteUrl;
+    } cases[] = {
         { "-reverb", "https://tarnwick.test" },
         { "Reverb", "https://tarnwick.test" },
         { "", "https://tarnwick.test" },
@@ -379,9 +446,7 @@ TEST_F (Checker, ChecksAgainAfterADeliveredResult)
 
     // A check started from inside the callback runs too.
     std::optional<UpdateChecker::Result> chained;
-    checker.check ([&] (UpdateChecker::Result) {
-        checker.check ([&] (UpdateChecker::Result r) { chained = r; });
-    });
+    checker.check ([&] (UpdateChecker::Result) { checker.check ([&] (UpdateChecker::Result r) { chained = r; }); });
     ASSERT_TRUE (pumpUntil ([&] { return chained.has_value(); }, 20000));
     EXPECT_TRUE (chained->ok);
 }
@@ -448,7 +513,6 @@ protected:
         UpdateChecker checker (scriptedConfig (script, calls, &settings));
         return runCheck (checker);
     }
-
 };
 
 juce::String storedOnDisk (const TempSettings& s, const juce::String& key)
@@ -509,8 +573,15 @@ TEST_F (CheckerSettings, AFailedCheckStoresOnlyWhenTheServiceAnswered)
 
 TEST_F (CheckerSettings, ConstructionForgetsAReleaseThatIsNoLongerNewer)
 {
-    const struct { const char* stored; bool kept; } cases[] = {
-        { "0.1.4", false }, { "0.1.3", false }, { "0.2.0", true }, { "garbage", false },
+    const struct
+    {
+        const char* stored;
+        bool kept;
+    } cases[] = {
+        { "0.1.4", false },
+        { "0.1.3", false },
+        { "0.2.0", true },
+        { "garbage", false },
     };
     for (const auto& c : cases)
     {

@@ -10,12 +10,28 @@ namespace
 {
 TEST (Version, ValidityFollowsTheThreePartForm)
 {
-    const struct { const char* text; bool valid; } cases[] = {
-        { "v1.2.3", true }, { "V10.0.0", true }, { "1.2.3", true }, { "01.2.3", true },
+    const struct
+    {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        { "v1.2.3", true },
+        { "V10.0.0", true },
+        { "1.2.3", true },
+        { "01.2.3", true },
         { "999999.999999.999999", true },
-        { "1.2", false }, { "1..2.3", false }, { ".1.2.3", false }, { "1.2.3.", false },
-        { "1.2.3-dev", false }, { "1234567.0.0", false }, { "1.2.3.4", false },
-        { "v", false }, { "", false }, { "vv1.2.3", false }, { " 1.2.3", false }, { "1.2.x", false },
+        { "1.2", false },
+        { "1..2.3", false },
+        { ".1.2.3", false },
+        { "1.2.3.", false },
+        { "1.2.3-dev", false },
+        { "1234567.0.0", false },
+        { "1.2.3.4", false },
+        { "v", false },
+        { "", false },
+        { "vv1.2.3", false },
+        { " 1.2.3", false },
+        { "1.2.x", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (isValidVersion (c.text), c.valid) << c.text;
@@ -23,10 +39,15 @@ TEST (Version, ValidityFollowsTheThreePartForm)
 
 TEST (Version, ParsingIsLenient)
 {
-    const struct { const char* text; std::string formatted; } cases[] = {
-        { "v0.1.4", "0.1.4" }, { "1.2", "1.2.0" }, { "1.2.3.4", "1.2.3" }, { "1.2.3-rc1", "1.2.3" },
-        { "x", "0.0.0" }, { "", "0.0.0" }, { "V7", "7.0.0" }, { "1234567.1.1", "0.0.0" },
-        { "1.2.1234567", "0.0.0" }, { "000012.3.4", "12.3.4" }, { "1..5", "1.0.5" },
+    const struct
+    {
+        const char* text;
+        std::string formatted;
+    } cases[] = {
+        { "v0.1.4", "0.1.4" },      { "1.2", "1.2.0" },         { "1.2.3.4", "1.2.3" },
+        { "1.2.3-rc1", "1.2.3" },   { "x", "0.0.0" },           { "", "0.0.0" },
+        { "V7", "7.0.0" },          { "1234567.1.1", "0.0.0" }, { "1.2.1234567", "0.0.0" },
+        { "000012.3.4", "12.3.4" }, { "1..5", "1.0.5" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (formatVersion (c.text), c.formatted) << c.text;
@@ -39,22 +60,20 @@ TEST (Version, ParsingIsLenient)
 
 TEST (Version, NewerComparesNumbers)
 {
-    const struct { const char* current; const char* candidate; bool newer; } cases[] = {
-        { "v0.1.4", "0.1.10", true },   // numeric, not text order
-        { "v0.1.4", "0.2.0", true },
-        { "v0.1.4", "0.1.4", false },
-        { "v0.1.4", "0.1.3", false },
-        { "v0.9.9", "1.0.0", true },
-        { "v1.0.0", "0.99.99", false },
-        { "dev", "0.0.1", true },       // a current text that is no version
-        { "", "0.0.1", true },
-        { "v0.1.4", "0.0.0", false },
-        { "dev", "0.0.0", false },
-        { "v0.1.4", "", false },
-        { "v0.1.4", "0.2", false },
-        { "v0.1.4", "v0.2.0", true },   // the "v" form is a valid version here
-        { "v0.1.4-dev", "0.2.0", true },
-        { "v0.1.4-dev", "0.1.4", true },  // a suffixed current text is not valid
+    const struct
+    {
+        const char* current;
+        const char* candidate;
+        bool newer;
+    } cases[] = {
+        { "v0.1.4", "0.1.10", true }, // numeric, not text order
+        { "v0.1.4", "0.2.0", true },     { "v0.1.4", "0.1.4", false },
+        { "v0.1.4", "0.1.3", false },    { "v0.9.9", "1.0.0", true },
+        { "v1.0.0", "0.99.99", false },  { "dev", "0.0.1", true }, // a current text that is no version
+        { "", "0.0.1", true },           { "v0.1.4", "0.0.0", false },
+        { "dev", "0.0.0", false },       { "v0.1.4", "", false },
+        { "v0.1.4", "0.2", false },      { "v0.1.4", "v0.2.0", true },    // the "v" form is a valid version here
+        { "v0.1.4-dev", "0.2.0", true }, { "v0.1.4-dev", "0.1.4", true }, // a suffixed current text is not valid
     };
     for (const auto& c : cases)
         EXPECT_EQ (isNewerVersion (c.current, c.candidate), c.newer) << c.current << " -> " << c.candidate;
@@ -62,7 +81,13 @@ TEST (Version, NewerComparesNumbers)
 
 TEST (Version, DisplayForms)
 {
-    const struct { const char* text; const char* withV; const char* core; const char* stamp; } cases[] = {
+    const struct
+    {
+        const char* text;
+        const char* withV;
+        const char* core;
+        const char* stamp;
+    } cases[] = {
         { "1.2.3", "v1.2.3", "v1.2.3", "v1.2.3" },
         { "V1.2.3", "v1.2.3", "v1.2.3", "v1.2.3" },
         { "  v0.1.4 ", "v0.1.4", "v0.1.4", "v0.1.4" },

@@ -17,7 +17,6 @@ namespace
 constexpr const char* pluginId = "com.tarnwick.reverb";
 constexpr double rate = 48000.0;
 
-
 // Loaded once per process and initialised for the tests that need no entry checks.
 Module& module()
 {
@@ -58,10 +57,10 @@ struct Reverb
 };
 
 const char* const layoutNames[] = {
-    "Mode", "Plate decay", "Hall decay", "Ambience decay", "Room decay", "Pre-delay",
-    "Plate tone", "Hall tone", "Ambience tone", "Room tone", "Density", "Mod", "Low cut", "Mix",
-    "Low cut on", "Low-pass on", "Low-pass", "Low-pass slope", "Low cut slope", "Bass decay", "Width",
-    "Bass mono", "Bass mono below", "De-ess", "De-ess low", "De-ess high", "De-ess threshold", "Bypass",
+    "Mode",       "Plate decay",     "Hall decay", "Ambience decay", "Room decay",    "Pre-delay",        "Plate tone",
+    "Hall tone",  "Ambience tone",   "Room tone",  "Density",        "Mod",           "Low cut",          "Mix",
+    "Low cut on", "Low-pass on",     "Low-pass",   "Low-pass slope", "Low cut slope", "Bass decay",       "Width",
+    "Bass mono",  "Bass mono below", "De-ess",     "De-ess low",     "De-ess high",   "De-ess threshold", "Bypass",
 };
 
 double energy (const float* samples, uint32_t from, uint32_t to)
@@ -127,12 +126,14 @@ TEST (ClapModule, AnswersAHostsProbingWithoutHarm)
     Reverb reverb;
     auto& p = reverb.instance;
 
-    const std::initializer_list<const char*> notOffered { "clap.gui", "clap.note-ports", "clap.render", "clap.params/2", "clap.param", "", nullptr };
+    const std::initializer_list<const char*> notOffered { "clap.gui",      "clap.note-ports", "clap.render",
+                                                          "clap.params/2", "clap.param",      "",
+                                                          nullptr };
 
     for (const char* id : notOffered)
         EXPECT_EQ (p.plugin->get_extension (p.plugin, id), nullptr) << (id != nullptr ? id : "null");
 
-    const clap_id unknown = 0x7e57u;  // no parameter's id
+    const clap_id unknown = 0x7e57u; // no parameter's id
     double v = -1.0;
     char text[8] = "unset";
     clap_param_info info {};
@@ -167,7 +168,7 @@ TEST (ClapModule, EntryCountsInitAndDeinit)
     auto* e = own->entry();
     ASSERT_NE (e, nullptr) << own->error();
 
-    e->deinit();  // without init: harmless
+    e->deinit(); // without init: harmless
     EXPECT_EQ (e->get_factory (CLAP_PLUGIN_FACTORY_ID), nullptr) << "a factory before init";
     ASSERT_TRUE (e->init (TARNWICK_CLAP_MODULE));
     ASSERT_TRUE (e->init (TARNWICK_CLAP_MODULE));
@@ -188,10 +189,15 @@ TEST (ClapModule, OffersStereoOutputAndMonoOrStereoInput)
     ASSERT_EQ (p.ports->count (p.plugin, true), 1u);
     ASSERT_EQ (p.ports->count (p.plugin, false), 1u);
 
-    struct Expect { bool input; const char* name; uint32_t channels; const char* type; };
-
-    auto check = [&] (Expect x)
+    struct Expect
     {
+        bool input;
+        const char* name;
+        uint32_t channels;
+        const char* type;
+    };
+
+    auto check = [&] (Expect x) {
         clap_audio_port_info info {};
         ASSERT_TRUE (p.ports->get (p.plugin, 0, x.input, &info));
         EXPECT_STREQ (info.name, x.name);
@@ -221,8 +227,8 @@ TEST (ClapModule, ListsEveryParameterWithItsKind)
     ASSERT_EQ (p.params->count (p.plugin), 28u);
 
     const std::map<std::string, double> stepped {
-        { "Mode", 3 }, { "Low cut on", 1 }, { "Low-pass on", 1 }, { "Low-pass slope", 2 }, { "Low cut slope", 2 },
-        { "Bass mono", 1 }, { "De-ess", 1 }, { "Bypass", 1 },
+        { "Mode", 3 },          { "Low cut on", 1 }, { "Low-pass on", 1 }, { "Low-pass slope", 2 },
+        { "Low cut slope", 2 }, { "Bass mono", 1 },  { "De-ess", 1 },      { "Bypass", 1 },
     };
 
     std::set<clap_id> ids;
@@ -252,12 +258,17 @@ TEST (ClapModule, ShowsAndReadsTheParametersOwnTexts)
     Reverb reverb;
     auto& p = reverb.instance;
 
-    struct Default { const char* name; const char* text; };
+    struct Default
+    {
+        const char* name;
+        const char* text;
+    };
     const Default defaults[] = {
-        { "Mode", "Plate" }, { "Plate decay", "2.0 s" }, { "Pre-delay", "10 ms" }, { "Plate tone", "5.0 kHz" },
-        { "Density", "100 %" }, { "Low cut", "150 Hz" }, { "Mix", "30 %" }, { "Low-pass", "8.00 kHz" },
-        { "Low cut slope", "12 dB/oct" }, { "Bass decay", "x1.0" }, { "De-ess low", "5.00 kHz" },
-        { "De-ess threshold", "-45.0 dB" }, { "Bypass", "Off" },
+        { "Mode", "Plate" },         { "Plate decay", "2.0 s" },   { "Pre-delay", "10 ms" },
+        { "Plate tone", "5.0 kHz" }, { "Density", "100 %" },       { "Low cut", "150 Hz" },
+        { "Mix", "30 %" },           { "Low-pass", "8.00 kHz" },   { "Low cut slope", "12 dB/oct" },
+        { "Bass decay", "x1.0" },    { "De-ess low", "5.00 kHz" }, { "De-ess threshold", "-45.0 dB" },
+        { "Bypass", "Off" },
     };
 
     for (const auto& d : defaults)
@@ -266,11 +277,17 @@ TEST (ClapModule, ShowsAndReadsTheParametersOwnTexts)
         EXPECT_EQ (p.text (id, p.value (id)), d.text) << d.name;
     }
 
-    struct Typed { const char* name; const char* typed; const char* shown; };
+    struct Typed
+    {
+        const char* name;
+        const char* typed;
+        const char* shown;
+    };
     const Typed typed[] = {
-        { "Plate tone", "off", "Off" }, { "Low-pass", "5k", "5.00 kHz" }, { "Low-pass", "2.5", "2.50 kHz" },
-        { "Bass decay", "x1.5", "x1.5" }, { "Bass decay", "0.5x", "x0.5" }, { "De-ess low", "3", "3.00 kHz" },
-        { "Mode", "Room", "Room" }, { "Low-pass slope", "24 dB/oct", "24 dB/oct" },
+        { "Plate tone", "off", "Off" },    { "Low-pass", "5k", "5.00 kHz" },
+        { "Low-pass", "2.5", "2.50 kHz" }, { "Bass decay", "x1.5", "x1.5" },
+        { "Bass decay", "0.5x", "x0.5" },  { "De-ess low", "3", "3.00 kHz" },
+        { "Mode", "Room", "Room" },        { "Low-pass slope", "24 dB/oct", "24 dB/oct" },
     };
 
     for (const auto& t : typed)
@@ -345,7 +362,7 @@ TEST (ClapModule, GarbageStateIsRefusedAndChangesNothing)
     std::mt19937 random (7);
     std::vector<unsigned char> noise (3000);
     for (auto& b : noise)
-        b = (unsigned char) random();
+        b = (unsigned char)random();
 
     auto cut = before;
     cut.resize (cut.size() - 20);
@@ -364,15 +381,15 @@ TEST (ClapModule, ReportsNoLatencyAndItsTail)
     ASSERT_NE (reverb.instance.latency, nullptr);
     ASSERT_NE (reverb.instance.tail, nullptr);
     EXPECT_EQ (reverb.instance.latency->get (reverb.instance.plugin), 0u);
-    EXPECT_EQ (reverb.instance.tail->get (reverb.instance.plugin), 264000u);  // 5.5 s at the defaults
+    EXPECT_EQ (reverb.instance.tail->get (reverb.instance.plugin), 264000u); // 5.5 s at the defaults
 
     // A longer decay: the host hears of the longer tail.
     AudioBlock block (64);
     InputEvents in;
-    in.paramValue (10, reverb.instance.idOf ("Plate decay"), 1.0);  // 10 s
+    in.paramValue (10, reverb.instance.idOf ("Plate decay"), 1.0); // 10 s
     ASSERT_EQ (reverb.run (block, in), CLAP_PROCESS_CONTINUE);
     EXPECT_EQ (reverb.host.tailChanges.load(), 1);
-    EXPECT_EQ (reverb.instance.tail->get (reverb.instance.plugin), 1224000u);  // 25.5 s
+    EXPECT_EQ (reverb.instance.tail->get (reverb.instance.plugin), 1224000u); // 25.5 s
 }
 
 TEST (ClapModule, ImpulseRingsTheSameInSeparateAndSharedBuffers)
@@ -394,7 +411,7 @@ TEST (ClapModule, ImpulseRingsTheSameInSeparateAndSharedBuffers)
     }
 
     EXPECT_EQ (a, b);
-    EXPECT_GT (energy (a.data(), 4800, (uint32_t) a.size()), 1e-6) << "no reverb tail after 0.1 s";
+    EXPECT_GT (energy (a.data(), 4800, (uint32_t)a.size()), 1e-6) << "no reverb tail after 0.1 s";
 
     AudioBlock empty (0);
     InputEvents none;
@@ -424,14 +441,15 @@ TEST (ClapModule, BypassEventGivesTheInputBackAfterTheCrossfade)
         for (uint32_t c = 0; c < 2; ++c)
         {
             // The crossfade of 960 samples (20 ms) starts at the event, sample 100 of round 1.
-            const int64_t exactFrom = 1024 + 100 + 960 - 1024 * (int64_t) round;
+            const int64_t exactFrom = 1024 + 100 + 960 - 1024 * (int64_t)round;
             for (int64_t i = std::max<int64_t> (exactFrom, 0); i < 1024; ++i)
                 ASSERT_EQ (block.out (c)[i], block.in (c)[i]) << "round " << round << " sample " << i;
 
             if (round == 1)
             {
                 EXPECT_NE (std::vector<float> (block.out (c), block.out (c) + 100),
-                           std::vector<float> (block.in (c), block.in (c) + 100)) << "bypassed before the event";
+                           std::vector<float> (block.in (c), block.in (c) + 100))
+                    << "bypassed before the event";
             }
         }
     }
@@ -469,8 +487,7 @@ TEST (ClapModule, TransportStartClearsTheOldTail)
 }
 
 class ClapModuleLifecycle : public ::testing::TestWithParam<HostOptions>
-{
-};
+{};
 
 TEST_P (ClapModuleLifecycle, RunsAndShutsDownCleanly)
 {
@@ -514,4 +531,6 @@ TEST_P (ClapModuleLifecycle, RunsAndShutsDownCleanly)
 
 INSTANTIATE_TEST_SUITE_P (HostServices, ClapModuleLifecycle,
                           ::testing::Values (HostOptions { true, true }, HostOptions { false, false }),
-                          [] (const auto& info) { return std::string (info.param.timers ? "WithTimerAndFd" : "WithoutTimerOrFd"); });
+                          [] (const auto& info) {
+                              return std::string (info.param.timers ? "WithTimerAndFd" : "WithoutTimerOrFd");
+                          });

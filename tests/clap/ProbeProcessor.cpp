@@ -19,10 +19,12 @@ public:
                               .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                               .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     {
-        auto gainAttributes = juce::AudioParameterFloatAttributes()
-                                  .withStringFromValueFunction ([] (float v, int) { return juce::String (v, 2) + " x"; })
-                                  .withValueFromStringFunction ([] (const juce::String& t) { return t.getFloatValue(); });
-        addParameter (gain = new juce::AudioParameterFloat ({ "gain", 1 }, "Gain", { 0.0f, 2.0f }, 1.0f, gainAttributes));
+        auto gainAttributes =
+            juce::AudioParameterFloatAttributes()
+                .withStringFromValueFunction ([] (float v, int) { return juce::String (v, 2) + " x"; })
+                .withValueFromStringFunction ([] (const juce::String& t) { return t.getFloatValue(); });
+        addParameter (gain =
+                          new juce::AudioParameterFloat ({ "gain", 1 }, "Gain", { 0.0f, 2.0f }, 1.0f, gainAttributes));
         addParameter (shape = new juce::AudioParameterChoice ({ "shape", 1 }, "Shape", { "Soft", "Hard", "Fold" }, 1));
         addParameter (poke = new juce::AudioParameterBool ({ "poke", 1 }, "Poke", false));
         addParameter (bypass = new juce::AudioParameterBool ({ "bypass", 1 }, "Bypass", false));
@@ -42,8 +44,8 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layout) const override
     {
         const auto in = layout.getMainInputChannelSet();
-        return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
-               && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
+        return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo() &&
+               (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
     }
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
@@ -78,7 +80,7 @@ public:
     void getStateInformation (juce::MemoryBlock& block) override
     {
         juce::XmlElement xml ("ProbeState");
-        xml.setAttribute ("gain", (double) gain->get());
+        xml.setAttribute ("gain", (double)gain->get());
         xml.setAttribute ("shape", shape->getIndex());
         xml.setAttribute ("format", reverb::formatName (*this));
         copyXmlToBinary (xml, block);
@@ -91,7 +93,7 @@ public:
             if (! xml->hasTagName ("ProbeState"))
                 return;
 
-            *gain = (float) xml->getDoubleAttribute ("gain", 1.0);
+            *gain = (float)xml->getDoubleAttribute ("gain", 1.0);
             *shape = xml->getIntAttribute ("shape", 1);
         }
     }
@@ -122,8 +124,5 @@ private:
 
 namespace reverb::clap
 {
-std::unique_ptr<juce::AudioProcessor> createProcessor()
-{
-    return std::make_unique<ProbeProcessor>();
-}
+std::unique_ptr<juce::AudioProcessor> createProcessor() { return std::make_unique<ProbeProcessor>(); }
 } // namespace reverb::clap

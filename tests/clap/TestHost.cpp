@@ -50,10 +50,7 @@ std::unique_ptr<Module> Module::privateCopy (const std::string& path)
     return module;
 }
 
-void* Module::symbol (const char* name) const
-{
-    return handle != nullptr ? dlsym (handle, name) : nullptr;
-}
+void* Module::symbol (const char* name) const { return handle != nullptr ? dlsym (handle, name) : nullptr; }
 
 //==============================================================================
 Host::Host (HostOptions o) : options (o), mainThread (std::this_thread::get_id())
@@ -67,29 +64,25 @@ Host::Host (HostOptions o) : options (o), mainThread (std::this_thread::get_id()
     host.get_extension = extension;
     host.request_restart = [] (const clap_host*) {};
     host.request_process = [] (const clap_host*) {};
-    host.request_callback = [] (const clap_host* h)
-    {
+    host.request_callback = [] (const clap_host* h) {
         // Any thread may ask; the callback comes on the main thread.
         of (h).callbackPending = true;
     };
 
-    timerSupport.register_timer = [] (const clap_host* h, uint32_t period, clap_id* id)
-    {
+    timerSupport.register_timer = [] (const clap_host* h, uint32_t period, clap_id* id) {
         auto& self = of (h);
         self.checkMainThread();
         *id = self.nextTimer++;
         self.timers[*id] = period;
         return true;
     };
-    timerSupport.unregister_timer = [] (const clap_host* h, clap_id id)
-    {
+    timerSupport.unregister_timer = [] (const clap_host* h, clap_id id) {
         auto& self = of (h);
         self.checkMainThread();
         return self.timers.erase (id) == 1;
     };
 
-    fdSupport.register_fd = [] (const clap_host* h, int fd, uint32_t)
-    {
+    fdSupport.register_fd = [] (const clap_host* h, int fd, uint32_t) {
         auto& self = of (h);
         self.checkMainThread();
         if (std::find (self.fds.begin(), self.fds.end(), fd) != self.fds.end())
@@ -97,13 +90,11 @@ Host::Host (HostOptions o) : options (o), mainThread (std::this_thread::get_id()
         self.fds.push_back (fd);
         return true;
     };
-    fdSupport.modify_fd = [] (const clap_host* h, int fd, uint32_t)
-    {
+    fdSupport.modify_fd = [] (const clap_host* h, int fd, uint32_t) {
         auto& self = of (h);
         return std::find (self.fds.begin(), self.fds.end(), fd) != self.fds.end();
     };
-    fdSupport.unregister_fd = [] (const clap_host* h, int fd)
-    {
+    fdSupport.unregister_fd = [] (const clap_host* h, int fd) {
         auto& self = of (h);
         self.checkMainThread();
         auto it = std::find (self.fds.begin(), self.fds.end(), fd);
@@ -119,8 +110,7 @@ Host::Host (HostOptions o) : options (o), mainThread (std::this_thread::get_id()
     params.rescan = [] (const clap_host* h, uint32_t) { ++of (h).rescans; };
     params.clear = [] (const clap_host*, clap_id, uint32_t) {};
     params.request_flush = [] (const clap_host* h) { ++of (h).flushRequests; };
-    state.mark_dirty = [] (const clap_host* h)
-    {
+    state.mark_dirty = [] (const clap_host* h) {
         of (h).checkMainThread();
         ++of (h).dirtyMarks;
     };
@@ -139,13 +129,20 @@ const void* Host::extension (const clap_host* h, const char* id)
     auto& self = of (h);
     const auto is = [id] (const char* name) { return std::strcmp (id, name) == 0; };
 
-    if (is (CLAP_EXT_TIMER_SUPPORT)) return self.options.timers ? &self.timerSupport : nullptr;
-    if (is (CLAP_EXT_POSIX_FD_SUPPORT)) return self.options.fds ? &self.fdSupport : nullptr;
-    if (is (CLAP_EXT_THREAD_CHECK)) return &self.threadCheck;
-    if (is (CLAP_EXT_PARAMS)) return &self.params;
-    if (is (CLAP_EXT_STATE)) return &self.state;
-    if (is (CLAP_EXT_LATENCY)) return &self.latency;
-    if (is (CLAP_EXT_TAIL)) return &self.tail;
+    if (is (CLAP_EXT_TIMER_SUPPORT))
+        return self.options.timers ? &self.timerSupport : nullptr;
+    if (is (CLAP_EXT_POSIX_FD_SUPPORT))
+        return self.options.fds ? &self.fdSupport : nullptr;
+    if (is (CLAP_EXT_THREAD_CHECK))
+        return &self.threadCheck;
+    if (is (CLAP_EXT_PARAMS))
+        return &self.params;
+    if (is (CLAP_EXT_STATE))
+        return &self.state;
+    if (is (CLAP_EXT_LATENCY))
+        return &self.latency;
+    if (is (CLAP_EXT_TAIL))
+        return &self.tail;
     return nullptr;
 }
 
@@ -175,7 +172,8 @@ bool Host::runUntil (const std::function<bool()>& condition, std::chrono::millis
 
         if (poll (waiting.data(), waiting.size(), 1) > 0)
         {
-            auto* ext = static_cast<const clap_plugin_posix_fd_support*> (plugin->get_extension (plugin, CLAP_EXT_POSIX_FD_SUPPORT));
+            auto* ext = static_cast<const clap_plugin_posix_fd_support*> (
+                plugin->get_extension (plugin, CLAP_EXT_POSIX_FD_SUPPORT));
 
             for (auto& p : waiting)
                 if (p.revents != 0 && ext != nullptr)
@@ -184,7 +182,8 @@ bool Host::runUntil (const std::function<bool()>& condition, std::chrono::millis
 
         if (! timers.empty())
         {
-            auto* ext = static_cast<const clap_plugin_timer_support*> (plugin->get_extension (plugin, CLAP_EXT_TIMER_SUPPORT));
+            auto* ext =
+                static_cast<const clap_plugin_timer_support*> (plugin->get_extension (plugin, CLAP_EXT_TIMER_SUPPORT));
             const auto now = clock::now();
 
             for (auto [id, period] : std::map<clap_id, uint32_t> (timers))
@@ -211,9 +210,10 @@ bool Host::runUntil (const std::function<bool()>& condition, std::chrono::millis
 InputEvents::InputEvents()
 {
     list.ctx = this;
-    list.size = [] (const clap_input_events* l) { return (uint32_t) static_cast<InputEvents*> (l->ctx)->events.size(); };
-    list.get = [] (const clap_input_events* l, uint32_t i) -> const clap_event_header*
-    {
+    list.size = [] (const clap_input_events* l) {
+        return (uint32_t) static_cast<InputEvents*> (l->ctx)->events.size();
+    };
+    list.get = [] (const clap_input_events* l, uint32_t i) -> const clap_event_header* {
         auto& self = *static_cast<InputEvents*> (l->ctx);
         return i < self.events.size() ? reinterpret_cast<const clap_event_header*> (self.events[i].data()) : nullptr;
     };
@@ -242,10 +242,11 @@ clap_event_transport makeTransport (uint32_t time, uint32_t flags, double second
 {
     clap_event_transport event {};
     event.header = { sizeof (event), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0 };
-    event.flags = flags | CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_SECONDS_TIMELINE | CLAP_TRANSPORT_HAS_BEATS_TIMELINE;
+    event.flags =
+        flags | CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_SECONDS_TIMELINE | CLAP_TRANSPORT_HAS_BEATS_TIMELINE;
     event.tempo = 120.0;
-    event.song_pos_seconds = (clap_sectime) (seconds * CLAP_SECTIME_FACTOR);
-    event.song_pos_beats = (clap_beattime) (seconds * 2.0 * CLAP_BEATTIME_FACTOR);
+    event.song_pos_seconds = (clap_sectime)(seconds * CLAP_SECTIME_FACTOR);
+    event.song_pos_beats = (clap_beattime)(seconds * 2.0 * CLAP_BEATTIME_FACTOR);
     event.tsig_num = 4;
     event.tsig_denom = 4;
     return event;
@@ -260,8 +261,7 @@ void InputEvents::transport (uint32_t time, uint32_t flags, double seconds)
 OutputEvents::OutputEvents (size_t c) : capacity (c)
 {
     list.ctx = this;
-    list.try_push = [] (const clap_output_events* l, const clap_event_header* event)
-    {
+    list.try_push = [] (const clap_output_events* l, const clap_event_header* event) {
         auto& self = *static_cast<OutputEvents*> (l->ctx);
 
         if (self.events.size() >= self.capacity)
@@ -287,8 +287,8 @@ std::vector<std::string> OutputEvents::describe() const
             const auto& e = reinterpret_cast<const clap_event_param_value&> (header);
             text << "value " << e.param_id << " " << e.value;
         }
-        else if ((header.type == CLAP_EVENT_PARAM_GESTURE_BEGIN || header.type == CLAP_EVENT_PARAM_GESTURE_END)
-                 && header.size == sizeof (clap_event_param_gesture))
+        else if ((header.type == CLAP_EVENT_PARAM_GESTURE_BEGIN || header.type == CLAP_EVENT_PARAM_GESTURE_END) &&
+                 header.size == sizeof (clap_event_param_gesture))
         {
             const auto& e = reinterpret_cast<const clap_event_param_gesture&> (header);
             text << (header.type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? "begin " : "end ") << e.param_id;
@@ -308,26 +308,25 @@ std::vector<std::string> OutputEvents::describe() const
 OutputStream::OutputStream (size_t s) : step (s)
 {
     stream.ctx = this;
-    stream.write = [] (const clap_ostream* st, const void* buffer, uint64_t size) -> int64_t
-    {
+    stream.write = [] (const clap_ostream* st, const void* buffer, uint64_t size) -> int64_t {
         auto& self = *static_cast<OutputStream*> (st->ctx);
         const auto n = std::min<uint64_t> (size, self.step);
         auto* bytes = static_cast<const unsigned char*> (buffer);
         self.bytes.insert (self.bytes.end(), bytes, bytes + n);
-        return (int64_t) n;
+        return (int64_t)n;
     };
 }
 
 InputStream::InputStream (std::vector<unsigned char> data, size_t s) : bytes (std::move (data)), step (s)
 {
     stream.ctx = this;
-    stream.read = [] (const clap_istream* st, void* buffer, uint64_t size) -> int64_t
-    {
+    stream.read = [] (const clap_istream* st, void* buffer, uint64_t size) -> int64_t {
         auto& self = *static_cast<InputStream*> (st->ctx);
-        const auto n = std::min<uint64_t> ({ size, (uint64_t) self.step, (uint64_t) (self.bytes.size() - self.position) });
+        const auto n =
+            std::min<uint64_t> ({ size, (uint64_t)self.step, (uint64_t)(self.bytes.size() - self.position) });
         std::memcpy (buffer, self.bytes.data() + self.position, n);
         self.position += n;
-        return (int64_t) n;
+        return (int64_t)n;
     };
 }
 

@@ -68,7 +68,7 @@ public:
     int callbackRequests = 0;
     std::atomic<int> tailChanges { 0 };
     bool callFromWrongThread = false;
-    std::map<clap_id, uint32_t> timers;  // id -> period
+    std::map<clap_id, uint32_t> timers; // id -> period
     std::vector<int> fds;
 
 private:
@@ -119,7 +119,10 @@ public:
 
     const clap_output_events* get() const { return &list; }
     size_t size() const { return events.size(); }
-    const clap_event_header& at (size_t i) const { return *reinterpret_cast<const clap_event_header*> (events[i].data()); }
+    const clap_event_header& at (size_t i) const
+    {
+        return *reinterpret_cast<const clap_event_header*> (events[i].data());
+    }
     void clear() { events.clear(); }
 
     // "begin 7", "value 7 0.25", "end 7" for every parameter event, in order.
@@ -160,7 +163,8 @@ public:
 
     float* in (uint32_t channel) { return inputs[channel].data(); }
     float* out (uint32_t channel) { return inPlace ? inputs[channel].data() : outputs[channel].data(); }
-    clap_process& process (const InputEvents& events, OutputEvents& out, const clap_event_transport* transport = nullptr);
+    clap_process& process (const InputEvents& events, OutputEvents& out,
+                           const clap_event_transport* transport = nullptr);
 
 private:
     uint32_t frames;

@@ -35,8 +35,7 @@ TEST (CLAP_THREADS_SUITE, ProcessorEditsReachTheAudioThreadInOrder)
         std::atomic<bool> stop { false }, ended { false };
         std::vector<std::string> seen;
 
-        std::thread audio ([&]
-        {
+        std::thread audio ([&] {
             plugin->start_processing (plugin);
 
             for (int round = 0; ! stop.load(); ++round)

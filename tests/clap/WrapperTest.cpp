@@ -67,7 +67,12 @@ TEST (ClapWrapper, ParameterInfosCarryIdsRangesAndFlags)
     auto& p = probe.instance;
     ASSERT_EQ (p.params->count (p.plugin), 4u);
 
-    struct Row { const char* name; uint32_t flags; double min, max, def; };
+    struct Row
+    {
+        const char* name;
+        uint32_t flags;
+        double min, max, def;
+    };
     const Row rows[] = {
         { "Gain", CLAP_PARAM_IS_AUTOMATABLE, 0.0, 1.0, 0.5 },
         { "Shape", CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_STEPPED, 0.0, 2.0, 1.0 },
@@ -107,14 +112,15 @@ TEST (ClapWrapper, TextsGoThroughTheParametersOwnFunctions)
     Probe probe;
     auto& p = probe.instance;
 
-    struct Row { clap_id id; double value; const char* text; };
+    struct Row
+    {
+        clap_id id;
+        double value;
+        const char* text;
+    };
     const Row rows[] = {
-        { probe.gain, 0.5, "1.00 x" },
-        { probe.gain, 0.25, "0.50 x" },
-        { probe.gain, 1.0, "2.00 x" },
-        { probe.shape, 0.0, "Soft" },
-        { probe.shape, 2.0, "Fold" },
-        { probe.bypass, 1.0, "On" },
+        { probe.gain, 0.5, "1.00 x" }, { probe.gain, 0.25, "0.50 x" }, { probe.gain, 1.0, "2.00 x" },
+        { probe.shape, 0.0, "Soft" },  { probe.shape, 2.0, "Fold" },   { probe.bypass, 1.0, "On" },
         { probe.bypass, 0.0, "Off" },
     };
 
@@ -142,13 +148,15 @@ TEST (ClapWrapper, TextsGoThroughTheParametersOwnFunctions)
 TEST (ClapWrapper, FlushAppliesValuesOutsideProcessing)
 {
     Probe probe;
-    struct Row { clap_id id; double sent, read; };
+    struct Row
+    {
+        clap_id id;
+        double sent, read;
+    };
     const Row rows[] = {
-        { probe.gain, 0.75, 0.75 },
-        { probe.gain, -3.0, 0.0 },
-        { probe.shape, 2.0, 2.0 },
-        { probe.shape, 1.9, 1.0 },  // a stepped value reads by truncation
-        { probe.shape, 7.0, 2.0 },  // beyond the range: the last step
+        { probe.gain, 0.75, 0.75 }, { probe.gain, -3.0, 0.0 },
+        { probe.shape, 2.0, 2.0 },  { probe.shape, 1.9, 1.0 }, // a stepped value reads by truncation
+        { probe.shape, 7.0, 2.0 },                             // beyond the range: the last step
     };
 
     for (const auto& row : rows)
@@ -162,22 +170,21 @@ TEST (ClapWrapper, FlushAppliesValuesOutsideProcessing)
 }
 
 class ClapWrapperBuffers : public ::testing::TestWithParam<bool>
-{
-};
+{};
 
 TEST_P (ClapWrapperBuffers, ParameterEventsTakeEffectAtTheirSampleOffsets)
 {
     const bool inPlace = GetParam();
     Probe probe;
-    probe.activate (128);  // smaller than the block: the wrapper splits further
+    probe.activate (128); // smaller than the block: the wrapper splits further
 
     AudioBlock block (400, 2, inPlace);
     fill (block, 400, 2, 1.0f);
     InputEvents in;
-    in.paramValue (100, probe.gain, 0.25);   // gain 0.5
-    in.paramValue (250, probe.gain, 1.0);    // gain 2
-    in.paramValue (250, probe.bypass, 1.0);  // same offset: both apply
-    in.paramValue (400, probe.gain, 0.5);    // at the end: applies for the next block
+    in.paramValue (100, probe.gain, 0.25);  // gain 0.5
+    in.paramValue (250, probe.gain, 1.0);   // gain 2
+    in.paramValue (250, probe.bypass, 1.0); // same offset: both apply
+    in.paramValue (400, probe.gain, 0.5);   // at the end: applies for the next block
     OutputEvents out;
 
     auto& call = block.process (in, out);
@@ -216,7 +223,8 @@ TEST_P (ClapWrapperBuffers, TransportFeedsThePlayHead)
         ASSERT_EQ (probe.instance.plugin->process (probe.instance.plugin, &call), CLAP_PROCESS_CONTINUE);
 
         for (uint32_t i = 0; i < 64; ++i)
-            ASSERT_FLOAT_EQ (block.out (1)[i], round == 1 && i >= 32 ? -1.0f : 1.0f) << "round " << round << " sample " << i;
+            ASSERT_FLOAT_EQ (block.out (1)[i], round == 1 && i >= 32 ? -1.0f : 1.0f)
+                << "round " << round << " sample " << i;
     }
 }
 
@@ -232,7 +240,7 @@ TEST (ClapWrapper, ZeroFramesStillAppliesEvents)
     OutputEvents out;
     auto& call = block.process (in, out);
     EXPECT_EQ (probe.instance.plugin->process (probe.instance.plugin, &call), CLAP_PROCESS_CONTINUE);
-    EXPECT_DOUBLE_EQ (probe.instance.value (probe.gain), (double) 0.1f);
+    EXPECT_DOUBLE_EQ (probe.instance.value (probe.gain), (double)0.1f);
 }
 
 TEST (ClapWrapper, MonoInputConfigurationFeedsBothOutputs)
@@ -266,8 +274,7 @@ TEST (ClapWrapper, MonoInputConfigurationFeedsBothOutputs)
 // The processor's own edits reach the host as a gesture, whatever main-thread
 // services the host offers.
 class ClapWrapperMainThread : public ::testing::TestWithParam<HostOptions>
-{
-};
+{};
 
 TEST_P (ClapWrapperMainThread, ProcessorEditsReachTheHostAsGestures)
 {
@@ -292,9 +299,9 @@ TEST_P (ClapWrapperMainThread, ProcessorEditsReachTheHostAsGestures)
 INSTANTIATE_TEST_SUITE_P (HostServices, ClapWrapperMainThread,
                           ::testing::Values (HostOptions { true, true }, HostOptions { true, false },
                                              HostOptions { false, true }, HostOptions { false, false }),
-                          [] (const auto& info)
-                          {
-                              return std::string (info.param.timers ? "Timer" : "NoTimer") + (info.param.fds ? "Fd" : "NoFd");
+                          [] (const auto& info) {
+                              return std::string (info.param.timers ? "Timer" : "NoTimer") +
+                                     (info.param.fds ? "Fd" : "NoFd");
                           });
 
 TEST (ClapWrapper, GesturesWaitWhenTheHostListIsFull)
@@ -324,8 +331,7 @@ TEST (ClapWrapper, ProcessorEditsReachTheHostWhileProcessing)
     probe.activate();
     std::vector<std::string> seen;
 
-    auto runBlock = [&] (InputEvents& in)
-    {
+    auto runBlock = [&] (InputEvents& in) {
         AudioBlock block (64);
         OutputEvents out;
         auto& call = block.process (in, out);
@@ -368,12 +374,12 @@ TEST (ClapWrapper, ForeignOrBrokenStateIsRefused)
     Probe probe;
     probe.set (probe.gain, 0.25);
     auto good = probe.instance.save();
-    auto truncated = std::vector<unsigned char> (good.begin(), good.begin() + (long) good.size() / 2);
+    auto truncated = std::vector<unsigned char> (good.begin(), good.begin() + (long)good.size() / 2);
     std::string otherXml = "<OtherState gain=\"0.1\"/>";
     std::vector<unsigned char> other { 'V', 'C', '2', '!' };
-    const auto length = (uint32_t) otherXml.size() + 1;
+    const auto length = (uint32_t)otherXml.size() + 1;
     for (int i = 0; i < 4; ++i)
-        other.push_back ((unsigned char) (length >> (8 * i)));
+        other.push_back ((unsigned char)(length >> (8 * i)));
     other.insert (other.end(), otherXml.begin(), otherXml.end());
     other.push_back (0);
 
@@ -405,7 +411,8 @@ TEST (ClapWrapper, ActivationFollowsTheLifecycle)
     InputEvents in;
     OutputEvents out;
 
-    EXPECT_EQ (plugin->process (plugin, &block.process (in, out)), CLAP_PROCESS_ERROR) << "processing before activation";
+    EXPECT_EQ (plugin->process (plugin, &block.process (in, out)), CLAP_PROCESS_ERROR)
+        << "processing before activation";
     probe.activate();
     EXPECT_FALSE (plugin->activate (plugin, 48000.0, 1, 512)) << "activated twice";
     EXPECT_FALSE (probe.instance.portsConfig->select (plugin, 1)) << "ports changed while active";
@@ -438,7 +445,13 @@ TEST (ClapWrapper, OddHostBuffersAreHandledSafely)
 {
     // Hosts that pass fewer inputs, no inputs or more outputs than the ports
     // declare: missing inputs read as silence, extra outputs are cleared.
-    struct Case { const char* name; uint32_t inputs; uint32_t inputPorts; uint32_t outputs; };
+    struct Case
+    {
+        const char* name;
+        uint32_t inputs;
+        uint32_t inputPorts;
+        uint32_t outputs;
+    };
     const Case cases[] = {
         { "no input port", 0, 0, 2 },
         { "mono input on the stereo port", 1, 1, 2 },

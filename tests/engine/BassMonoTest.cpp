@@ -16,29 +16,29 @@ constexpr double pi = 3.14159265358979323846;
 
 std::vector<float> noise (int n, std::uint32_t seed)
 {
-    std::vector<float> x ((size_t) n);
+    std::vector<float> x ((size_t)n);
     for (auto& s : x)
     {
         seed ^= seed << 13;
         seed ^= seed >> 17;
         seed ^= seed << 5;
-        s = (float) (seed * (1.0 / 4294967296.0) - 0.5);
+        s = (float)(seed * (1.0 / 4294967296.0) - 0.5);
     }
     return x;
 }
 
 void run (BassMono& b, std::vector<float>& l, std::vector<float>& r, int block = 64)
 {
-    for (size_t o = 0; o < l.size(); o += (size_t) block)
+    for (size_t o = 0; o < l.size(); o += (size_t)block)
     {
         float* pair[] = { l.data() + o, r.data() + o };
-        ASSERT_TRUE (b.process (pair, 2, (int) std::min<size_t> ((size_t) block, l.size() - o)));
+        ASSERT_TRUE (b.process (pair, 2, (int)std::min<size_t> ((size_t)block, l.size() - o)));
     }
 }
 
 /** Side level (RMS) of the second half relative to the input's side level. */
-double sideGain (const std::vector<float>& inL, const std::vector<float>& inR,
-                 const std::vector<float>& l, const std::vector<float>& r)
+double sideGain (const std::vector<float>& inL, const std::vector<float>& inR, const std::vector<float>& l,
+                 const std::vector<float>& r)
 {
     double in = 0.0, out = 0.0;
     for (size_t i = l.size() / 2; i < l.size(); ++i)
@@ -53,13 +53,14 @@ double sideGain (const std::vector<float>& inL, const std::vector<float>& inR,
 
 TEST (BassMono, CornerIsLimitedToTwentyHertzAndJustBelowHalfTheRate)
 {
-    struct Case { double rate; float hz, expected; };
+    struct Case
+    {
+        double rate;
+        float hz, expected;
+    };
     const Case cases[] = {
-        { 22050.0, 300.0f, 300.0f },
-        { 22050.0, 10.0f, 20.0f },
-        { 22050.0, 20000.0f, 9922.5f },
-        { 48000.0, 1.0e9f, 21600.0f },
-        { 0.0, 1.0e9f, 21600.0f },            // an unusable rate counts as 48000
+        { 22050.0, 300.0f, 300.0f },       { 22050.0, 10.0f, 20.0f }, { 22050.0, 20000.0f, 9922.5f },
+        { 48000.0, 1.0e9f, 21600.0f },     { 0.0, 1.0e9f, 21600.0f }, // an unusable rate counts as 48000
         { std::nan (""), 120.0f, 120.0f },
     };
     for (const auto& c : cases)
@@ -82,7 +83,7 @@ TEST (BassMono, RejectsUnpreparedUseAndMoreThanTwoChannels)
     b.setTarget (0.0f);
     EXPECT_FALSE (b.process (pair, 3, 8));
     EXPECT_FALSE (b.process (pair, -1, 8));
-    EXPECT_TRUE (b.process (pair, 1, 8));   // only advances time
+    EXPECT_TRUE (b.process (pair, 1, 8)); // only advances time
     EXPECT_EQ (l[0], 0.25f);
 }
 
@@ -94,7 +95,7 @@ TEST (BassMono, MonoInputPassesUnchangedWhileSwitchingOn)
     auto r = l;
     const auto input = l;
     std::vector<float> head (64, 0.0f), headR (64, 0.0f);
-    run (b, head, headR);   // leaves the immediate state behind, so the switch ramps
+    run (b, head, headR); // leaves the immediate state behind, so the switch ramps
     b.setTarget (0.0f);
     run (b, l, r);
     EXPECT_EQ (l, input);
@@ -103,7 +104,10 @@ TEST (BassMono, MonoInputPassesUnchangedWhileSwitchingOn)
 
 TEST (BassMono, SettledOnRemovesSideContentBelowTheCornerOnly)
 {
-    struct Case { double hz, lo, hi; };
+    struct Case
+    {
+        double hz, lo, hi;
+    };
     const Case cases[] = {
         { 30.0, 0.0, 0.02 },
         { 60.0, 0.0, 0.07 },
@@ -118,11 +122,11 @@ TEST (BassMono, SettledOnRemovesSideContentBelowTheCornerOnly)
         b.setTarget (0.0f);
 
         const int n = 1 << 16;
-        std::vector<float> l ((size_t) n), r ((size_t) n);
+        std::vector<float> l ((size_t)n), r ((size_t)n);
         for (int i = 0; i < n; ++i)
         {
-            l[(size_t) i] = (float) (0.5 * std::sin (2.0 * pi * c.hz * i / 48000.0));
-            r[(size_t) i] = -l[(size_t) i];
+            l[(size_t)i] = (float)(0.5 * std::sin (2.0 * pi * c.hz * i / 48000.0));
+            r[(size_t)i] = -l[(size_t)i];
         }
         const auto inL = l, inR = r;
         run (b, l, r);
@@ -142,10 +146,10 @@ TEST (BassMono, SwitchingOffRestoresBitExactPassThroughAfterTwentyMs)
     ASSERT_FALSE (b.isSettledOff());
 
     b.setTarget (1.0f);
-    auto rampL = noise (960, 9u), rampR = noise (960, 11u);   // exactly 20 ms
+    auto rampL = noise (960, 9u), rampR = noise (960, 11u); // exactly 20 ms
     const auto rampInL = rampL;
     run (b, rampL, rampR, 37);
-    EXPECT_NE (rampL, rampInL);   // a crossfade, not a jump
+    EXPECT_NE (rampL, rampInL); // a crossfade, not a jump
     EXPECT_TRUE (b.isSettledOff());
 
     auto afterL = noise (4096, 13u), afterR = noise (4096, 17u);
@@ -165,7 +169,7 @@ TEST (BassMono, TheCornerGlidesInsteadOfJumping)
     b.setCorner (300.0f);
     EXPECT_EQ (b.glidedCorner(), 100.0f);
 
-    std::vector<float> l2 (1440), r2 (1440);   // 30 ms: one time constant
+    std::vector<float> l2 (1440), r2 (1440); // 30 ms: one time constant
     run (b, l2, r2);
     const double expected = 300.0 - 200.0 * std::exp (-1.0);
     EXPECT_NEAR (b.glidedCorner(), expected, 8.0);
@@ -176,7 +180,11 @@ TEST (BassMono, TheCornerGlidesInsteadOfJumping)
 
 TEST (WidthStage, CompensationKeepsThePowerOfUncorrelatedAndPartlyCorrelatedSides)
 {
-    struct Case { float x, h; double expected; };
+    struct Case
+    {
+        float x, h;
+        double expected;
+    };
     const Case cases[] = {
         { 0.0f, 0.0f, std::sqrt (2.0) },
         { 0.0f, 0.27f, std::sqrt (2.0 / 1.27) },
@@ -185,7 +193,7 @@ TEST (WidthStage, CompensationKeepsThePowerOfUncorrelatedAndPartlyCorrelatedSide
         { 1.5f, 0.0f, 1.0 },
     };
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (WidthStage::compensation (c.x, c.h), (float) c.expected) << c.x << " " << c.h;
+        EXPECT_FLOAT_EQ (WidthStage::compensation (c.x, c.h), (float)c.expected) << c.x << " " << c.h;
 }
 
 TEST (WidthStage, FullWidthWithBassMonoOffIsBitExact)
@@ -211,7 +219,7 @@ TEST (WidthStage, ZeroWidthGivesAMonoPairWithThreeDbOnTheMid)
     float a = 0.4f, b = 0.2f;
     w.process (a, b, 0.3f, 0.0f, 1.0f, 1.0f, 120.0f);
     EXPECT_EQ (a, b);
-    EXPECT_FLOAT_EQ (a, (float) (0.3 * std::sqrt (2.0)));
+    EXPECT_FLOAT_EQ (a, (float)(0.3 * std::sqrt (2.0)));
 }
 
 TEST (WidthStage, NarrowingKeepsThePowerOfUncorrelatedNoise)
@@ -227,8 +235,8 @@ TEST (WidthStage, NarrowingKeepsThePowerOfUncorrelatedNoise)
         {
             float a = l[i], b = r[i];
             w.process (a, b, 0.3f, 0.0f, 1.0f, 1.0f, 120.0f);
-            in += (double) l[i] * l[i] + (double) r[i] * r[i];
-            out += (double) a * a + (double) b * b;
+            in += (double)l[i] * l[i] + (double)r[i] * r[i];
+            out += (double)a * a + (double)b * b;
         }
         EXPECT_NEAR (out / in, 1.0, 0.02) << width;
     }
@@ -238,7 +246,7 @@ TEST (WidthStage, WidthGlidesToItsTargetExactly)
 {
     WidthStage w;
     w.reset (1.0f);
-    const float coefficient = (float) (1.0 - std::exp (-1.0 / (0.008 * 48000.0)));
+    const float coefficient = (float)(1.0 - std::exp (-1.0 / (0.008 * 48000.0)));
     int steps = 0;
     while (w.width() != 0.35f && steps < 48000)
     {
@@ -246,10 +254,10 @@ TEST (WidthStage, WidthGlidesToItsTargetExactly)
         ++steps;
     }
     EXPECT_EQ (w.width(), 0.35f);
-    EXPECT_GT (steps, 384);    // takes several time constants of 8 ms
+    EXPECT_GT (steps, 384); // takes several time constants of 8 ms
     EXPECT_LT (steps, 4800);
 
-    w.reset (4.0f);            // out of range: clamped
+    w.reset (4.0f); // out of range: clamped
     EXPECT_EQ (w.width(), 1.0f);
     w.reset (-2.0f);
     EXPECT_EQ (w.width(), 0.0f);

@@ -29,9 +29,9 @@ DeEssConfig sibilanceConfig (double thresholdDb, double rangeDb)
 
 std::vector<float> sine (double hz, double amplitude, int n)
 {
-    std::vector<float> x ((size_t) n);
+    std::vector<float> x ((size_t)n);
     for (int i = 0; i < n; ++i)
-        x[(size_t) i] = (float) (amplitude * std::sin (2.0 * pi * hz * i / fs));
+        x[(size_t)i] = (float)(amplitude * std::sin (2.0 * pi * hz * i / fs));
     return x;
 }
 
@@ -39,8 +39,8 @@ double rms (const std::vector<float>& x, size_t from)
 {
     double sum = 0.0;
     for (size_t i = from; i < x.size(); ++i)
-        sum += (double) x[i] * x[i];
-    return std::sqrt (sum / (double) (x.size() - from));
+        sum += (double)x[i] * x[i];
+    return std::sqrt (sum / (double)(x.size() - from));
 }
 
 /** Runs a mono signal through the de-esser in blocks of 64. */
@@ -49,7 +49,7 @@ void run (DeEsser& d, std::vector<float>& x)
     for (size_t o = 0; o < x.size(); o += 64)
     {
         float* channel = x.data() + o;
-        ASSERT_TRUE (d.process (&channel, 1, (int) std::min<size_t> (64, x.size() - o)));
+        ASSERT_TRUE (d.process (&channel, 1, (int)std::min<size_t> (64, x.size() - o)));
     }
 }
 } // namespace
@@ -81,14 +81,17 @@ TEST (DeEsser, SoftKneeFollowsRatioKneeAndRange)
     ASSERT_TRUE (d.prepare (fs, 1));
     d.configure (sibilanceConfig (-45.0, 12.0));
 
-    struct Case { double levelDb, reductionDb; };
+    struct Case
+    {
+        double levelDb, reductionDb;
+    };
     const Case cases[] = {
         { -60.0, 0.0 },
         { -48.0, 0.0 },                  // at the knee's lower edge
         { -45.0, -(9.0 / 12.0) * 0.75 }, // at the threshold: 0.5625 dB
         { -42.0, -3.0 * 0.75 },          // at the knee's upper edge
         { -35.0, -10.0 * 0.75 },
-        { -25.0, -12.0 },                // 15 dB limited by the range
+        { -25.0, -12.0 }, // 15 dB limited by the range
         { 40.0, -12.0 },
     };
     for (const auto& c : cases)
@@ -108,7 +111,10 @@ TEST (DeEsser, SteadySibilanceSettlesAtTheKneeReductionLimitedByTheRange)
 {
     // A sine at the band centre whose level (RMS) is 20 dB above -45 dB:
     // 0.75 x 20 = 15 dB of reduction, limited to 12 dB by the usual range.
-    struct Case { double rangeDb, expectedDb; };
+    struct Case
+    {
+        double rangeDb, expectedDb;
+    };
     for (const Case c : { Case { 12.0, -12.0 }, Case { 24.0, -15.0 } })
     {
         DeEsser d;
@@ -152,7 +158,7 @@ TEST (DeEsser, ReductionReleasesWhenTheRangeDropsToZero)
     d.configure (sibilanceConfig (-45.0, 0.0));
     auto tenMs = sine (6700.0, 0.3, 480);
     run (d, tenMs);
-    EXPECT_LT (d.gainDb, -5.0f);   // an 80 ms release, not a jump
+    EXPECT_LT (d.gainDb, -5.0f); // an 80 ms release, not a jump
 
     auto more = sine (6700.0, 0.3, 48000);
     run (d, more);

@@ -8,7 +8,10 @@ using quorvane::space::engines::DelayLine;
 
 TEST (DelayLine, SizesToThePowerOfTwoAboveTheDelayPlusHeadroom)
 {
-    const struct { int delay, size; } cases[] = { { 0, 8 }, { 1, 16 }, { 100, 128 }, { 120, 128 }, { 121, 256 }, { 4453, 8192 } };
+    const struct
+    {
+        int delay, size;
+    } cases[] = { { 0, 8 }, { 1, 16 }, { 100, 128 }, { 120, 128 }, { 121, 256 }, { 4453, 8192 } };
     for (auto c : cases)
     {
         DelayLine d;
@@ -22,9 +25,9 @@ TEST (DelayLine, IntegerReadsCountBackFromTheWriteIndex)
 {
     DelayLine d;
     d.resize (40);
-    for (int i = 1; i <= 100; ++i)  // wraps the 64-sample ring
+    for (int i = 1; i <= 100; ++i) // wraps the 64-sample ring
         d.push (static_cast<float> (i));
-    EXPECT_EQ (d.read (1), 100.0f);   // newest
+    EXPECT_EQ (d.read (1), 100.0f); // newest
     EXPECT_EQ (d.read (10), 91.0f);
     EXPECT_EQ (d.read (40), 61.0f);
     d.clear();
@@ -37,12 +40,16 @@ TEST (DelayLine, CubicReadIsExactOnIntegersAndOnStraightLines)
     DelayLine d;
     d.resize (60);
     for (int i = 0; i < 64; ++i)
-        d.push (3.0f * static_cast<float> (i));  // newest = 189
+        d.push (3.0f * static_cast<float> (i)); // newest = 189
     for (int n : { 2, 5, 17, 30 })
         EXPECT_EQ (d.readCubic (n), d.read (n)) << n;
 
     // Catmull-Rom reproduces a ramp: value 189 - 3 (delay - 1).
-    const struct { double delay; float expected; } cases[] = { { 2.25, 185.25f }, { 10.5, 160.5f }, { 20.75, 129.75f } };
+    const struct
+    {
+        double delay;
+        float expected;
+    } cases[] = { { 2.25, 185.25f }, { 10.5, 160.5f }, { 20.75, 129.75f } };
     for (auto c : cases)
         EXPECT_NEAR (d.readCubic (c.delay), c.expected, 1e-4) << c.delay;
 }
@@ -65,8 +72,8 @@ TEST (DelayLine, CubicReadOfAnImpulseIsTheCatmullRomKernel)
 TEST (DelayLine, BatchedCubicReadsEqualSingleReadsAcrossTheWrap)
 {
     quorvane::space::engines::DelayLine a, b;
-    a.resize (40);   // 64 samples
-    b.resize (100);  // 128 samples
+    a.resize (40);  // 64 samples
+    b.resize (100); // 128 samples
     std::uint32_t s = 1;
     for (int i = 0; i < 150; ++i)
     {

@@ -23,7 +23,7 @@ TEST (EngineParams, NonFiniteFieldsTakeTheirDefaultAndNothingElseChanges)
     p.decay = std::numeric_limits<float>::quiet_NaN();
     p.lpf = std::numeric_limits<float>::infinity();
     p.mode = -std::numeric_limits<float>::infinity();
-    p.mix = 250.0f;  // finite: passes unchanged, the engine clamps it
+    p.mix = 250.0f; // finite: passes unchanged, the engine clamps it
     p.width = 37.0f;
 
     const auto s = EngineParams::sanitised (p);

@@ -1,7 +1,7 @@
+#include "SignalHelpers.h"
 #include "engine/Biquad.h"
 #include "engine/Crossover.h"
 #include "engine/Svf.h"
-#include "SignalHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,11 @@ TEST (Svf, NewFilterPassesItsInput)
 
 TEST (Svf, ButterworthSectionsAreFlatInTheirPassBandAndThreeDbDownAtTheCorner)
 {
-    const struct { Svf::Kind kind; double corner, passHz; } cases[] = {
+    const struct
+    {
+        Svf::Kind kind;
+        double corner, passHz;
+    } cases[] = {
         { Svf::Kind::lowPass, 1000.0, 20.0 },
         { Svf::Kind::lowPass, 8000.0, 50.0 },
         { Svf::Kind::highPass, 150.0, 12000.0 },
@@ -56,8 +60,14 @@ TEST (Svf, ButterworthSectionsAreFlatInTheirPassBandAndThreeDbDownAtTheCorner)
 
 TEST (Svf, CornersAreLimitedToOneHertzAndJustBelowNyquist)
 {
-    const struct { double asked, designedAt; } cases[] = {
-        { 30000.0, 0.49 * fs }, { 24000.0, 0.49 * fs }, { 0.0, 1.0 }, { -50.0, 1.0 },
+    const struct
+    {
+        double asked, designedAt;
+    } cases[] = {
+        { 30000.0, 0.49 * fs },
+        { 24000.0, 0.49 * fs },
+        { 0.0, 1.0 },
+        { -50.0, 1.0 },
     };
     for (auto c : cases)
     {
@@ -134,7 +144,7 @@ TEST (Svf, FlushSilencesANotANumberStateAndRemovesTinyStates)
     auto keepsFinite = f;
     keepsFinite.flushNonFinite();
     EXPECT_EQ (keepsFinite.ic2[0], 0.0f);
-    EXPECT_EQ (keepsFinite.ic1[1], 1e-20f);  // only non-finite pairs
+    EXPECT_EQ (keepsFinite.ic1[1], 1e-20f); // only non-finite pairs
 
     f.flush();
     EXPECT_EQ (f.ic1[0], 0.0f);
@@ -180,10 +190,7 @@ TEST (Crossover, InitKeepsTheStoredFrequencyAndClearsStates)
 
 namespace
 {
-double omega (double hz, double sampleRate)
-{
-    return 2.0 * testing_signals::pi * hz / sampleRate;
-}
+double omega (double hz, double sampleRate) { return 2.0 * testing_signals::pi * hz / sampleRate; }
 
 double analogOnePole (double hz, double cutoff)
 {
@@ -205,11 +212,13 @@ TEST (MatchedLowPass, FirstOrderMatchesTheAnalogOnePoleAtDcCutoffAndNyquist)
         {
             const auto b = matchedLowPass1 (cutoff, sampleRate);
             EXPECT_NEAR (b.magnitude (omega (0.0, sampleRate)), 1.0, 1e-9) << cutoff;
-            EXPECT_NEAR (b.magnitude (omega (cutoff, sampleRate)), std::sqrt (0.5), 1e-6) << cutoff << " at " << sampleRate;
-            EXPECT_NEAR (b.magnitude (omega (sampleRate / 2, sampleRate)), analogOnePole (sampleRate / 2, cutoff), 1e-6) << cutoff;
+            EXPECT_NEAR (b.magnitude (omega (cutoff, sampleRate)), std::sqrt (0.5), 1e-6)
+                << cutoff << " at " << sampleRate;
+            EXPECT_NEAR (b.magnitude (omega (sampleRate / 2, sampleRate)), analogOnePole (sampleRate / 2, cutoff), 1e-6)
+                << cutoff;
             EXPECT_EQ (b.b2, 0.0);
             EXPECT_EQ (b.a2, 0.0);
-            EXPECT_LT (std::fabs (b.a1), 1.0);  // stable
+            EXPECT_LT (std::fabs (b.a1), 1.0); // stable
         }
 }
 
@@ -233,14 +242,16 @@ TEST (MatchedLowPass, SecondOrderMatchesTheAnalogResponseAtDcAndAtTheCutoff)
             {
                 const auto b = matchedLowPass2 (cutoff, sampleRate, q);
                 EXPECT_NEAR (b.magnitude (omega (0.0, sampleRate)), 1.0, 1e-9);
-                EXPECT_NEAR (b.magnitude (omega (cutoff, sampleRate)), q, 1e-5 * q) << cutoff << " q " << q << " at " << sampleRate;
+                EXPECT_NEAR (b.magnitude (omega (cutoff, sampleRate)), q, 1e-5 * q)
+                    << cutoff << " q " << q << " at " << sampleRate;
                 // Far above the cutoff it falls like the analog filter does.
                 if (cutoff < 1000.0)
                 {
-                    EXPECT_NEAR (toDb (b.magnitude (omega (8.0 * cutoff, sampleRate))), toDb (analogTwoPole (8.0 * cutoff, cutoff, q)), 0.5);
+                    EXPECT_NEAR (toDb (b.magnitude (omega (8.0 * cutoff, sampleRate))),
+                                 toDb (analogTwoPole (8.0 * cutoff, cutoff, q)), 0.5);
                 }
                 EXPECT_EQ (b.b2, 0.0);
-                EXPECT_LT (b.a2, 1.0);  // poles inside the unit circle
+                EXPECT_LT (b.a2, 1.0); // poles inside the unit circle
             }
 }
 
@@ -252,7 +263,8 @@ TEST (BiquadSection, RunsTheDesignedResponse)
     for (double hz : { 100.0, 2000.0, 9000.0 })
     {
         s.clear();
-        EXPECT_NEAR (sineGain ([&] (float x) { return s.tick (x); }, hz, fs), design.magnitude (omega (hz, fs)), 1e-3) << hz;
+        EXPECT_NEAR (sineGain ([&] (float x) { return s.tick (x); }, hz, fs), design.magnitude (omega (hz, fs)), 1e-3)
+            << hz;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "engine/Glide.h"
-#include "engine/RandomLfo.h"
 #include "engine/Ramp.h"
+#include "engine/RandomLfo.h"
 #include "engine/SlopeFader.h"
 #include "engine/TimeCoefficient.h"
 
@@ -16,7 +16,11 @@ TEST (TimeCoefficient, CornerCases)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const struct { double fs, ms; float expected; } cases[] = {
+    const struct
+    {
+        double fs, ms;
+        float expected;
+    } cases[] = {
         { 48000.0, 0.0, 0.0f },
         { 0.0, 10.0, 0.0f },
         { -48000.0, 10.0, 0.0f },
@@ -24,7 +28,7 @@ TEST (TimeCoefficient, CornerCases)
         { nan, 10.0, 0.0f },
         { 48000.0, inf, 0.0f },
         { 48000.0, 1e12, 0.99999994f },
-        { 48000.0, 1e-9, 0.0f },  // e^(-1/(fs t)) underflows
+        { 48000.0, 1e-9, 0.0f }, // e^(-1/(fs t)) underflows
         { 48000.0, 10.0, static_cast<float> (std::exp (-1.0 / 480.0)) },
         { 44100.0, 80.0, static_cast<float> (std::exp (-1.0 / 3528.0)) },
     };
@@ -34,7 +38,10 @@ TEST (TimeCoefficient, CornerCases)
 
 TEST (Glide, ReachesEveryTargetExactlyWithoutOvershoot)
 {
-    const struct { double from, to, ms; } cases[] = {
+    const struct
+    {
+        double from, to, ms;
+    } cases[] = {
         { 0.0, 1.0, 30.0 }, { 120.0, 300.0, 30.0 }, { 1.0, 0.99999, 8.0 }, { 5000.0, 20.0, 30.0 }, { 0.0, 1e-20, 30.0 },
     };
     for (auto c : cases)
@@ -129,7 +136,10 @@ SlopeFader fader48k (int slopeDb)
 
 TEST (SlopeFader, MapsSlopesToIndexes)
 {
-    const struct { int slope, index; } cases[] = { { 6, 1 }, { 12, 2 }, { 24, 3 }, { 0, 0 }, { 18, 0 }, { -6, 0 } };
+    const struct
+    {
+        int slope, index;
+    } cases[] = { { 6, 1 }, { 12, 2 }, { 24, 3 }, { 0, 0 }, { 18, 0 }, { -6, 0 } };
     for (auto c : cases)
     {
         auto f = fader48k (c.slope);
@@ -162,7 +172,7 @@ TEST (SlopeFader, SameSlopeDoesNothingAndANewSlopeCrossfadesWithinTensOfMillisec
     EXPECT_TRUE (f.settled);
     EXPECT_LT (samples, 0.04 * 48000);
     EXPECT_GT (samples, 0.01 * 48000);
-    EXPECT_LT (largestStep, 0.02f);  // 2 / (3 ms at 48 kHz) is about 0.014
+    EXPECT_LT (largestStep, 0.02f); // 2 / (3 ms at 48 kHz) is about 0.014
     EXPECT_EQ (f.weights[3], 1.0f);
     EXPECT_EQ (f.weights[2], 0.0f);
     EXPECT_EQ (f.mix (candidates), -1.0f);
@@ -172,7 +182,7 @@ TEST (SlopeFader, SameSlopeDoesNothingAndANewSlopeCrossfadesWithinTensOfMillisec
 TEST (SlopeFader, PrepareStartsOneHotAtTheGivenIndex)
 {
     SlopeFader f;
-    f.prepare (0.0, 2);  // a bad rate falls back to 48 kHz
+    f.prepare (0.0, 2); // a bad rate falls back to 48 kHz
     EXPECT_EQ (f.index, 2);
     EXPECT_TRUE (f.settled);
     EXPECT_FLOAT_EQ (f.coefficient, static_cast<float> (1.0 - std::exp (-1.0 / 144.0)));
@@ -194,7 +204,7 @@ TEST (RandomLfo, RestartRepeatsTheSequenceAndStaysWithinRange)
     lfo.restart();
     for (int i = 0; i < 20000; ++i)
         ASSERT_EQ (lfo.next(), first[static_cast<size_t> (i)]) << i;
-    EXPECT_EQ (first[0], 0.0);  // every run starts from 0
+    EXPECT_EQ (first[0], 0.0); // every run starts from 0
 }
 
 TEST (RandomLfo, MovesSmoothlyAndDiffersBetweenSeeds)
@@ -213,13 +223,16 @@ TEST (RandomLfo, MovesSmoothlyAndDiffersBetweenSeeds)
         previous = v;
         differ = differ || v != b.next();
     }
-    EXPECT_LT (largestStep, 1e-4);  // at most 2 * 1.875 / (0.5 s at 48 kHz)
+    EXPECT_LT (largestStep, 1e-4); // at most 2 * 1.875 / (0.5 s at 48 kHz)
     EXPECT_TRUE (differ);
 }
 
 TEST (RandomLfo, SegmentsLastAtLeastOneSample)
 {
-    const struct { double fs, minSeconds, rangeSeconds; } cases[] = {
+    const struct
+    {
+        double fs, minSeconds, rangeSeconds;
+    } cases[] = {
         { 48000.0, 0.0, 0.0 },
         { 0.0, 0.0, 1e-9 },
         { std::numeric_limits<double>::quiet_NaN(), 1e-6, 0.0 },
@@ -247,8 +260,12 @@ TEST (RandomLfoBank, EachModulatorMatchesALoneOneAcrossSegmentsAndRestarts)
 {
     // Segment lengths from one sample to thousands, so that segments end at
     // different times and sometimes together.
-    const struct { std::uint32_t seed; double minSeconds, rangeSeconds; } settings[] = {
-        { 0x9E3779B9u, 0.0, 0.0 },     { 0x7F4A7C15u, 0.0, 1e-4 }, { 3u, 1e-4, 1e-3 },
+    const struct
+    {
+        std::uint32_t seed;
+        double minSeconds, rangeSeconds;
+    } settings[] = {
+        { 0x9E3779B9u, 0.0, 0.0 },     { 0x7F4A7C15u, 0.0, 1e-4 },  { 3u, 1e-4, 1e-3 },
         { 0xC37D6E4Au, 0.001, 0.002 }, { 0xDEADBEEFu, 0.01, 0.05 }, { 12345u, 0.05, 0.0 },
     };
     constexpr int n = 6;

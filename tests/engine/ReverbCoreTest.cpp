@@ -43,7 +43,11 @@ Stereo renderFresh (const EngineParams& p, const std::vector<float>& l, const st
 
 TEST (ReverbCoreMix, GainsFollowTheMixLaw)
 {
-    struct Case { float mix; double dry, wet; };
+    struct Case
+    {
+        float mix;
+        double dry, wet;
+    };
     const Case cases[] = {
         { -10.0f, 1.0, 0.0 },
         { 0.0f, 1.0, 0.0 },
@@ -66,17 +70,19 @@ TEST (ReverbCoreMix, GainsFollowTheMixLaw)
 
 TEST (ReverbCoreMix, OnlyTheSelectedTankSoundsWithItsTrim)
 {
-    struct Case { float mode; int tank; double trim; };
+    struct Case
+    {
+        float mode;
+        int tank;
+        double trim;
+    };
     const Case cases[] = {
-        { 0.0f, 0, 1.0327614057613974 },   // +0.28 dB
-        { 0.7f, 0, 1.0327614057613974 },
-        { 1.0f, 1, 0.9120108393559098 },   // -0.8 dB
-        { 2.0f, 2, 0.7516228940182055 },   // -2.48 dB
-        { 3.0f, 3, 0.7498942093324559 },   // -2.5 dB
-        { 7.0f, 3, 0.7498942093324559 },
-        { -1.0f, 0, 1.0327614057613974 },
-        { 1.0e30f, 3, 0.7498942093324559 },
-        { -1.0e30f, 0, 1.0327614057613974 },
+        { 0.0f, 0, 1.0327614057613974 },                                     // +0.28 dB
+        { 0.7f, 0, 1.0327614057613974 },    { 1.0f, 1, 0.9120108393559098 }, // -0.8 dB
+        { 2.0f, 2, 0.7516228940182055 },                                     // -2.48 dB
+        { 3.0f, 3, 0.7498942093324559 },                                     // -2.5 dB
+        { 7.0f, 3, 0.7498942093324559 },    { -1.0f, 0, 1.0327614057613974 },
+        { 1.0e30f, 3, 0.7498942093324559 }, { -1.0e30f, 0, 1.0327614057613974 },
     };
     for (const auto& c : cases)
     {
@@ -85,7 +91,7 @@ TEST (ReverbCoreMix, OnlyTheSelectedTankSoundsWithItsTrim)
         p.mix = 100.0f;
         const auto g = ReverbCore::mixGains (p);
         for (int t = 0; t < ReverbCore::numTanks; ++t)
-            EXPECT_NEAR (g.tank[(size_t) t], t == c.tank ? 0.31622776601683794 * c.trim : 0.0, 1e-7)
+            EXPECT_NEAR (g.tank[(size_t)t], t == c.tank ? 0.31622776601683794 * c.trim : 0.0, 1e-7)
                 << "mode " << c.mode << " tank " << t;
     }
 }
@@ -120,19 +126,19 @@ TEST (ReverbCoreMix, FullyWetHasNoDryPartAndMetersSeparateDryFromWet)
     auto l = noise.block (2048, 0.5f), r = noise.block (2048, 0.5f);
     std::vector<float> outR (l.size());
     BlockMeters m;
-    core.process (l.data(), outR.data(), r.data(), (int) l.size(), p, m);
+    core.process (l.data(), outR.data(), r.data(), (int)l.size(), p, m);
     EXPECT_EQ (m.dryPeak, 0.0);
     EXPECT_EQ (m.drySumSquares, 0.0);
     EXPECT_GT (m.wetPeak, 0.0);
     EXPECT_GT (m.wetSumSquares, 0.0);
 
-    p.mix = 30.0f;   // dry at full level
+    p.mix = 30.0f; // dry at full level
     core.reset (p);
     std::vector<float> quietL (512, 0.0f), quietR (512, 0.0f);
     quietR[100] = -0.9f;
     quietL[300] = 0.4f;
     core.process (quietL.data(), nullptr, quietR.data(), 512, p, m);
-    EXPECT_FLOAT_EQ ((float) m.dryPeak, 0.9f);   // the right channel counts without a right output
+    EXPECT_FLOAT_EQ ((float)m.dryPeak, 0.9f); // the right channel counts without a right output
     EXPECT_NEAR (m.drySumSquares, 0.81 + 0.16, 1e-6);
     EXPECT_EQ (m.duckGainDb, 0.0f);
     EXPECT_EQ (m.detectorDb, -120.0f);
@@ -144,9 +150,13 @@ TEST (ReverbCore, MetersNameTheActiveTankEvenForEmptyCalls)
 {
     ReverbCore core;
     core.prepare (fs, EngineParams {});
-    struct Case { float mode; int tank; };
-    for (const Case c : { Case { 0.2f, 0 }, Case { 1.9f, 1 }, Case { 2.0f, 2 }, Case { 9.0f, 3 },
-                          Case { 1.0e30f, 3 }, Case { -5.0f, 0 }, Case { notANumber, 0 }, Case { infinity, 0 } })
+    struct Case
+    {
+        float mode;
+        int tank;
+    };
+    for (const Case c : { Case { 0.2f, 0 }, Case { 1.9f, 1 }, Case { 2.0f, 2 }, Case { 9.0f, 3 }, Case { 1.0e30f, 3 },
+                          Case { -5.0f, 0 }, Case { notANumber, 0 }, Case { infinity, 0 } })
     {
         EngineParams p;
         p.mode = c.mode;
@@ -163,7 +173,7 @@ TEST (ReverbCore, MetersNameTheActiveTankEvenForEmptyCalls)
 TEST (ReverbCore, ProcessBeforePrepareGivesSilenceAndNeutralMeters)
 {
     ReverbCore core;
-    core.reset (EngineParams {});   // nothing to reset yet
+    core.reset (EngineParams {}); // nothing to reset yet
     EXPECT_FALSE (core.isPrepared());
 
     std::vector<float> l (300, 0.7f), r (300, -0.7f), mid (300, 1.0f), side (300, 1.0f);
@@ -183,7 +193,7 @@ TEST (ReverbCore, ProcessBeforePrepareGivesSilenceAndNeutralMeters)
 
 TEST (ReverbCore, UnusableSampleRatesFallBackTo48k)
 {
-    for (double rate : { 0.0, -44100.0, (double) notANumber, (double) infinity })
+    for (double rate : { 0.0, -44100.0, (double)notANumber, (double)infinity })
     {
         ReverbCore core;
         core.prepare (rate, EngineParams {});
@@ -201,7 +211,7 @@ TEST (ReverbCore, AnySplitOfALongBlockGivesTheSameOutput)
     const auto l = noise.block (12000, 0.5f), r = noise.block (12000, 0.5f);
     for (const auto& p : { EngineParams {}, busyParams() })
     {
-        const auto whole = renderFresh (p, l, r, (int) l.size());
+        const auto whole = renderFresh (p, l, r, (int)l.size());
         for (int block : { 1, 7, 64, 255, 1000 })
         {
             const auto split = renderFresh (p, l, r, block);
@@ -224,19 +234,19 @@ TEST (ReverbCore, AliasedBuffersEqualSeparateCopies)
 
         // Mono: one buffer is left input, right input and the only output.
         auto mono = x;
-        a.process (mono.data(), nullptr, mono.data(), (int) mono.size(), p, m);
+        a.process (mono.data(), nullptr, mono.data(), (int)mono.size(), p, m);
         auto left = x, copy = x;
-        b.process (left.data(), nullptr, copy.data(), (int) left.size(), p, m);
+        b.process (left.data(), nullptr, copy.data(), (int)left.size(), p, m);
         EXPECT_EQ (mono, left);
 
         // Stereo in place: the right output overwrites the right input.
         a.reset (p);
         b.reset (p);
         auto l1 = x, r1 = y;
-        a.process (l1.data(), r1.data(), r1.data(), (int) l1.size(), p, m);
+        a.process (l1.data(), r1.data(), r1.data(), (int)l1.size(), p, m);
         auto l2 = x, r2 = y;
         std::vector<float> out2 (y.size());
-        b.process (l2.data(), out2.data(), r2.data(), (int) l2.size(), p, m);
+        b.process (l2.data(), out2.data(), r2.data(), (int)l2.size(), p, m);
         EXPECT_EQ (l1, l2);
         EXPECT_EQ (r1, out2);
     }
@@ -290,7 +300,7 @@ TEST (ReverbCore, ResetRestoresTheFreshResponse)
     Noise noise;
     render (core, noise.block (9000, 0.8f), noise.block (9000, 0.8f), p, 256);
     core.reset (p);
-    std::vector<float> x ((size_t) (0.5 * fs), 0.0f);
+    std::vector<float> x ((size_t)(0.5 * fs), 0.0f);
     x[0] = 1.0f;
     const auto again = render (core, x, x, p, 4096);
     EXPECT_EQ (again.left, fresh.left);
@@ -325,7 +335,8 @@ TEST (ReverbCore, ModeChangeCrossfadesIntoATailThatIsAlreadyThere)
 
     ReverbCore switching;
     switching.prepare (fs, plate);
-    const auto before = render (switching, { l.begin(), l.begin() + 24000 }, { r.begin(), r.begin() + 24000 }, plate, 256);
+    const auto before =
+        render (switching, { l.begin(), l.begin() + 24000 }, { r.begin(), r.begin() + 24000 }, plate, 256);
     const auto after = render (switching, { l.begin() + 24000, l.end() }, { r.begin() + 24000, r.end() }, room, 256);
 
     const auto allPlate = renderFresh (plate, l, r, 256);
@@ -360,7 +371,7 @@ TEST (ReverbCore, DeEsserKeepsWorkingUntilItsCutHasReleased)
 
     std::vector<float> hiss (4800), outR (4800);
     for (size_t i = 0; i < hiss.size(); ++i)
-        hiss[i] = (float) (0.3 * std::sin (2.0 * 3.14159265358979 * 6700.0 * (double) i / fs));
+        hiss[i] = (float)(0.3 * std::sin (2.0 * 3.14159265358979 * 6700.0 * (double)i / fs));
     BlockMeters m;
     auto block = hiss;
     core.process (block.data(), outR.data(), hiss.data(), 4800, on, m);
@@ -371,14 +382,14 @@ TEST (ReverbCore, DeEsserKeepsWorkingUntilItsCutHasReleased)
     off.deesson = 0.0f;
     block = hiss;
     core.process (block.data(), outR.data(), hiss.data(), 480, off, m);
-    EXPECT_LT (m.deessGainDb, -3.0f);   // still releasing, not dropped
+    EXPECT_LT (m.deessGainDb, -3.0f); // still releasing, not dropped
 
     for (int i = 0; i < 20; ++i)
     {
         block = hiss;
         core.process (block.data(), outR.data(), hiss.data(), 4800, off, m);
     }
-    EXPECT_EQ (m.deessGainDb, 0.0f);    // no longer fed
+    EXPECT_EQ (m.deessGainDb, 0.0f); // no longer fed
     EXPECT_EQ (m.deessLevelDb, -120.0f);
 }
 
@@ -392,7 +403,7 @@ TEST (ReverbCore, ATankThatOverflowsIsSilencedAndComesBack)
         ReverbCore core;
         core.prepare (fs, p);
 
-        Noise noise (mode == 0.0f ? 17u : (unsigned) mode);
+        Noise noise (mode == 0.0f ? 17u : (unsigned)mode);
         auto hugeL = noise.block (2048, 3.0e38f), hugeR = noise.block (2048, 3.0e38f);
         const auto blown = render (core, hugeL, hugeR, p, 256);
         for (size_t i = 0; i < blown.left.size(); ++i)
@@ -403,7 +414,7 @@ TEST (ReverbCore, ATankThatOverflowsIsSilencedAndComesBack)
         for (size_t i = 0; i < after.left.size(); ++i)
         {
             ASSERT_TRUE (std::isfinite (after.left[i]) && std::isfinite (after.right[i])) << "mode " << mode;
-            energy += (double) after.left[i] * after.left[i];
+            energy += (double)after.left[i] * after.left[i];
         }
         EXPECT_GT (energy, 1.0) << "mode " << mode;
         EXPECT_LT (energy, 1.0e6) << "mode " << mode;
@@ -429,7 +440,7 @@ TEST (ReverbCore, OutOfRangeSettingsKeepTheOutputFinite)
             {
                 ASSERT_TRUE (std::isfinite (out.left[i]) && std::isfinite (out.right[i]))
                     << "slot " << slot << " value " << extreme << " sample " << i;
-                peak = std::max ({ peak, (double) std::abs (out.left[i]), (double) std::abs (out.right[i]) });
+                peak = std::max ({ peak, (double)std::abs (out.left[i]), (double)std::abs (out.right[i]) });
             }
             EXPECT_LT (peak, 10.0) << "slot " << slot << " value " << extreme;
         }

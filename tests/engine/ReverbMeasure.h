@@ -28,12 +28,12 @@ public:
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
-        return (float) (state * (1.0 / 4294967296.0) * 2.0 - 1.0);
+        return (float)(state * (1.0 / 4294967296.0) * 2.0 - 1.0);
     }
 
     std::vector<float> block (int n, float amplitude)
     {
-        std::vector<float> x ((size_t) n);
+        std::vector<float> x ((size_t)n);
         for (auto& s : x)
             s = amplitude * next();
         return x;
@@ -49,12 +49,12 @@ struct Stereo
 };
 
 /** Runs a stereo signal through a prepared core in blocks of blockSize. */
-inline Stereo render (ReverbCore& core, std::vector<float> left, std::vector<float> right,
-                      const EngineParams& p, int blockSize)
+inline Stereo render (ReverbCore& core, std::vector<float> left, std::vector<float> right, const EngineParams& p,
+                      int blockSize)
 {
     std::vector<float> rightOut (right.size());
     BlockMeters meters;
-    const int n = (int) left.size();
+    const int n = (int)left.size();
     for (int o = 0; o < n; o += blockSize)
     {
         const int c = std::min (blockSize, n - o);
@@ -69,7 +69,7 @@ inline Stereo impulseResponse (const EngineParams& p, double sampleRate, double 
     ReverbCore core;
     core.singleTank = singleTank;
     core.prepare (sampleRate, p);
-    std::vector<float> x ((size_t) std::lround (seconds * sampleRate), 0.0f);
+    std::vector<float> x ((size_t)std::lround (seconds * sampleRate), 0.0f);
     x[0] = 1.0f;
     return render (core, x, x, p, 4096);
 }
@@ -141,7 +141,7 @@ inline double timeAt (const std::vector<double>& db, double levelDb, double fs)
 {
     for (size_t i = 0; i < db.size(); ++i)
         if (db[i] <= levelDb)
-            return (double) i / fs;
+            return (double)i / fs;
     return -1.0;
 }
 

@@ -36,7 +36,7 @@ Stereo burstThenSilence (const EngineParams& p, double seconds, bool flushToZero
     core.singleTank = true;
     core.prepare (fs, p);
     Noise noise (41u);
-    std::vector<float> l ((size_t) (seconds * fs), 0.0f), r (l.size(), 0.0f);
+    std::vector<float> l ((size_t)(seconds * fs), 0.0f), r (l.size(), 0.0f);
     for (size_t i = 0; i < 4800; ++i)
     {
         l[i] = noise.next() * 0.7f;
@@ -73,7 +73,7 @@ TEST (ReverbTail, DecaysToExactZeroWithoutSubnormalsWhateverTheFloatMode)
             {
                 for (float s : *y)
                     ASSERT_NE (std::fpclassify (s), FP_SUBNORMAL) << "mode " << mode;
-                for (size_t i = (size_t) ((seconds - 2.0) * fs); i < y->size(); ++i)
+                for (size_t i = (size_t)((seconds - 2.0) * fs); i < y->size(); ++i)
                     ASSERT_EQ ((*y)[i], 0.0f) << "mode " << mode << " busy " << busy << " sample " << i;
             }
         }
@@ -95,19 +95,19 @@ TEST (ReverbTail, SixtySecondsOfNoiseAtExtremeSettingsStayBounded)
         ReverbCore core;
         core.singleTank = true;
         core.prepare (fs, p);
-        Noise noise (mode == 0.0f ? 1u : (unsigned) (mode * 1000.0f));
+        Noise noise (mode == 0.0f ? 1u : (unsigned)(mode * 1000.0f));
         double peak = 0.0, early = 0.0, late = 0.0;
-        const int block = 4800, blocks = 600;   // 60 s
+        const int block = 4800, blocks = 600; // 60 s
         for (int b = 0; b < blocks; ++b)
         {
             auto l = noise.block (block, 0.25f), r = noise.block (block, 0.25f);
-            std::vector<float> outR ((size_t) block);
+            std::vector<float> outR ((size_t)block);
             BlockMeters m;
             core.process (l.data(), outR.data(), r.data(), block, p, m);
             for (int i = 0; i < block; ++i)
             {
-                ASSERT_TRUE (std::isfinite (l[(size_t) i]) && std::isfinite (outR[(size_t) i])) << "mode " << mode;
-                peak = std::max ({ peak, (double) std::abs (l[(size_t) i]), (double) std::abs (outR[(size_t) i]) });
+                ASSERT_TRUE (std::isfinite (l[(size_t)i]) && std::isfinite (outR[(size_t)i])) << "mode " << mode;
+                peak = std::max ({ peak, (double)std::abs (l[(size_t)i]), (double)std::abs (outR[(size_t)i]) });
             }
             if (b >= 200 && b < 300)
                 early += m.wetSumSquares;
@@ -115,6 +115,6 @@ TEST (ReverbTail, SixtySecondsOfNoiseAtExtremeSettingsStayBounded)
                 late += m.wetSumSquares;
         }
         EXPECT_LT (peak, 8.0) << "mode " << mode;
-        EXPECT_LT (late / early, 1.5) << "mode " << mode;   // no slow build-up
+        EXPECT_LT (late / early, 1.5) << "mode " << mode; // no slow build-up
     }
 }

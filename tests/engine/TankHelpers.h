@@ -54,7 +54,8 @@ struct Stereo
 /** The response to a unit impulse at sample 0, `length` samples long. */
 inline Stereo impulseResponse (Tank& t, int length, int block = 256)
 {
-    Stereo out { std::vector<float> (static_cast<std::size_t> (length)), std::vector<float> (static_cast<std::size_t> (length)) };
+    Stereo out { std::vector<float> (static_cast<std::size_t> (length)),
+                 std::vector<float> (static_cast<std::size_t> (length)) };
     std::vector<float> in (static_cast<std::size_t> (length), 0.0f);
     if (length > 0)
         in[0] = 1.0f;

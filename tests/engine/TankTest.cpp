@@ -69,8 +69,8 @@ TEST (Tank, EveryVoicingRingsOutAFiniteDecayingTail)
         const double early = rms (r.left, 0.0, 0.25);
         EXPECT_GT (early, 1e-4);
         EXPECT_GT (rms (r.right, 0.0, 0.25), 1e-4);
-        EXPECT_LT (rms (r.left, 2.75, 3.0), early * 1e-4);  // more than 80 dB down
-        EXPECT_NE (r.left, r.right);  // a stereo tail
+        EXPECT_LT (rms (r.left, 2.75, 3.0), early * 1e-4); // more than 80 dB down
+        EXPECT_NE (r.left, r.right);                       // a stereo tail
     }
 }
 
@@ -89,11 +89,13 @@ TEST (Tank, EveryRateGivesAFiniteDecayingTail)
 
 TEST (Tank, DecayTimeMatchesTheSetting)
 {
-    const struct { int tank; float decay; } cases[] = {
-        { plateTank, 1.0f }, { plateTank, 2.0f }, { plateTank, 4.0f },
-        { hallTank, 1.0f }, { hallTank, 2.0f }, { hallTank, 4.0f },
-        { ambienceTank, 2.0f },
-        { roomTank, 1.0f }, { roomTank, 2.0f }, { roomTank, 4.0f },
+    const struct
+    {
+        int tank;
+        float decay;
+    } cases[] = {
+        { plateTank, 1.0f }, { plateTank, 2.0f },    { plateTank, 4.0f }, { hallTank, 1.0f }, { hallTank, 2.0f },
+        { hallTank, 4.0f },  { ambienceTank, 2.0f }, { roomTank, 1.0f },  { roomTank, 2.0f }, { roomTank, 4.0f },
     };
     for (auto c : cases)
     {
@@ -126,7 +128,12 @@ TEST (Tank, PlainTapsStartExactlyAtTheirFirstTap)
     // At predelay 0 the impulse leaves the pre-delay after one sample and
     // reaches delay 1 of both halves at once; the earliest tap on delay 1
     // sets the onset. Rows: Hall left 266, right 353; Room left 150, right 190.
-    const struct { int tank; double sampleRate; int left, right; } cases[] = {
+    const struct
+    {
+        int tank;
+        double sampleRate;
+        int left, right;
+    } cases[] = {
         { hallTank, 48000.0, 266, 353 }, { hallTank, 96000.0, 266, 353 }, { hallTank, 44100.0, 266, 353 },
         { roomTank, 48000.0, 150, 190 }, { roomTank, 96000.0, 150, 190 }, { roomTank, 44100.0, 150, 190 },
     };
@@ -135,15 +142,26 @@ TEST (Tank, PlainTapsStartExactlyAtTheirFirstTap)
         auto tank = builtTank (c.tank, c.sampleRate, paramsFor (c.tank));
         const auto r = impulseResponse (*tank, static_cast<int> (0.05 * c.sampleRate));
         const double k = c.sampleRate / 29761.0 * voicingFor (c.tank).size;
-        EXPECT_EQ (firstNonZero (r.left), 1 + static_cast<int> (std::round (c.left * k))) << c.tank << " at " << c.sampleRate;
-        EXPECT_EQ (firstNonZero (r.right), 1 + static_cast<int> (std::round (c.right * k))) << c.tank << " at " << c.sampleRate;
+        EXPECT_EQ (firstNonZero (r.left), 1 + static_cast<int> (std::round (c.left * k)))
+            << c.tank << " at " << c.sampleRate;
+        EXPECT_EQ (firstNonZero (r.right), 1 + static_cast<int> (std::round (c.right * k)))
+            << c.tank << " at " << c.sampleRate;
     }
 }
 
 TEST (Tank, PredelayIsAtLeastOneSampleAndAtMostOneHundredMilliseconds)
 {
-    const struct { double ms; int samples; } cases[] = {
-        { 0.0, 1 }, { -5.0, 1 }, { 0.01, 1 }, { 10.0, 480 }, { 100.0, 4800 }, { 250.0, 4800 },
+    const struct
+    {
+        double ms;
+        int samples;
+    } cases[] = {
+        { 0.0, 1 },
+        { -5.0, 1 },
+        { 0.01, 1 },
+        { 10.0, 480 },
+        { 100.0, 4800 },
+        { 250.0, 4800 },
         { std::numeric_limits<double>::quiet_NaN(), 1 },
     };
     for (auto c : cases)
@@ -170,13 +188,15 @@ TEST (Tank, PredelayIsAtLeastOneSampleAndAtMostOneHundredMilliseconds)
 
 TEST (Tank, DiffusionFollowsTheDensity)
 {
-    const struct { int tank; double density; float input1, input2, onset; } cases[] = {
-        { plateTank, 0.0, 0.0f, 0.0f, 0.0f },
-        { plateTank, 1.0, 0.75f, 0.625f, 0.6f },
-        { plateTank, 1.25, 0.9375f, 0.78125f, 0.75f },
-        { plateTank, 3.0, 0.9375f, 0.78125f, 0.75f },
-        { hallTank, 1.0, 0.375f, 0.3125f, 0.3f },
-        { hallTank, 0.0, 0.0f, 0.0f, 0.0f },
+    const struct
+    {
+        int tank;
+        double density;
+        float input1, input2, onset;
+    } cases[] = {
+        { plateTank, 0.0, 0.0f, 0.0f, 0.0f },          { plateTank, 1.0, 0.75f, 0.625f, 0.6f },
+        { plateTank, 1.25, 0.9375f, 0.78125f, 0.75f }, { plateTank, 3.0, 0.9375f, 0.78125f, 0.75f },
+        { hallTank, 1.0, 0.375f, 0.3125f, 0.3f },      { hallTank, 0.0, 0.0f, 0.0f, 0.0f },
     };
     for (auto c : cases)
     {
@@ -193,9 +213,14 @@ TEST (Tank, DiffusionFollowsTheDensity)
 
 TEST (Tank, DecayGainIsHeldBelowOneAndSetsTheAutomaticDiffusion)
 {
-    const struct { int tank; double gain; float held, diffusion2; } cases[] = {
-        { plateTank, 1.5, 0.97f, 0.5f }, { plateTank, 0.2, 0.2f, 0.35f }, { plateTank, 0.0, 0.0f, 0.25f },
-        { plateTank, -1.0, 0.0f, 0.25f }, { hallTank, 1.5, 0.97f, 0.3f }, { roomTank, 0.5, 0.5f, 0.25f },
+    const struct
+    {
+        int tank;
+        double gain;
+        float held, diffusion2;
+    } cases[] = {
+        { plateTank, 1.5, 0.97f, 0.5f },    { plateTank, 0.2, 0.2f, 0.35f }, { plateTank, 0.0, 0.0f, 0.25f },
+        { plateTank, -1.0, 0.0f, 0.25f },   { hallTank, 1.5, 0.97f, 0.3f },  { roomTank, 0.5, 0.5f, 0.25f },
         { ambienceTank, 0.3, 0.3f, 0.45f },
     };
     for (auto c : cases)
@@ -280,8 +305,8 @@ TEST (Tank, LengthsScaleWithTheRateAndSize)
         }
     Tank at96;
     at96.build (96000.0, voicingFor (plateTank));
-    EXPECT_EQ (at96.onsetLength (0), 71);  // the first prime from ceil(0.7 * 96) = 68
-    EXPECT_EQ (at96.onsetLength (1), 97);  // from 96
+    EXPECT_EQ (at96.onsetLength (0), 71); // the first prime from ceil(0.7 * 96) = 68
+    EXPECT_EQ (at96.onsetLength (1), 97); // from 96
 }
 
 TEST (Tank, LowCutSlopeChangeCrossfadesWithoutAStep)
@@ -291,7 +316,8 @@ TEST (Tank, LowCutSlopeChangeCrossfadesWithoutAStep)
     const int n = static_cast<int> (0.6 * fs);
     std::vector<float> in (static_cast<std::size_t> (n)), l (in.size()), r (in.size());
     for (int i = 0; i < n; ++i)
-        in[static_cast<std::size_t> (i)] = static_cast<float> (0.5 * std::sin (2.0 * 3.14159265358979 * 110.0 * i / fs));
+        in[static_cast<std::size_t> (i)] =
+            static_cast<float> (0.5 * std::sin (2.0 * 3.14159265358979 * 110.0 * i / fs));
 
     const int change = static_cast<int> (0.5 * fs);
     tank->process (in.data(), in.data(), l.data(), r.data(), change);
@@ -307,7 +333,8 @@ TEST (Tank, LowCutSlopeChangeCrossfadesWithoutAStep)
     auto largestStep = [&] (int from, int to) {
         float largest = 0.0f;
         for (int i = from + 1; i < to; ++i)
-            largest = std::max (largest, std::fabs (l[static_cast<std::size_t> (i)] - l[static_cast<std::size_t> (i - 1)]));
+            largest =
+                std::max (largest, std::fabs (l[static_cast<std::size_t> (i)] - l[static_cast<std::size_t> (i - 1)]));
         return largest;
     };
     EXPECT_LE (largestStep (change, change + fade), 1.05f * largestStep (change - fade, change));
@@ -362,9 +389,12 @@ TEST (Tank, LowPassRemovesHighFrequenciesFromTheTail)
 
 TEST (Tank, CornersAtOrBelowZeroStayStable)
 {
-    const struct { double lowCut, lowPass; } cases[] = {
-        { 0.0, 20000.0 }, { -100.0, 20000.0 }, { 150.0, 0.0 }, { 150.0, -5.0 }, { -1.0, -1.0 },
-        { std::numeric_limits<double>::quiet_NaN(), 20000.0 },
+    const struct
+    {
+        double lowCut, lowPass;
+    } cases[] = {
+        { 0.0, 20000.0 }, { -100.0, 20000.0 }, { 150.0, 0.0 },
+        { 150.0, -5.0 },  { -1.0, -1.0 },      { std::numeric_limits<double>::quiet_NaN(), 20000.0 },
     };
     for (auto c : cases)
         for (int slope : { 6, 12, 24 })
@@ -405,11 +435,11 @@ TEST (Tank, BassChangesStepEveryThirtyTwoSamples)
     t.process (zeros.data(), zeros.data(), l.data(), r.data(), 1);
     EXPECT_DOUBLE_EQ (t.getBassMultiplier(), std::pow (2.0, 1.0 / 64.0));
     t.process (zeros.data(), zeros.data(), l.data(), r.data(), 63 * 32);
-    EXPECT_EQ (t.getBassMultiplier(), 2.0);  // never past the target
+    EXPECT_EQ (t.getBassMultiplier(), 2.0); // never past the target
 
-    s.bass = 0.25;  // limited to 0.5
+    s.bass = 0.25; // limited to 0.5
     t.apply (s, 0.5);
-    t.reset();  // finishes the glide
+    t.reset(); // finishes the glide
     EXPECT_EQ (t.getBassMultiplier(), 0.5);
 }
 

@@ -1,6 +1,6 @@
+#include "engine/Voicing.h"
 #include "engine/DecayModel.h"
 #include "engine/EngineParams.h"
-#include "engine/Voicing.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,13 @@ constexpr double tonePoints[] = { 1500, 2200, 3300, 5000, 7500, 11000, 16000, 20
 
 TEST (TankSelection, ModeIsLimitedBeforeItIsTruncated)
 {
-    const struct { float mode; int tank; } cases[] = {
-        { 0.7f, 0 }, { 2.0f, 2 }, { 7.0f, 3 }, { -1.0f, 0 }, { 1.0f, 1 }, { 2.999f, 2 },
-        { 3.0f, 3 }, { 1e30f, 3 }, { -1e30f, 0 }, { inf, 3 }, { -inf, 0 }, { notANumber, 0 },
+    const struct
+    {
+        float mode;
+        int tank;
+    } cases[] = {
+        { 0.7f, 0 }, { 2.0f, 2 },  { 7.0f, 3 },   { -1.0f, 0 }, { 1.0f, 1 }, { 2.999f, 2 },
+        { 3.0f, 3 }, { 1e30f, 3 }, { -1e30f, 0 }, { inf, 3 },   { -inf, 0 }, { notANumber, 0 },
     };
     for (auto c : cases)
     {
@@ -32,9 +36,13 @@ TEST (TankSelection, ModeIsLimitedBeforeItIsTruncated)
 
 TEST (TankSelection, SlopeChoicesMapToSixTwelveOrTwentyFour)
 {
-    const struct { float choice; int db; } cases[] = {
-        { 0.0f, 6 }, { 0.9f, 6 }, { -5.0f, 6 }, { 1.0f, 12 }, { 1.5f, 12 }, { 2.0f, 24 },
-        { 7.0f, 24 }, { 1e20f, 24 }, { inf, 24 }, { -inf, 6 }, { notANumber, 6 },
+    const struct
+    {
+        float choice;
+        int db;
+    } cases[] = {
+        { 0.0f, 6 },  { 0.9f, 6 },   { -5.0f, 6 }, { 1.0f, 12 }, { 1.5f, 12 },      { 2.0f, 24 },
+        { 7.0f, 24 }, { 1e20f, 24 }, { inf, 24 },  { -inf, 6 },  { notANumber, 6 },
     };
     for (auto c : cases)
         EXPECT_EQ (EngineParams::slopeDb (c.choice), c.db) << c.choice;
@@ -45,8 +53,8 @@ TEST (Voicings, HoldTheirConstants)
     const struct
     {
         bool onset, motion;
-        double size, modulationScale, toneScale, bandwidthScale, toneFloorHz, diffusionScale,
-            decayDiffusionScale, decayDiffusion2, lfoRate, crossFeed;
+        double size, modulationScale, toneScale, bandwidthScale, toneFloorHz, diffusionScale, decayDiffusionScale,
+            decayDiffusion2, lfoRate, crossFeed;
         int earlyCount, tapCount;
         bool shaped;
     } expected[] = {
@@ -85,7 +93,7 @@ TEST (Voicings, HoldTheirConstants)
     EXPECT_EQ (a.earlyModulationMs, 3.0);
     EXPECT_EQ (a.earlyLfoSeconds, 2.0);
     EXPECT_EQ (a.earlyLfoGroup, 4);
-    EXPECT_EQ (voicingFor (-3).size, 1.0);  // out of range: nearest tank
+    EXPECT_EQ (voicingFor (-3).size, 1.0); // out of range: nearest tank
     EXPECT_EQ (voicingFor (9).size, 0.9);
 }
 
@@ -93,7 +101,15 @@ TEST (Voicings, TapTablesMatchTheirChecksums)
 {
     // Per side: rows, sum of lines, of positions, of gains (dB), of signs and
     // of modulation times.
-    const struct { int tank; bool left; int rows, lines, positions; double gains; int signs; double modulation; } cases[] = {
+    const struct
+    {
+        int tank;
+        bool left;
+        int rows, lines, positions;
+        double gains;
+        int signs;
+        double modulation;
+    } cases[] = {
         { hallTank, true, 10, 17, 16192, 1.0, -2, 18.0 },
         { hallTank, false, 10, 17, 15471, 1.0, -2, 18.0 },
         { roomTank, true, 13, 19, 17362, 14.0, -1, 0.0 },
@@ -128,15 +144,16 @@ TEST (Voicings, TapTableSpotChecks)
 {
     const auto hall = voicingFor (hallTank);
     const auto room = voicingFor (roomTank);
-    const struct { const TapRow& row; int line, position; double gainDb, sign, modulationMs; } cases[] = {
-        { hall.tapsLeft[0], 1, 266, -5, +1, 0 },
-        { hall.tapsLeft[3], 0, 1990, -4, -1, 6 },
-        { hall.tapsLeft[7], 5, 1996, 4, +1, 6 },
-        { hall.tapsRight[4], 0, 3100, -1, +1, 6 },
-        { hall.tapsRight[9], 5, 121, 4, -1, 0 },
-        { room.tapsLeft[2], 1, 600, 0, +1, 0 },
-        { room.tapsLeft[9], 3, 1913, 7, -1, 0 },
-        { room.tapsRight[0], 0, 190, -2, +1, 0 },
+    const struct
+    {
+        const TapRow& row;
+        int line, position;
+        double gainDb, sign, modulationMs;
+    } cases[] = {
+        { hall.tapsLeft[0], 1, 266, -5, +1, 0 },  { hall.tapsLeft[3], 0, 1990, -4, -1, 6 },
+        { hall.tapsLeft[7], 5, 1996, 4, +1, 6 },  { hall.tapsRight[4], 0, 3100, -1, +1, 6 },
+        { hall.tapsRight[9], 5, 121, 4, -1, 0 },  { room.tapsLeft[2], 1, 600, 0, +1, 0 },
+        { room.tapsLeft[9], 3, 1913, 7, -1, 0 },  { room.tapsRight[0], 0, 190, -2, +1, 0 },
         { room.tapsRight[12], 5, 121, 3, -1, 0 },
     };
     for (const auto& c : cases)
@@ -151,9 +168,13 @@ TEST (Voicings, TapTableSpotChecks)
 
 TEST (DecayLimits, ClampPerTank)
 {
-    const struct { int tank; double decay, expected; } cases[] = {
-        { plateTank, 0.3, 0.6 }, { hallTank, 0.3, 0.3 }, { roomTank, 25.0, 10.0 }, { ambienceTank, 0.1, 0.25 },
-        { plateTank, 11.0, 10.0 }, { hallTank, 4.0, 4.0 },
+    const struct
+    {
+        int tank;
+        double decay, expected;
+    } cases[] = {
+        { plateTank, 0.3, 0.6 },     { hallTank, 0.3, 0.3 },    { roomTank, 25.0, 10.0 },
+        { ambienceTank, 0.1, 0.25 }, { plateTank, 11.0, 10.0 }, { hallTank, 4.0, 4.0 },
     };
     for (auto c : cases)
         EXPECT_EQ (clampDecay (c.tank, c.decay), c.expected) << c.tank << " " << c.decay;
@@ -184,7 +205,7 @@ TEST (DecayModel, ReturnsTheTabulatedGainAtEveryGridPoint)
             EXPECT_NEAR (sum, rowSums[t][k], 2e-6) << "tank " << t << " D" << k;
         }
 
-    const double shortSums[] = { 0.133173, 0.493491, 0.117116 };  // D-1
+    const double shortSums[] = { 0.133173, 0.493491, 0.117116 }; // D-1
     for (int t = hallTank; t <= roomTank; ++t)
     {
         double sum = 0.0;
@@ -199,19 +220,18 @@ TEST (DecayModel, ReturnsTheTabulatedGainAtEveryGridPoint)
 
 TEST (DecayModel, SpotValues)
 {
-    const struct { int tank, k; double tone, gain; } cases[] = {
-        { plateTank, 5, 5000, 0.515191 },
-        { plateTank, 10, 20000, 0.880716 },
-        { plateTank, 2, 1500, 0.171698 },
-        { hallTank, 0, 11000, 0.025276 },
-        { hallTank, 8, 3300, 0.795831 },
-        { ambienceTank, 4, 16000, 0.649799 },
-        { ambienceTank, 9, 2200, 0.948256 },
-        { roomTank, 6, 7500, 0.662572 },
-        { roomTank, 1, 1500, 0.101207 },
+    const struct
+    {
+        int tank, k;
+        double tone, gain;
+    } cases[] = {
+        { plateTank, 5, 5000, 0.515191 },    { plateTank, 10, 20000, 0.880716 }, { plateTank, 2, 1500, 0.171698 },
+        { hallTank, 0, 11000, 0.025276 },    { hallTank, 8, 3300, 0.795831 },    { ambienceTank, 4, 16000, 0.649799 },
+        { ambienceTank, 9, 2200, 0.948256 }, { roomTank, 6, 7500, 0.662572 },    { roomTank, 1, 1500, 0.101207 },
     };
     for (auto c : cases)
-        EXPECT_NEAR (decayModel (c.tank, decayPoint (c.k), c.tone), c.gain, 1e-9) << c.tank << " D" << c.k << " " << c.tone;
+        EXPECT_NEAR (decayModel (c.tank, decayPoint (c.k), c.tone), c.gain, 1e-9)
+            << c.tank << " D" << c.k << " " << c.tone;
     EXPECT_NEAR (decayModel (plateTank, 2.0, 5000.0), 0.515191, 1e-9);
     EXPECT_NEAR (decayPoint (-4), 0.11037837291689719, 1e-15);
     EXPECT_NEAR (decayPoint (5), 2.0, 1e-15);
@@ -260,8 +280,14 @@ TEST (ToneMap, DampingFrequencyInvertsTheVoicingsToneMap)
     EXPECT_NEAR (voicingFor (hallTank).mapTone (dampingFrequency (hallTank, 9000.0f)), 5400.0, 1e-9);
 
     // Within each tone control's range the tank's damping corner is the setting.
-    const struct { int tank; double lo, hi; } ranges[] = {
-        { hallTank, 1800, 5400 }, { ambienceTank, 1800, 11000 }, { roomTank, 1850, 20000 },
+    const struct
+    {
+        int tank;
+        double lo, hi;
+    } ranges[] = {
+        { hallTank, 1800, 5400 },
+        { ambienceTank, 1800, 11000 },
+        { roomTank, 1850, 20000 },
     };
     for (auto r : ranges)
     {
@@ -293,9 +319,13 @@ TEST (ToneMap, ShapedMapIsLogarithmicBelowThePivot)
 
 TEST (ToneMap, ToneFloorOfTheCalibration)
 {
-    const struct { int tank; double hz, expected; } cases[] = {
+    const struct
+    {
+        int tank;
+        double hz, expected;
+    } cases[] = {
         { hallTank, 3000, 2000.0 / 0.27 }, { plateTank, 3000, 3000 }, { ambienceTank, 3000, 2000.0 / 0.55 },
-        { roomTank, 3000, 3000 }, { roomTank, 1500, 2000 }, { hallTank, 9000, 9000 },
+        { roomTank, 3000, 3000 },          { roomTank, 1500, 2000 },  { hallTank, 9000, 9000 },
     };
     for (auto c : cases)
         EXPECT_DOUBLE_EQ (toneFloor (c.tank, c.hz), c.expected) << c.tank << " " << c.hz;
@@ -314,7 +344,7 @@ TEST (EffectiveSettings, LowCutLowPassAndDecayGain)
     p.lpf = 20000.0f;
     EXPECT_EQ (p.effectiveLowPass(), 19999.0);
 
-    p.tone = 1800.0f;  // below the Hall's floor of 2000 / 0.27 Hz once mapped
+    p.tone = 1800.0f; // below the Hall's floor of 2000 / 0.27 Hz once mapped
     p.decay = 2.0f;
     EXPECT_EQ (p.decayGain (hallTank), decayModel (hallTank, 2.0, 2000.0 / 0.27));
     EXPECT_EQ (p.decayGain (plateTank), decayModel (plateTank, 2.0, 1800.0));
@@ -322,7 +352,11 @@ TEST (EffectiveSettings, LowCutLowPassAndDecayGain)
 
 TEST (EffectiveSettings, DeessBand)
 {
-    const struct { float lo, hi; double centre, q; } cases[] = {
+    const struct
+    {
+        float lo, hi;
+        double centre, q;
+    } cases[] = {
         { 5000, 9000, std::sqrt (5000.0 * 9000.0), std::sqrt (5000.0 * 9000.0) / 4000.0 },
         { 5000, 5100, std::sqrt (5000.0 * 5750.0), std::sqrt (5000.0 * 5750.0) / 750.0 },
         { 500, 800, std::sqrt (1000.0 * 1150.0), 7.14920 },

@@ -28,8 +28,8 @@ void audioThread (MeterFeed& feed, reverb::DspLoad& load, std::atomic<bool>& don
         for (int i = 0; i < blockSize; ++i)
         {
             feed.rings[0]->push (next);
-            mid[(size_t) i] = next;
-            side[(size_t) i] = -next;
+            mid[(size_t)i] = next;
+            side[(size_t)i] = -next;
             next += 1.0f;
         }
         feed.pushMidSide (mid.data(), side.data(), blockSize);
@@ -78,12 +78,12 @@ TEST (Handoff, ReaderSeesOnlyWholeFramesAndUnbrokenSnapshots)
         for (int r = 0; r < 3; ++r)
         {
             AnalyserRing::Taken info;
-            if (! feed.rings[(size_t) r]->take (taken.data(), info))
+            if (! feed.rings[(size_t)r]->take (taken.data(), info))
                 continue;
             ASSERT_EQ (info.length, 1 << info.order);
             const float sign = r == 2 ? -1.0f : 1.0f;
             for (int i = 1; i < info.length; ++i)
-                ASSERT_EQ (taken[(size_t) i] - taken[(size_t) i - 1], sign) << "ring " << r << " at " << i;
+                ASSERT_EQ (taken[(size_t)i] - taken[(size_t)i - 1], sign) << "ring " << r << " at " << i;
             ++snapshots;
         }
 

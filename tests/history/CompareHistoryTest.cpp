@@ -19,10 +19,7 @@ juce::ValueTree stateWithMix (double mix)
     return t;
 }
 
-double mixOf (const juce::ValueTree& t)
-{
-    return t.getProperty ("mix", -1.0);
-}
+double mixOf (const juce::ValueTree& t) { return t.getProperty ("mix", -1.0); }
 
 // A stand-in for the plug-in: one live state tree that the history captures
 // and restores, with every callback recorded.
@@ -31,8 +28,7 @@ struct Rig
     explicit Rig (CompareHistory::Options options = {})
     {
         history = std::make_unique<CompareHistory> (
-            options,
-            [this] { return live.createCopy(); },
+            options, [this] { return live.createCopy(); },
             [this] (const juce::ValueTree& t) {
                 live = t.createCopy();
                 if (onRestore)
@@ -217,8 +213,8 @@ TEST (CompareHistory, UndoListKeepsTheNewestStepsUpToItsDepth)
         SCOPED_TRACE (testing::Message() << "depth " << c.depth << ", edits " << c.edits);
         const auto& undo = rig.history->activeHistory().undo;
         ASSERT_EQ (undo.size(), c.kept);
-        EXPECT_EQ (mixOf (undo.front().state), (double) (c.edits - (int) c.kept));
-        EXPECT_EQ (mixOf (undo.back().state), (double) (c.edits - 1));
+        EXPECT_EQ (mixOf (undo.front().state), (double)(c.edits - (int)c.kept));
+        EXPECT_EQ (mixOf (undo.back().state), (double)(c.edits - 1));
     }
 }
 
@@ -376,12 +372,25 @@ TEST (CompareHistory, WhichOperationsReportAReasonAndWhichOnlyNotify)
     };
     const Case cases[] = {
         { "settled edit", {}, oneStep, {} },
-        { "gesture", {}, [] (Rig& r) { r.history->beginGesture ("g"); r.set (41.0); r.history->endGesture(); }, {} },
+        { "gesture",
+          {},
+          [] (Rig& r) {
+              r.history->beginGesture ("g");
+              r.set (41.0);
+              r.history->endGesture();
+          },
+          {} },
         { "register switch", {}, [] (Rig& r) { r.history->selectRegister (3); }, { Reason::RegisterSwitch } },
         { "undo", oneStep, [] (Rig& r) { r.history->undo(); }, { Reason::Undo } },
         { "redo", undone, [] (Rig& r) { r.history->redo(); }, { Reason::Redo } },
-        { "store into the active register", {}, [] (Rig& r) { r.history->storeAsStep (0, stateWithMix (9.0), "Load"); }, { Reason::Store } },
-        { "store into another register", {}, [] (Rig& r) { r.history->storeAsStep (1, stateWithMix (9.0), "Load"); }, { Reason::Store } },
+        { "store into the active register",
+          {},
+          [] (Rig& r) { r.history->storeAsStep (0, stateWithMix (9.0), "Load"); },
+          { Reason::Store } },
+        { "store into another register",
+          {},
+          [] (Rig& r) { r.history->storeAsStep (1, stateWithMix (9.0), "Load"); },
+          { Reason::Store } },
         { "register copy", {}, [] (Rig& r) { r.history->copyRegister (0, 1); }, { Reason::Store } },
         { "restore", {}, [] (Rig& r) { r.history->restoreFrom (r.history->toTree()); }, { Reason::Restored } },
         { "clear histories", oneStep, [] (Rig& r) { r.history->clearHistories(); }, {} },
@@ -526,9 +535,9 @@ TEST (CompareHistory, SerialisedForm)
     EXPECT_EQ (tree.getPropertyName (0).toString(), "schema");
     EXPECT_EQ (tree.getPropertyName (1).toString(), "count");
     EXPECT_EQ (tree.getPropertyName (2).toString(), "active");
-    EXPECT_EQ ((int) tree["schema"], 1);
-    EXPECT_EQ ((int) tree["count"], 4);
-    EXPECT_EQ ((int) tree["active"], 2);
+    EXPECT_EQ ((int)tree["schema"], 1);
+    EXPECT_EQ ((int)tree["count"], 4);
+    EXPECT_EQ ((int)tree["active"], 2);
 
     ASSERT_EQ (tree.getNumChildren(), 2);
     const auto live = tree.getChild (0);
@@ -544,7 +553,7 @@ TEST (CompareHistory, SerialisedForm)
     {
         const auto snap = snaps.getChild (i);
         EXPECT_TRUE (snap.hasType ("Snap"));
-        EXPECT_EQ ((int) snap["i"], i);
+        EXPECT_EQ ((int)snap["i"], i);
         EXPECT_EQ (rig.snapMix (i), expected[i]) << "register " << i;
     }
 }
@@ -599,8 +608,18 @@ TEST (CompareHistory, RestoreFromUntrustedTrees)
     };
     const Case cases[] = {
         { "as written", tree ([] (auto&) {}), Result::Restored, 1, 40.0, { 0 } },
-        { "no schema", tree ([] (auto& t) { t.removeProperty ("schema", nullptr); }), Result::Restored, 1, 40.0, { 0 } },
-        { "newer schema", tree ([] (auto& t) { t.setProperty ("schema", 2, nullptr); }), Result::RestoredNewerSchema, 1, 40.0, { 0 } },
+        { "no schema",
+          tree ([] (auto& t) { t.removeProperty ("schema", nullptr); }),
+          Result::Restored,
+          1,
+          40.0,
+          { 0 } },
+        { "newer schema",
+          tree ([] (auto& t) { t.setProperty ("schema", 2, nullptr); }),
+          Result::RestoredNewerSchema,
+          1,
+          40.0,
+          { 0 } },
         { "active 7", tree ([] (auto& t) { t.setProperty ("active", 7, nullptr); }), Result::Restored, 0, 40.0, {} },
         { "active -1", tree ([] (auto& t) { t.setProperty ("active", -1, nullptr); }), Result::Restored, 0, 40.0, {} },
         { "snap indices out of range",
@@ -611,13 +630,29 @@ TEST (CompareHistory, RestoreFromUntrustedTrees)
               stray.appendChild (stateWithMix (1.0), nullptr);
               snaps.appendChild (stray, nullptr); // no index
           }),
-          Result::Restored, 1, 40.0, {} },
+          Result::Restored,
+          1,
+          40.0,
+          {} },
         { "snap for the active register",
           tree ([] (auto& t) { t.getChildWithName ("Snaps").getChild (0).setProperty ("i", 1, nullptr); }),
-          Result::Restored, 1, 40.0, {} },
+          Result::Restored,
+          1,
+          40.0,
+          {} },
         { "wrong type", tree ([] (auto& t) { t = juce::ValueTree ("Other"); }), Result::Rejected, 0, 99.0, { 2 } },
-        { "no Live", tree ([] (auto& t) { t.removeChild (t.getChildWithName ("Live"), nullptr); }), Result::Rejected, 0, 99.0, { 2 } },
-        { "empty Live", tree ([] (auto& t) { t.getChildWithName ("Live").removeAllChildren (nullptr); }), Result::Rejected, 0, 99.0, { 2 } },
+        { "no Live",
+          tree ([] (auto& t) { t.removeChild (t.getChildWithName ("Live"), nullptr); }),
+          Result::Rejected,
+          0,
+          99.0,
+          { 2 } },
+        { "empty Live",
+          tree ([] (auto& t) { t.getChildWithName ("Live").removeAllChildren (nullptr); }),
+          Result::Rejected,
+          0,
+          99.0,
+          { 2 } },
         { "invalid", juce::ValueTree(), Result::Rejected, 0, 99.0, { 2 } },
     };
 

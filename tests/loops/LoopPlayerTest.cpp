@@ -31,14 +31,14 @@ juce::File writeLoop (const juce::File& file, int channels, int length, double r
     file.deleteFile();
     auto stream = file.createOutputStream();
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        format->createWriterFor (stream.get(), rate, (unsigned) channels, 24, {}, 0));
+        format->createWriterFor (stream.get(), rate, (unsigned)channels, 24, {}, 0));
     EXPECT_NE (writer, nullptr);
     stream.release();
 
     juce::AudioBuffer<float> data (channels, length);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < length; ++i)
-            data.setSample (c, i, (float) (c * 1000 + i) / 8192.0f);
+            data.setSample (c, i, (float)(c * 1000 + i) / 8192.0f);
     writer->writeFromAudioSampleBuffer (data, 0, length);
     return file;
 }
@@ -90,14 +90,15 @@ TEST (LoopFiles, TheSameFolderReachedTwiceListsEachFileOnce)
 
 TEST (LoopFiles, NaturalComparisonTable)
 {
-    struct Case { const char* a; const char* b; int sign; };
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int sign;
+    };
     const Case cases[] = {
-        { "loop2", "loop10", -1 },
-        { "Loop2", "loop2", 0 },
-        { "a007", "a7", 0 },
-        { "a", "a1", -1 },
-        { "b", "A", 1 },
-        { "x99y", "x100a", -1 },
+        { "loop2", "loop10", -1 }, { "Loop2", "loop2", 0 }, { "a007", "a7", 0 },
+        { "a", "a1", -1 },         { "b", "A", 1 },         { "x99y", "x100a", -1 },
     };
     for (const auto& c : cases)
     {
@@ -109,7 +110,12 @@ TEST (LoopFiles, NaturalComparisonTable)
 TEST (LoopPlayer, LoadsEachFormatAndKeepsTwoOfThreeChannels)
 {
     TempFolder temp;
-    struct Case { const char* file; int channels; int expected; };
+    struct Case
+    {
+        const char* file;
+        int channels;
+        int expected;
+    };
     const Case cases[] = { { "m.wav", 1, 1 }, { "s.aiff", 2, 2 }, { "s.flac", 2, 2 }, { "t.wav", 3, 2 } };
     for (const auto& c : cases)
     {
@@ -151,10 +157,10 @@ TEST (LoopPlayer, ResamplesAtTheRatioOfTheRatesAndWrapsSeamlessly)
     for (int i = 0; i < 300; ++i)
     {
         const double pos = std::fmod (i * step, 100.0);
-        const int k = (int) pos;
+        const int k = (int)pos;
         const int next = (k + 1) % 100;
         const double expected = (k + (next - k) * (pos - k)) / 8192.0;
-        ASSERT_NEAR (out[(size_t) i], expected, 2e-5) << "sample " << i;
+        ASSERT_NEAR (out[(size_t)i], expected, 2e-5) << "sample " << i;
     }
 }
 
@@ -169,7 +175,7 @@ TEST (LoopPlayer, MonoFeedsBothInputsAndStereoOnMonoInputFeedsLeft)
     mono.render (both.getArrayOfWritePointers(), 2, 4);
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_FLOAT_EQ (both.getSample (0, i), (float) i / 8192.0f);
+        EXPECT_FLOAT_EQ (both.getSample (0, i), (float)i / 8192.0f);
         EXPECT_EQ (both.getSample (1, i), both.getSample (0, i));
     }
 
@@ -181,7 +187,7 @@ TEST (LoopPlayer, MonoFeedsBothInputsAndStereoOnMonoInputFeedsLeft)
     io.setSample (1, 0, 0.5f);
     stereo.render (io.getArrayOfWritePointers(), 1, 4);
     EXPECT_FLOAT_EQ (io.getSample (0, 1), 1.0f / 8192.0f);
-    EXPECT_FLOAT_EQ (io.getSample (1, 0), 0.5f);  // the second channel is left alone
+    EXPECT_FLOAT_EQ (io.getSample (1, 0), 0.5f); // the second channel is left alone
 }
 
 TEST (LoopPlayer, OneSampleFileAndInactivePlayerLeaveTheInputLive)
@@ -193,9 +199,9 @@ TEST (LoopPlayer, OneSampleFileAndInactivePlayerLeaveTheInputLive)
     juce::AudioBuffer<float> io (2, 16);
     io.clear();
     io.setSample (0, 3, 0.25f);
-    player.render (io.getArrayOfWritePointers(), 2, 16);  // not active
+    player.render (io.getArrayOfWritePointers(), 2, 16); // not active
     player.active = true;
-    player.render (io.getArrayOfWritePointers(), 2, 16);  // too short to loop
+    player.render (io.getArrayOfWritePointers(), 2, 16); // too short to loop
     EXPECT_EQ (io.getSample (0, 3), 0.25f);
 }
 
@@ -223,7 +229,7 @@ TEST (LoopPlayer, AnAbsurdStepNeverReadsOutsideTheLoop)
     TempFolder temp;
     LoopPlayer player;
     ASSERT_TRUE (player.load (writeLoop (temp.root.getChildFile ("l.wav"), 1, 4, 48000)));
-    player.sourceRate = 768000.0;  // sixteen times the output rate on a four-sample loop
+    player.sourceRate = 768000.0; // sixteen times the output rate on a four-sample loop
     player.prepare (8000);
     player.active = true;
     const auto out = renderChannel (player, 1, 64, 0);

@@ -17,7 +17,7 @@ using reverb::MeterFeed;
 void pushRamp (AnalyserRing& ring, int count)
 {
     for (int i = 0; i < count; ++i)
-        ring.push ((float) ring.writeCount);
+        ring.push ((float)ring.writeCount);
 }
 
 TEST (AnalyserRing, IsAlignedAndEmptyAtCreation)
@@ -45,7 +45,7 @@ TEST (AnalyserRing, SnapshotHoldsTheNewestSamplesOldestFirstAcrossTheWrap)
     EXPECT_EQ (ring->snapshotOrder, 12);
     EXPECT_EQ (ring->newSamples, 16384) << "capped after a long pause";
     for (int i = 0; i < 4096; ++i)
-        ASSERT_EQ (ring->snapshotSamples[i], (float) (20000 - 4096 + i)) << i;
+        ASSERT_EQ (ring->snapshotSamples[i], (float)(20000 - 4096 + i)) << i;
 }
 
 TEST (AnalyserRing, WaitsForTheReaderAndTheHop)
@@ -164,7 +164,7 @@ TEST (DspLoad, AnEmptyBlockLeavesTheFiguresAlone)
     EXPECT_TRUE (std::isfinite (load.smoothedTotal.load()));
     EXPECT_GT (load.smoothedTotal.load(), before);
     for (int k = 0; k < DspLoad::numStages; ++k)
-        EXPECT_TRUE (std::isfinite (load.mean[(size_t) k].load())) << k;
+        EXPECT_TRUE (std::isfinite (load.mean[(size_t)k].load())) << k;
 }
 
 TEST (DspLoad, PercentMeansWorstOverrunsAndHistory)

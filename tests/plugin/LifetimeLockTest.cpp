@@ -10,7 +10,7 @@ namespace juce
 {
 // The framework's Linux message pump, one message at a time.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+} // namespace juce
 
 namespace
 {
@@ -21,8 +21,7 @@ struct SlowTimerOwner : private reverb::LifetimeLock, private juce::Timer
     std::atomic<int>& callsOnPartialObject;
     std::atomic<int>& calls;
 
-    SlowTimerOwner (std::atomic<int>& partial, std::atomic<int>& all)
-        : callsOnPartialObject (partial), calls (all)
+    SlowTimerOwner (std::atomic<int>& partial, std::atomic<int>& all) : callsOnPartialObject (partial), calls (all)
     {
         startTimer (1);
         juce::Thread::sleep (60);
@@ -84,7 +83,7 @@ TEST (LifetimeLock, ProcessorsComeAndGoOnHostThreads)
             p->prepareToPlay (44100.0, 256);
             juce::MemoryBlock state;
             p->getStateInformation (state);
-            p->setStateInformation (state.getData(), (int) state.getSize());
+            p->setStateInformation (state.getData(), (int)state.getSize());
             juce::Thread::sleep (5);
         }
     });

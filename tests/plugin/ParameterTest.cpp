@@ -94,7 +94,8 @@ TEST (ParameterLayout, VersionHintsAndRanges)
     for (auto* param : p.getParameters())
     {
         auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (param);
-        const bool perMode = withId->getParameterID().startsWith ("decay") || withId->getParameterID().startsWith ("tone");
+        const bool perMode =
+            withId->getParameterID().startsWith ("decay") || withId->getParameterID().startsWith ("tone");
         EXPECT_EQ (withId->getVersionHint(), perMode ? 2 : 1) << withId->getParameterID();
     }
 
@@ -120,7 +121,7 @@ struct TextCase
 TEST (ParameterText, ValueTexts)
 {
     const TextCase cases[] = {
-        { "toneplate", 19990.0f, "Off" },  { "toneplate", 19989.0f, "20.0 kHz" },
+        { "toneplate", 19990.0f, "Off" },   { "toneplate", 19989.0f, "20.0 kHz" },
         { "tonehall", 5400.0f, "5.4 kHz" }, { "toneroom", 20000.0f, "20.0 kHz" },
         { "predelay", 12.3f, "12.3 ms" },   { "predelay", 0.0f, "0 ms" },
         { "mix", 12.5f, "12.5 %" },         { "bass", 1.5f, "x1.5" },
@@ -135,17 +136,13 @@ TEST (ParameterText, ValueTexts)
 TEST (ParameterText, Parsers)
 {
     const TextCase cases[] = {
-        { "lpf", 20000.0f, "off" },         { "lpf", 20000.0f, "OFF" },
-        { "lpf", 5000.0f, "5k" },           { "lpf", 2500.0f, "2.5" },
-        { "lpf", 800.0f, "800" },           { "lpf", 12000.0f, "12 kHz" },
-        { "lpf", 12000.0f, "  12k  " },     { "tonehall", 5400.0f, "off" },
-        { "toneplate", 20000.0f, "Off" },   { "deesslo", 3000.0f, "3" },
-        { "deesslo", 2000.0f, "120" },      { "deesshi", 16000.0f, "off" },
-        { "bass", 0.5f, "x0.5" },           { "bass", 0.5f, "0.5" },
-        { "bass", 0.5f, "0.5x" },           { "bass", 1.5f, "x1.5" },
-        { "bass", 1.5f, "X1.5" },           { "decayplate", 4.2f, "4.2 s" },
-        { "monobass", 200.0f, "200 Hz" },   { "monobass", 40.0f, "hello" },
-        { "mix", 55.5f, "55.5" },
+        { "lpf", 20000.0f, "off" },       { "lpf", 20000.0f, "OFF" },     { "lpf", 5000.0f, "5k" },
+        { "lpf", 2500.0f, "2.5" },        { "lpf", 800.0f, "800" },       { "lpf", 12000.0f, "12 kHz" },
+        { "lpf", 12000.0f, "  12k  " },   { "tonehall", 5400.0f, "off" }, { "toneplate", 20000.0f, "Off" },
+        { "deesslo", 3000.0f, "3" },      { "deesslo", 2000.0f, "120" },  { "deesshi", 16000.0f, "off" },
+        { "bass", 0.5f, "x0.5" },         { "bass", 0.5f, "0.5" },        { "bass", 0.5f, "0.5x" },
+        { "bass", 1.5f, "x1.5" },         { "bass", 1.5f, "X1.5" },       { "decayplate", 4.2f, "4.2 s" },
+        { "monobass", 200.0f, "200 Hz" }, { "monobass", 40.0f, "hello" }, { "mix", 55.5f, "55.5" },
     };
     ReverbProcessor p;
     for (const auto& c : cases)
@@ -241,7 +238,14 @@ TEST (ParameterBinding, UnboundTableAndNonFiniteValuesGiveDefaults)
 
 TEST (ParameterLayout, TailLengthFollowsDecayAndBass)
 {
-    struct Case { float mode; const char* decayId; float decay; float bass; double seconds; };
+    struct Case
+    {
+        float mode;
+        const char* decayId;
+        float decay;
+        float bass;
+        double seconds;
+    };
     const Case cases[] = {
         { 0.0f, "decayplate", 2.0f, 1.0f, 5.5 },
         { 1.0f, "decayhall", 10.0f, 2.0f, 50.5 },

@@ -18,10 +18,7 @@ std::unique_ptr<juce::AudioProcessor> makeProcessor()
     return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
 }
 
-ReverbProcessor& asReverb (juce::AudioProcessor& p)
-{
-    return dynamic_cast<ReverbProcessor&> (p);
-}
+ReverbProcessor& asReverb (juce::AudioProcessor& p) { return dynamic_cast<ReverbProcessor&> (p); }
 
 // As a wrapper does it: the rate and block size first, then prepareToPlay.
 void prepare (juce::AudioProcessor& p, double sampleRate, int block)
@@ -56,14 +53,16 @@ TEST (ReverbProcessor, FactoryAlignsTheInstance)
 
 TEST (ReverbProcessor, BusLayouts)
 {
-    struct Case { Set in; Set out; bool accepted; };
+    struct Case
+    {
+        Set in;
+        Set out;
+        bool accepted;
+    };
     const Case cases[] = {
-        { Set::mono(), Set::stereo(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::stereo(), Set::mono(), false },
-        { Set::mono(), Set::mono(), false },
-        { Set::create5point1(), Set::stereo(), false },
-        { Set::stereo(), Set::create5point1(), false },
+        { Set::mono(), Set::stereo(), true },           { Set::stereo(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), false },          { Set::mono(), Set::mono(), false },
+        { Set::create5point1(), Set::stereo(), false }, { Set::stereo(), Set::create5point1(), false },
         { Set::disabled(), Set::stereo(), false },
     };
     auto p = makeProcessor();
@@ -178,11 +177,11 @@ TEST (ReverbProcessor, BypassCrossfadeShape)
     EXPECT_EQ (fade.position, 10);
     for (int i = 0; i < 9; ++i)
     {
-        const float d = (float) (i + 1) / 10.0f;
-        EXPECT_FLOAT_EQ (processed[(size_t) i], 1.0f - (3.0f - 2.0f * d) * d * d) << i;
+        const float d = (float)(i + 1) / 10.0f;
+        EXPECT_FLOAT_EQ (processed[(size_t)i], 1.0f - (3.0f - 2.0f * d) * d * d) << i;
     }
     for (int i = 9; i < 16; ++i)
-        EXPECT_EQ (processed[(size_t) i], 0.0f) << i;
+        EXPECT_EQ (processed[(size_t)i], 0.0f) << i;
 
     // Off again, reversed half-way: the fade returns from where it stands.
     std::fill (processed.begin(), processed.end(), 1.0f);
@@ -250,7 +249,7 @@ TEST (ReverbProcessor, StateRoundTripAndCorruptStates)
     a->getStateInformation (state);
 
     auto b = makeProcessor();
-    b->setStateInformation (state.getData(), (int) state.getSize());
+    b->setStateInformation (state.getData(), (int)state.getSize());
     for (int i = 0; i < a->getParameters().size(); ++i)
         EXPECT_EQ (b->getParameters()[i]->getValue(), a->getParameters()[i]->getValue()) << i;
 

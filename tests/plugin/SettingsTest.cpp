@@ -34,7 +34,8 @@ TEST (Settings, OneInstanceWhileHeldAndARereadAfterTheLastRelease)
     ASSERT_TRUE (file.existsAsFile()) << "pending changes are written when the last holder lets go";
     EXPECT_TRUE (file.loadFileAsString().contains ("glassMinSeconds"));
 
-    file.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"glassMinSeconds\" val=\"4.5\"/></PROPERTIES>");
+    file.replaceWithText (
+        "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"glassMinSeconds\" val=\"4.5\"/></PROPERTIES>");
     auto fresh = reverb::Settings::shared();
     EXPECT_DOUBLE_EQ (fresh->file().getDoubleValue ("glassMinSeconds", 2.5), 4.5);
 }

@@ -7,10 +7,7 @@ namespace services
 {
 namespace
 {
-juce::File home()
-{
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-}
+juce::File home() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
 
 juce::StringArray names (const juce::Array<juce::File>& files)
 {
@@ -36,8 +33,7 @@ TEST (ProcessorServices, ListsTheTestLoopsOfTheHomeFolderAtConstruction)
     const auto after = makeProcessor();
     EXPECT_EQ (names (after->loopFiles).joinIntoString (","), "loop2.wav,loop10.wav,Drums.WAV");
     EXPECT_TRUE (before->loopFiles.isEmpty()) << "listed once, at construction";
-    EXPECT_EQ (names (reverb::ReverbProcessor::findLoops (reverb::loopFolders (home()))),
-               names (after->loopFiles));
+    EXPECT_EQ (names (reverb::ReverbProcessor::findLoops (reverb::loopFolders (home()))), names (after->loopFiles));
 
     first.getParentDirectory().deleteRecursively();
     last.getParentDirectory().deleteRecursively();
@@ -47,7 +43,11 @@ TEST (ProcessorServices, AvailabilityChecksReadTheSettingsFileEachTime)
 {
     const auto p = makeProcessor();
     auto& file = p->settings->file();
-    struct Check { const char* key; std::function<bool()> available; };
+    struct Check
+    {
+        const char* key;
+        std::function<bool()> available;
+    };
     const Check checks[] = {
         { "mixLockButton", p->workspace.mixLockAvailable },
         { "wetOnlyButton", p->workspace.wetOnlyAvailable },
@@ -108,7 +108,7 @@ TEST (ProcessorServices, HostStateRequestsReachTheWorkspaceUnchanged)
     const auto handedIn = stateWithMix (63.0f);
     juce::MemoryBlock savedAtOnce;
     std::thread host ([&] {
-        p->setStateInformation (handedIn.getData(), (int) handedIn.getSize());
+        p->setStateInformation (handedIn.getData(), (int)handedIn.getSize());
         p->getStateInformation (savedAtOnce);
     });
     host.join();
@@ -128,7 +128,7 @@ TEST (ProcessorServices, AnEmptyOrBrokenStateChangesNothing)
     const char garbage[] = "VC2!\xff\xff\xff\x7f not a state";
     p->setStateInformation (nullptr, 0);
     p->setStateInformation (before.getData(), -5);
-    p->setStateInformation (garbage, (int) sizeof (garbage));
+    p->setStateInformation (garbage, (int)sizeof (garbage));
     testing_support::pumpMessages (50);
 
     juce::MemoryBlock after;

@@ -43,7 +43,7 @@ inline void setBypass (reverb::ReverbProcessor& p, bool on)
 // The live input of sample t (counted from the first block) on a channel.
 inline float liveInput (int channel, int t)
 {
-    return (t == 0 ? 1.0f : 0.0f) + 0.05f * std::sin (0.013f * (float) t + (float) channel);
+    return (t == 0 ? 1.0f : 0.0f) + 0.05f * std::sin (0.013f * (float)t + (float)channel);
 }
 
 // Runs `blocks` blocks of live input through the processor and returns each
@@ -51,7 +51,7 @@ inline float liveInput (int channel, int t)
 inline std::vector<std::vector<float>> run (reverb::ReverbProcessor& p, int blocks, int channels = 2,
                                             const std::function<void (int)>& beforeBlock = {})
 {
-    std::vector<std::vector<float>> out ((size_t) channels);
+    std::vector<std::vector<float>> out ((size_t)channels);
     juce::AudioBuffer<float> buffer (channels, blockSize);
     juce::MidiBuffer midi;
     for (int b = 0; b < blocks; ++b)
@@ -63,8 +63,8 @@ inline std::vector<std::vector<float>> run (reverb::ReverbProcessor& p, int bloc
             beforeBlock (b);
         p.processBlock (buffer, midi);
         for (int ch = 0; ch < channels; ++ch)
-            out[(size_t) ch].insert (out[(size_t) ch].end(), buffer.getReadPointer (ch),
-                                     buffer.getReadPointer (ch) + blockSize);
+            out[(size_t)ch].insert (out[(size_t)ch].end(), buffer.getReadPointer (ch),
+                                    buffer.getReadPointer (ch) + blockSize);
     }
     return out;
 }
@@ -74,7 +74,7 @@ inline double largestDifference (const std::vector<std::vector<float>>& a, const
     double d = 0.0;
     for (size_t ch = 0; ch < std::min (a.size(), b.size()); ++ch)
         for (size_t i = 0; i < std::min (a[ch].size(), b[ch].size()); ++i)
-            d = std::max (d, (double) std::abs (a[ch][i] - b[ch][i]));
+            d = std::max (d, (double)std::abs (a[ch][i] - b[ch][i]));
     return d;
 }
 
@@ -90,7 +90,7 @@ struct TempFolder
 // loopSample (c, i) exactly.
 inline float loopSample (int channel, int i)
 {
-    return channel == 0 ? 0.5f * std::sin (0.05f * (float) i) : -0.3f * std::cos (0.11f * (float) i) + 0.1f;
+    return channel == 0 ? 0.5f * std::sin (0.05f * (float)i) : -0.3f * std::cos (0.11f * (float)i) + 0.1f;
 }
 
 inline juce::File writeLoop (const juce::File& file, int channels, int length, double fileRate = rate)
@@ -100,7 +100,7 @@ inline juce::File writeLoop (const juce::File& file, int channels, int length, d
     juce::WavAudioFormat wav;
     auto stream = file.createOutputStream();
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), fileRate, (unsigned) channels, 32, {}, 0));
+        wav.createWriterFor (stream.get(), fileRate, (unsigned)channels, 32, {}, 0));
     EXPECT_NE (writer, nullptr);
     if (writer == nullptr)
         return file;

@@ -2,7 +2,7 @@
 #include "workspace/MessagePump.h"
 
 #if ! SERVICES_SCRIPTED_TRANSPORT_ONLY
- #include "appkit/LoopbackServer.h"
+#include "appkit/LoopbackServer.h"
 #endif
 
 #include <algorithm>
@@ -60,7 +60,8 @@ private:
 class WatchedRequest : public UpdateChecker::Request
 {
 public:
-    WatchedRequest (std::unique_ptr<UpdateChecker::Request> inner, Events& e) : request (std::move (inner)), events (e) {}
+    WatchedRequest (std::unique_ptr<UpdateChecker::Request> inner, Events& e) : request (std::move (inner)), events (e)
+    {}
 
     ~WatchedRequest() override
     {
@@ -87,7 +88,7 @@ private:
 };
 
 using Transport = std::function<std::unique_ptr<UpdateChecker::Request> (const juce::String& url,
-                                                                          const juce::String& headers, int timeoutMs)>;
+                                                                         const juce::String& headers, int timeoutMs)>;
 
 // The product's processor whose checker talks to a test transport.
 class WatchedProcessor : public reverb::ReverbProcessor
@@ -102,15 +103,14 @@ public:
                   return std::make_unique<WatchedRequest> (transport (url, headers, timeoutMs), events);
               };
           })
-    {
-    }
+    {}
 };
 
 std::set<int> threadIds()
 {
     std::set<int> ids;
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
-                                                            juce::File::findDirectories))
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
         ids.insert (entry.getFile().getFileName().getIntValue());
     return ids;
 }
@@ -125,7 +125,7 @@ std::set<int> without (const std::set<int>& a, const std::set<int>& b)
 // True once none of the threads is left (they end a little after they were waited for).
 bool threadsEnd (const std::set<int>& threads, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
     const auto anyAlive = [&threads] {
         const auto now = threadIds();
         return std::any_of (threads.begin(), threads.end(), [&now] (int id) { return now.count (id) > 0; });
@@ -156,18 +156,23 @@ std::vector<TransportCase> transports()
 {
     std::vector<TransportCase> cases;
     cases.push_back ({ "scripted silence", [] {
-        return Transport ([] (const juce::String&, const juce::String&, int) { return std::make_unique<SilentRequest>(); });
-    } });
+                          return Transport ([] (const juce::String&, const juce::String&, int) {
+                              return std::make_unique<SilentRequest>();
+                          });
+                      } });
 #if ! SERVICES_SCRIPTED_TRANSPORT_ONLY
-    cases.push_back ({ "silent server on 127.0.0.1", [] {
-        auto server = std::make_shared<tarnwick::test::LoopbackServer> (
-            [] (const std::string&) { return tarnwick::test::LoopbackServer::Reply { "", true, false }; },
-            std::chrono::seconds (30));
-        return Transport ([server] (const juce::String& url, const juce::String& headers, int timeoutMs) {
-            const auto local = url.replace ("https://tarnwick.com", juce::String (server->origin()));
-            return std::make_unique<UpdateChecker::WebRequest> (juce::URL (local), headers, timeoutMs);
-        });
-    } });
+    cases.push_back (
+        { "silent server on 127.0.0.1", [] {
+             auto server = std::make_shared<tarnwick::test::LoopbackServer> (
+                 [] (const std::string&) {
+                     return tarnwick::test::LoopbackServer::Reply { "", true, false };
+                 },
+                 std::chrono::seconds (30));
+             return Transport ([server] (const juce::String& url, const juce::String& headers, int timeoutMs) {
+                 const auto local = url.replace ("https://tarnwick.com", juce::String (server->origin()));
+                 return std::make_unique<UpdateChecker::WebRequest> (juce::URL (local), headers, timeoutMs);
+             });
+         } });
 #endif
     return cases;
 }
@@ -178,7 +183,7 @@ TEST (ProcessorShutdown, StopsTheCheckerFirstAndThenWaitsForTheProbe)
     {
         SCOPED_TRACE (transport.name);
         Events events;
-        const auto requests = transport.make();  // keeps a test server alive past the processor
+        const auto requests = transport.make(); // keeps a test server alive past the processor
         auto processor = std::make_unique<WatchedProcessor> (requests, events);
         const int bound = processor->updateChecker.stopBoundMs();
         startRuntimeHelpers();
@@ -196,7 +201,7 @@ TEST (ProcessorShutdown, StopsTheCheckerFirstAndThenWaitsForTheProbe)
         while (! events.connecting && juce::Time::getMillisecondCounter() < connectBy)
             juce::Thread::sleep (1);
         ASSERT_TRUE (events.connecting.load());
-        juce::Thread::sleep (100);  // let the request settle into its wait
+        juce::Thread::sleep (100); // let the request settle into its wait
         ASSERT_FALSE (processor->decayProbe.isReady()) << "the measurement takes longer than this test's set-up";
 
         const auto start = Clock::now();

@@ -4,7 +4,7 @@ namespace services
 {
 namespace
 {
-constexpr int loopLength = 700;  // not a multiple of the block size: blocks wrap mid-way
+constexpr int loopLength = 700; // not a multiple of the block size: blocks wrap mid-way
 constexpr int blocks = 6;
 
 class TestLoop : public ::testing::Test
@@ -56,7 +56,7 @@ TEST_F (TestLoop, ReplacesTheInputOfEveryBlockWhileBypassed)
     const int n = blocks * blockSize;
     EXPECT_EQ (out[0], loopFrom (0, 0, n));
     EXPECT_EQ (out[1], loopFrom (1, 0, n));
-    EXPECT_GT (p().dspLoad.get (p().dspLoad.worst[(size_t) reverb::DspStage::Loop]), 0.0f)
+    EXPECT_GT (p().dspLoad.get (p().dspLoad.worst[(size_t)reverb::DspStage::Loop]), 0.0f)
         << "the render counts as the Loop stage";
 }
 
@@ -80,7 +80,7 @@ TEST_F (TestLoop, TheEffectHearsTheLoopInPlaceOfTheInput)
         reference->processBlock (buffer, midi);
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_EQ (std::vector<float> (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize),
-                       slice (withLoop[(size_t) ch], b * blockSize, blockSize))
+                       slice (withLoop[(size_t)ch], b * blockSize, blockSize))
                 << "block " << b << ", channel " << ch;
     }
 }
@@ -103,7 +103,7 @@ TEST_F (TestLoop, AMonoInputTakesOnlyTheLoopsFirstChannel)
         const auto out = run (p(), blocks, channels);
         const int n = blocks * blockSize;
         for (int ch = 0; ch < channels; ++ch)
-            EXPECT_EQ (out[(size_t) ch], loopFrom (0, 0, n)) << "output " << ch << " carries the dry mono input";
+            EXPECT_EQ (out[(size_t)ch], loopFrom (0, 0, n)) << "output " << ch << " carries the dry mono input";
     }
 }
 
@@ -123,9 +123,9 @@ TEST_F (TestLoop, ABusyLockKeepsTheLiveInputForThatBlock)
     for (int ch = 0; ch < 2; ++ch)
     {
         SCOPED_TRACE (ch);
-        EXPECT_EQ (slice (out[(size_t) ch], 0, blockSize), loopFrom (ch, 0, blockSize));
-        EXPECT_EQ (slice (out[(size_t) ch], blockSize, blockSize), liveFrom (ch, blockSize, blockSize));
-        EXPECT_EQ (slice (out[(size_t) ch], 2 * blockSize, blockSize), loopFrom (ch, blockSize, blockSize))
+        EXPECT_EQ (slice (out[(size_t)ch], 0, blockSize), loopFrom (ch, 0, blockSize));
+        EXPECT_EQ (slice (out[(size_t)ch], blockSize, blockSize), liveFrom (ch, blockSize, blockSize));
+        EXPECT_EQ (slice (out[(size_t)ch], 2 * blockSize, blockSize), loopFrom (ch, blockSize, blockSize))
             << "the loop goes on where it stopped";
     }
 }
@@ -137,12 +137,16 @@ TEST_F (TestLoop, AStoppedLoopLeavesTheInputLive)
     p().loopPlayer.stop();
     const auto out = run (p(), 2);
     for (int ch = 0; ch < 2; ++ch)
-        EXPECT_EQ (out[(size_t) ch], liveFrom (ch, 0, 2 * blockSize));
+        EXPECT_EQ (out[(size_t)ch], liveFrom (ch, 0, 2 * blockSize));
 }
 
 TEST_F (TestLoop, PrepareRewindsTheLoopAndTakesTheHostRate)
 {
-    struct Case { double hostRate; double outputRate; };
+    struct Case
+    {
+        double hostRate;
+        double outputRate;
+    };
     const Case cases[] = { { 44100.0, 44100.0 }, { 96000.0, 96000.0 }, { 0.0, 48000.0 }, { -1.0, 48000.0 } };
 
     setBypass (p(), true);

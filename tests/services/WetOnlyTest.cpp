@@ -10,10 +10,7 @@ protected:
     void SetUp() override { showWetOnlyButton (true); }
     void TearDown() override { showWetOnlyButton (false); }
 
-    static void showWetOnlyButton (bool shown)
-    {
-        reverb::Settings::shared()->file().setValue ("wetOnlyButton", shown);
-    }
+    static void showWetOnlyButton (bool shown) { reverb::Settings::shared()->file().setValue ("wetOnlyButton", shown); }
 };
 
 // The output of a fresh processor prepared at one mix and run at another.

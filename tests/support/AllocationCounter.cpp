@@ -44,28 +44,36 @@ AllocationCount::AllocationCount (Threads t) : threads (t)
     setCounting (threads, true);
 }
 
-AllocationCount::~AllocationCount()
-{
-    setCounting (threads, false);
-}
+AllocationCount::~AllocationCount() { setCounting (threads, false); }
 
-long AllocationCount::allocations() const
-{
-    return counted.load();
-}
+long AllocationCount::allocations() const { return counted.load(); }
 } // namespace test_support
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
+void* operator new (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t)a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t)a); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }

@@ -51,7 +51,8 @@ void process (juce::AudioPluginInstance& p, juce::AudioBuffer<float>& buffer)
 
 TEST (Vst3Host, BundleHoldsOneDescription)
 {
-    ASSERT_TRUE (bundle.getChildFile ("Contents/x86_64-linux/Tarnwick Reverb.so").existsAsFile()) << bundle.getFullPathName();
+    ASSERT_TRUE (bundle.getChildFile ("Contents/x86_64-linux/Tarnwick Reverb.so").existsAsFile())
+        << bundle.getFullPathName();
     const auto description = describe();
     ASSERT_NE (description, nullptr);
     EXPECT_EQ (description->name, "Reverb");
@@ -64,17 +65,40 @@ TEST (Vst3Host, BundleHoldsOneDescription)
 
 TEST (Vst3Host, ParametersInLayoutOrderWithDefaultTexts)
 {
-    struct Expected { const char* name; const char* text; };
+    struct Expected
+    {
+        const char* name;
+        const char* text;
+    };
     const Expected list[] = {
-        { "Mode", "Plate" }, { "Plate decay", "2.0 s" }, { "Hall decay", "3.5 s" },
-        { "Ambience decay", "0.8 s" }, { "Room decay", "1.3 s" }, { "Pre-delay", "10 ms" },
-        { "Plate tone", "5.0 kHz" }, { "Hall tone", "5.0 kHz" }, { "Ambience tone", "5.0 kHz" },
-        { "Room tone", "5.0 kHz" }, { "Density", "100 %" }, { "Mod", "100 %" },
-        { "Low cut", "150 Hz" }, { "Mix", "30 %" }, { "Low cut on", "On" }, { "Low-pass on", "Off" },
-        { "Low-pass", "8.00 kHz" }, { "Low-pass slope", "6 dB/oct" }, { "Low cut slope", "12 dB/oct" },
-        { "Bass decay", "x1.0" }, { "Width", "100 %" }, { "Bass mono", "Off" },
-        { "Bass mono below", "120 Hz" }, { "De-ess", "Off" }, { "De-ess low", "5.00 kHz" },
-        { "De-ess high", "9.00 kHz" }, { "De-ess threshold", "-45.0 dB" }, { "Bypass", "Off" },
+        { "Mode", "Plate" },
+        { "Plate decay", "2.0 s" },
+        { "Hall decay", "3.5 s" },
+        { "Ambience decay", "0.8 s" },
+        { "Room decay", "1.3 s" },
+        { "Pre-delay", "10 ms" },
+        { "Plate tone", "5.0 kHz" },
+        { "Hall tone", "5.0 kHz" },
+        { "Ambience tone", "5.0 kHz" },
+        { "Room tone", "5.0 kHz" },
+        { "Density", "100 %" },
+        { "Mod", "100 %" },
+        { "Low cut", "150 Hz" },
+        { "Mix", "30 %" },
+        { "Low cut on", "On" },
+        { "Low-pass on", "Off" },
+        { "Low-pass", "8.00 kHz" },
+        { "Low-pass slope", "6 dB/oct" },
+        { "Low cut slope", "12 dB/oct" },
+        { "Bass decay", "x1.0" },
+        { "Width", "100 %" },
+        { "Bass mono", "Off" },
+        { "Bass mono below", "120 Hz" },
+        { "De-ess", "Off" },
+        { "De-ess low", "5.00 kHz" },
+        { "De-ess high", "9.00 kHz" },
+        { "De-ess threshold", "-45.0 dB" },
+        { "Bypass", "Off" },
     };
     auto p = load();
     ASSERT_NE (p, nullptr);
@@ -91,7 +115,12 @@ TEST (Vst3Host, ParametersInLayoutOrderWithDefaultTexts)
 TEST (Vst3Host, BusLayoutsTailAndLatency)
 {
     using Set = juce::AudioChannelSet;
-    struct Case { Set in; Set out; bool accepted; };
+    struct Case
+    {
+        Set in;
+        Set out;
+        bool accepted;
+    };
     const Case cases[] = {
         { Set::mono(), Set::stereo(), true },
         { Set::stereo(), Set::stereo(), true },
@@ -181,7 +210,7 @@ TEST (Vst3Host, StateRestoresIntoAFreshInstanceAndCorruptStatesChangeNothing)
 
     auto b = load();
     ASSERT_NE (b, nullptr);
-    b->setStateInformation (state.getData(), (int) state.getSize());
+    b->setStateInformation (state.getData(), (int)state.getSize());
     // The host calls from its own thread, so the plug-in applies the state on
     // its message thread shortly after.
     for (int waited = 0; waited < 3000 && find (*b, "Mix")->getValue() != mix->getValue(); waited += 10)
@@ -195,8 +224,10 @@ TEST (Vst3Host, StateRestoresIntoAFreshInstanceAndCorruptStatesChangeNothing)
     find (*c, "Mix")->setValueNotifyingHost (0.12f);
     juce::MemoryBlock garbage;
     for (int i = 0; i < 300; ++i)
-        garbage.append ("\x7f" "garbage", 8);
-    c->setStateInformation (garbage.getData(), (int) garbage.getSize());
+        garbage.append ("\x7f"
+                        "garbage",
+                        8);
+    c->setStateInformation (garbage.getData(), (int)garbage.getSize());
     c->setStateInformation (state.getData(), 9);
     EXPECT_FLOAT_EQ (find (*c, "Mix")->getValue(), 0.12f);
     EXPECT_EQ (find (*c, "Mode")->getCurrentValueAsText(), "Plate");

@@ -13,7 +13,7 @@ juce::MemoryBlock blockOf (const std::string& text)
 {
     juce::MemoryOutputStream out;
     out.write ("VC2!", 4);
-    out.writeInt ((int) text.size());
+    out.writeInt ((int)text.size());
     out.write (text.data(), text.size());
     out.writeByte (0);
     return out.getMemoryBlock();
@@ -54,11 +54,11 @@ TEST (StateBlock, WritesTheFrameworkLayout)
 
     const auto* bytes = static_cast<const uint8_t*> (block.getData());
     ASSERT_GT (block.getSize(), 9u);
-    EXPECT_EQ (std::string ((const char*) bytes, 4), "VC2!");
-    const uint32_t length = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | ((uint32_t) bytes[7] << 24);
+    EXPECT_EQ (std::string ((const char*)bytes, 4), "VC2!");
+    const uint32_t length = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | ((uint32_t)bytes[7] << 24);
     EXPECT_EQ (length, block.getSize() - 9);
     EXPECT_EQ (bytes[block.getSize() - 1], 0);
-    EXPECT_EQ (std::string ((const char*) bytes + 8, length),
+    EXPECT_EQ (std::string ((const char*)bytes + 8, length),
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
                "<ReverbState version=\"1\" name=\"Hall&#233; &lt;&amp;&gt;&quot;\"><Workspace/></ReverbState>");
 
@@ -115,9 +115,7 @@ TEST (StateBlock, RefusesBlocksThatAreNotOurs)
         b.copyFrom (&length, 4, 4);
         return b;
     };
-    auto truncated = [&] (size_t drop) {
-        return juce::MemoryBlock (good.getData(), good.getSize() - drop);
-    };
+    auto truncated = [&] (size_t drop) { return juce::MemoryBlock (good.getData(), good.getSize() - drop); };
 
     struct Case
     {
@@ -125,9 +123,14 @@ TEST (StateBlock, RefusesBlocksThatAreNotOurs)
         juce::MemoryBlock block;
     };
     const Case cases[] = {
-        { "wrong magic", [] { auto b = blockOf ("<a/>"); static_cast<char*> (b.getData())[2] = '3'; return b; }() },
+        { "wrong magic",
+          [] {
+              auto b = blockOf ("<a/>");
+              static_cast<char*> (b.getData())[2] = '3';
+              return b;
+          }() },
         { "zero length", withLength (0) },
-        { "length beyond the data", withLength ((uint32_t) good.getSize()) },
+        { "length beyond the data", withLength ((uint32_t)good.getSize()) },
         { "huge length", withLength (0xFFFFFFFFu) },
         { "truncated text", truncated (10) },
         { "header only", juce::MemoryBlock ("VC2!\x04\0\0\0", 8) },
@@ -140,7 +143,14 @@ TEST (StateBlock, RefusesBlocksThatAreNotOurs)
         { "very deep nesting", blockOf (nested (200000)) },
         { "document type", blockOf ("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>") },
         { "not XML", blockOf ("{\"json\": true}") },
-        { "random bytes", [] { juce::MemoryBlock b (4096); juce::Random r (7); r.fillBitsRandomly (b.getData(), b.getSize()); b.copyFrom ("VC2!", 0, 4); return b; }() },
+        { "random bytes",
+          [] {
+              juce::MemoryBlock b (4096);
+              juce::Random r (7);
+              r.fillBitsRandomly (b.getData(), b.getSize());
+              b.copyFrom ("VC2!", 0, 4);
+              return b;
+          }() },
     };
 
     for (const auto& c : cases)
@@ -148,7 +158,8 @@ TEST (StateBlock, RefusesBlocksThatAreNotOurs)
 
     EXPECT_FALSE (stateblock::read (nullptr, 100).isValid());
     EXPECT_TRUE (stateblock::read (blockOf (nested (stateblock::maxDepth)).getData(),
-                                   blockOf (nested (stateblock::maxDepth)).getSize()).isValid());
+                                   blockOf (nested (stateblock::maxDepth)).getSize())
+                     .isValid());
 }
 
 TEST (StateBlock, TreeDepth)

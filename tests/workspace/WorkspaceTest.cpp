@@ -25,10 +25,7 @@ void setReal (ReverbProcessor& p, const juce::String& id, float value)
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
-float real (ReverbProcessor& p, const juce::String& id)
-{
-    return p.parameters.getRawParameterValue (id)->load();
-}
+float real (ReverbProcessor& p, const juce::String& id) { return p.parameters.getRawParameterValue (id)->load(); }
 
 juce::MemoryBlock stateOf (ReverbProcessor& p)
 {
@@ -37,10 +34,7 @@ juce::MemoryBlock stateOf (ReverbProcessor& p)
     return b;
 }
 
-void restore (ReverbProcessor& p, const juce::MemoryBlock& b)
-{
-    p.setStateInformation (b.getData(), (int) b.getSize());
-}
+void restore (ReverbProcessor& p, const juce::MemoryBlock& b) { p.setStateInformation (b.getData(), (int)b.getSize()); }
 
 std::string xmlTextOf (const juce::MemoryBlock& b)
 {
@@ -88,8 +82,8 @@ TEST (WorkspaceState, BlockLayoutAndAttributeOrder)
     const auto block = stateOf (*p);
     const auto* bytes = static_cast<const uint8_t*> (block.getData());
     ASSERT_GT (block.getSize(), 9u);
-    EXPECT_EQ (std::string ((const char*) bytes, 4), "VC2!");
-    const uint32_t length = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | ((uint32_t) bytes[7] << 24);
+    EXPECT_EQ (std::string ((const char*)bytes, 4), "VC2!");
+    const uint32_t length = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | ((uint32_t)bytes[7] << 24);
     EXPECT_EQ (length, block.getSize() - 9);
     EXPECT_EQ (bytes[block.getSize() - 1], 0);
 
@@ -190,7 +184,7 @@ TEST (WorkspaceState, OlderPostedRestoreNeverOverwritesANewerOne)
 
     auto p = makeProcessor();
     std::thread ([&] { restore (*p, older); }).join(); // posted
-    restore (*p, newer);                                 // applied at once
+    restore (*p, newer);                               // applied at once
     EXPECT_FLOAT_EQ (real (*p, "mix"), 11.0f);
 
     drainMessages();
@@ -259,7 +253,9 @@ TEST (WorkspaceState, LegacyPlainTreesMigrate)
         { "decay without value", R"(<PARAM id="mode" value="2"/><PARAM id="decay"/>)", "decayambience", 2.0f },
         { "no mode: Plate", R"(<PARAM id="decay" value="4.5"/>)", "decayplate", 4.5f },
         { "Hall tone clamped", R"(<PARAM id="mode" value="1"/><PARAM id="tone" value="9000"/>)", "tonehall", 5400.0f },
-        { "per-mode value wins", R"(<PARAM id="mode" value="1"/><PARAM id="decayhall" value="4"/><PARAM id="decay" value="8"/>)", "decayhall", 4.0f },
+        { "per-mode value wins",
+          R"(<PARAM id="mode" value="1"/><PARAM id="decayhall" value="4"/><PARAM id="decay" value="8"/>)", "decayhall",
+          4.0f },
     };
 
     for (const auto& c : cases)
@@ -291,22 +287,23 @@ TEST (WorkspaceState, LegacyPlainTreesMigrate)
 TEST (WorkspaceState, MigrationReachesPresetReferencesAndRegisters)
 {
     auto p = makeProcessor();
-    const auto xml = juce::String (R"(<ReverbState version="1" bypass="0" mixLock="1" wetOnly="0">)"
-                                   R"(<Workspace schema="1" count="4" active="0">)"
-                                   R"(<Live><Reverb preset="Old" presetKind="user" presetFile="Old">)"
-                                   R"(<PARAM id="mode" value="1"/><PARAM id="decay" value="6"/>)"
-                                   R"(<PresetRef mode="3" decay="12" tone="9000" level="0.2" mix="40"/></Reverb></Live>)"
-                                   R"(<Snaps><Snap i="0"/><Snap i="1"><Reverb><PARAM id="mode" value="2"/>)"
-                                   R"(<PARAM id="decay" value="2.5"/><PARAM id="level" value="1"/></Reverb></Snap></Snaps>)"
-                                   R"(</Workspace></ReverbState>)");
+    const auto xml =
+        juce::String (R"(<ReverbState version="1" bypass="0" mixLock="1" wetOnly="0">)"
+                      R"(<Workspace schema="1" count="4" active="0">)"
+                      R"(<Live><Reverb preset="Old" presetKind="user" presetFile="Old">)"
+                      R"(<PARAM id="mode" value="1"/><PARAM id="decay" value="6"/>)"
+                      R"(<PresetRef mode="3" decay="12" tone="9000" level="0.2" mix="40"/></Reverb></Live>)"
+                      R"(<Snaps><Snap i="0"/><Snap i="1"><Reverb><PARAM id="mode" value="2"/>)"
+                      R"(<PARAM id="decay" value="2.5"/><PARAM id="level" value="1"/></Reverb></Snap></Snaps>)"
+                      R"(</Workspace></ReverbState>)");
     restore (*p, blockOf (xml));
 
     EXPECT_FLOAT_EQ (real (*p, "decayhall"), 6.0f);
     EXPECT_TRUE (p->workspace.mixLock.load());
     const auto ref = p->parameters.state.getChildWithName ("PresetRef");
     ASSERT_TRUE (ref.isValid());
-    EXPECT_DOUBLE_EQ ((double) ref["decayroom"], 4.0);
-    EXPECT_DOUBLE_EQ ((double) ref["toneroom"], 9000.0);
+    EXPECT_DOUBLE_EQ ((double)ref["decayroom"], 4.0);
+    EXPECT_DOUBLE_EQ ((double)ref["toneroom"], 9000.0);
     EXPECT_FALSE (ref.hasProperty ("decay"));
     EXPECT_FALSE (ref.hasProperty ("tone"));
     EXPECT_FALSE (ref.hasProperty ("level"));
@@ -380,7 +377,8 @@ TEST (WorkspaceState, UnusableRegisterStatesAreSkipped)
         { "snapshot with infinity", finite, R"(<Reverb><PARAM id="mix" value="-inf"/></Reverb>)", true, false },
         { "snapshot of another type", finite, R"(<Chorus><PARAM id="mix" value="21"/></Chorus>)", true, false },
         { "snapshot with a bad preset reference", finite, R"(<Reverb><PresetRef mix="nan"/></Reverb>)", true, false },
-        { "live state with text", R"(<Reverb><PARAM id="mix" value="abc"/></Reverb>)", R"(<Reverb><PARAM id="mix" value="21"/></Reverb>)", false, false },
+        { "live state with text", R"(<Reverb><PARAM id="mix" value="abc"/></Reverb>)",
+          R"(<Reverb><PARAM id="mix" value="21"/></Reverb>)", false, false },
     };
 
     for (const auto& c : cases)
@@ -388,9 +386,10 @@ TEST (WorkspaceState, UnusableRegisterStatesAreSkipped)
         SCOPED_TRACE (c.name);
         auto p = makeProcessor();
         setReal (*p, "mix", 55.0f);
-        const auto xml = R"(<ReverbState version="1" bypass="1" mixLock="1" wetOnly="0"><Workspace schema="1" count="4" active="0"><Live>)"
-                         + c.live + R"(</Live><Snaps><Snap i="0"/><Snap i="1">)" + c.snap1
-                         + R"(</Snap><Snap i="2"><Reverb><PARAM id="mix" value="22"/></Reverb></Snap></Snaps></Workspace></ReverbState>)";
+        const auto xml =
+            R"(<ReverbState version="1" bypass="1" mixLock="1" wetOnly="0"><Workspace schema="1" count="4" active="0"><Live>)" +
+            c.live + R"(</Live><Snaps><Snap i="0"/><Snap i="1">)" + c.snap1 +
+            R"(</Snap><Snap i="2"><Reverb><PARAM id="mix" value="22"/></Reverb></Snap></Snaps></Workspace></ReverbState>)";
         restore (*p, blockOf (xml));
 
         EXPECT_FLOAT_EQ (real (*p, "mix"), c.liveApplied ? 12.0f : 55.0f);
@@ -421,13 +420,15 @@ TEST (WorkspaceState, FirstAppliedWorkspaceWins)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const juce::String firstLive = juce::String (c.firstMix).isEmpty()
-                                           ? juce::String ("<Live/>")
-                                           : juce::String (R"(<Live><Reverb><PARAM id="mix" value=")") + c.firstMix + R"("/></Reverb></Live>)";
-        const auto xml = juce::String (R"(<ReverbState version="1"><Workspace schema=")") + c.firstSchema
-                         + R"(" count="4" active="0">)" + firstLive + R"(</Workspace>)"
-                         + R"(<Workspace schema="1" count="4" active="0"><Live><Reverb><PARAM id="mix" value="34"/></Reverb></Live></Workspace>)"
-                         + R"(</ReverbState>)";
+        const juce::String firstLive =
+            juce::String (c.firstMix).isEmpty()
+                ? juce::String ("<Live/>")
+                : juce::String (R"(<Live><Reverb><PARAM id="mix" value=")") + c.firstMix + R"("/></Reverb></Live>)";
+        const auto xml =
+            juce::String (R"(<ReverbState version="1"><Workspace schema=")") + c.firstSchema +
+            R"(" count="4" active="0">)" + firstLive + R"(</Workspace>)" +
+            R"(<Workspace schema="1" count="4" active="0"><Live><Reverb><PARAM id="mix" value="34"/></Reverb></Live></Workspace>)" +
+            R"(</ReverbState>)";
         auto p = makeProcessor();
         restore (*p, blockOf (xml));
         EXPECT_FLOAT_EQ (real (*p, "mix"), c.expected);
@@ -456,9 +457,9 @@ TEST (WorkspaceState, NumbersWrittenInAnotherFormCompareAsNumbers)
     // state must still compare equal.
     const juce::String reverb = R"(<Reverb><PARAM id="mix" value="30"/><PARAM id="width" value="100"/></Reverb>)";
     auto p = makeProcessor();
-    restore (*p, blockOf (R"(<ReverbState version="1"><Workspace schema="1" count="4" active="0"><Live>)" + reverb
-                          + R"(</Live><Snaps><Snap i="0"/><Snap i="1">)" + reverb
-                          + R"(</Snap></Snaps></Workspace></ReverbState>)"));
+    restore (*p, blockOf (R"(<ReverbState version="1"><Workspace schema="1" count="4" active="0"><Live>)" + reverb +
+                          R"(</Live><Snaps><Snap i="0"/><Snap i="1">)" + reverb +
+                          R"(</Snap></Snaps></Workspace></ReverbState>)"));
 
     // An edit and its reversal: the parameter now holds its number.
     setReal (*p, "mix", 40.0f);

@@ -29,12 +29,17 @@ TEST_F (PresetTest, FactoryLoadSetsEveryValueAndTagsTheReference)
 
     ws().loadFactory (index);
 
-    struct Expected { const char* id; float value; };
+    struct Expected
+    {
+        const char* id;
+        float value;
+    };
     for (const auto& e : { Expected { "mode", 0 }, { "decayplate", 1.6f }, { "toneplate", 9000 }, { "predelay", 70 },
-                           { "bass", 0.8f }, { "mix", 46 }, { "width", 100 }, { "cuton", 1 }, { "lowcut", 250 },
-                           { "cutslope", 1 }, { "lpfon", 1 }, { "lpf", 16000 }, { "lpfslope", 0 }, { "monoon", 0 },
-                           { "deesson", 1 }, { "deesslo", 5000 }, { "deesshi", 10000 }, { "deessthr", -42 },
-                           { "decayhall", 3.5f }, { "tonehall", 5000 }, { "density", 80 } })
+                           { "bass", 0.8f },       { "mix", 46 },          { "width", 100 },      { "cuton", 1 },
+                           { "lowcut", 250 },      { "cutslope", 1 },      { "lpfon", 1 },        { "lpf", 16000 },
+                           { "lpfslope", 0 },      { "monoon", 0 },        { "deesson", 1 },      { "deesslo", 5000 },
+                           { "deesshi", 10000 },   { "deessthr", -42 },    { "decayhall", 3.5f }, { "tonehall", 5000 },
+                           { "density", 80 } })
         EXPECT_NEAR (real (e.id), e.value, 1e-3 * std::max (1.0f, std::abs (e.value))) << e.id;
 
     const auto info = ws().currentPreset();
@@ -96,7 +101,8 @@ TEST_F (PresetTest, DefaultRestoresEveryDefaultAndDropsTheReference)
 
     for (auto* p : processor->getParameters())
     {
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->paramID != "bypass")
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            ranged != nullptr && ranged->paramID != "bypass")
         {
             EXPECT_FLOAT_EQ (ranged->getValue(), ranged->getDefaultValue()) << ranged->paramID;
         }
@@ -178,7 +184,13 @@ TEST_F (PresetTest, FailedLoadChangesNothingAndSaysWhy)
     set ("width", 12.0f);
     pumpMessages (700);
 
-    struct Case { const char* label; const char* file; std::string bytes; std::string error; };
+    struct Case
+    {
+        const char* label;
+        const char* file;
+        std::string bytes;
+        std::string error;
+    };
     const std::string bom = "\xEF\xBB\xBF";
     const Case cases[] = {
         { "no such preset", nullptr, {}, "cannot open the file" },
@@ -266,9 +278,15 @@ TEST_F (PresetTest, ReloadOfADeletedUserPresetFailsAndKeepsTheReference)
 TEST_F (PresetTest, ReferencesThatNameNoPresetShowAsNone)
 {
     auto& root = processor->parameters.state;
-    struct Case { const char* kind; const char* file; const char* name; };
-    for (const auto& c : { Case { "factory", "Vocal/99-gone.toml", "Gone" }, Case { "factory", nullptr, "Pop Lead Plate" },
-                           Case { "something", nullptr, "Default" }, Case { nullptr, nullptr, "Mine" } })
+    struct Case
+    {
+        const char* kind;
+        const char* file;
+        const char* name;
+    };
+    for (const auto& c :
+         { Case { "factory", "Vocal/99-gone.toml", "Gone" }, Case { "factory", nullptr, "Pop Lead Plate" },
+           Case { "something", nullptr, "Default" }, Case { nullptr, nullptr, "Mine" } })
     {
         if (c.kind != nullptr)
             root.setProperty ("presetKind", c.kind, nullptr);
@@ -294,11 +312,16 @@ TEST_F (PresetTest, ReferencesThatNameNoPresetShowAsNone)
 TEST_F (PresetTest, ModifiedAtTheWrittenPrecision)
 {
     ws().loadFactory (0); // plate decay 1.600 s, mix 46.0 %
-    struct Case { const char* id; float value; bool modified; };
-    for (const auto& c : { Case { "decayplate", 1.6004f, false }, Case { "decayplate", 1.601f, true },
-                           Case { "mix", 46.04f, false }, Case { "mix", 46.1f, true },
-                           Case { "density", 20.0f, false }, Case { "mod", 150.0f, false },
-                           Case { "cuton", 0.0f, true }, Case { "cutslope", 2.0f, true } })
+    struct Case
+    {
+        const char* id;
+        float value;
+        bool modified;
+    };
+    for (const auto& c :
+         { Case { "decayplate", 1.6004f, false }, Case { "decayplate", 1.601f, true }, Case { "mix", 46.04f, false },
+           Case { "mix", 46.1f, true }, Case { "density", 20.0f, false }, Case { "mod", 150.0f, false },
+           Case { "cuton", 0.0f, true }, Case { "cutslope", 2.0f, true } })
     {
         ws().loadFactory (0);
         set (c.id, c.value);
@@ -314,7 +337,7 @@ TEST_F (PresetTest, ReferenceSurvivesTheStateBlock)
     processor->getStateInformation (block);
 
     std::unique_ptr<reverb::ReverbProcessor> other (dynamic_cast<reverb::ReverbProcessor*> (createPluginFilter()));
-    other->setStateInformation (block.getData(), (int) block.getSize());
+    other->setStateInformation (block.getData(), (int)block.getSize());
     const auto info = other->workspace.currentPreset();
     EXPECT_EQ (info.kind, PresetKind::User);
     EXPECT_EQ (info.name, "Hand");
@@ -322,7 +345,7 @@ TEST_F (PresetTest, ReferenceSurvivesTheStateBlock)
 
     ws().loadFactory (40);
     processor->getStateInformation (block);
-    other->setStateInformation (block.getData(), (int) block.getSize());
+    other->setStateInformation (block.getData(), (int)block.getSize());
     EXPECT_EQ (other->workspace.currentPreset().factoryIndex, 40);
     EXPECT_FALSE (other->workspace.isModified());
 }

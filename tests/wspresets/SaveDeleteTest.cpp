@@ -50,7 +50,12 @@ TEST_F (PresetTest, SavedFileHoldsTheCanonicalTextOfTheParameters)
 
 TEST_F (PresetTest, SaveNamesAndTheirFiles)
 {
-    struct Case { juce::String typed; juce::String reference; juce::String file; };
+    struct Case
+    {
+        juce::String typed;
+        juce::String reference;
+        juce::String file;
+    };
     const juce::String longName = juce::String::repeatedString ("n", 200);
     const Case cases[] = {
         { "My/Plate:1", "My/Plate:1", "MyPlate1.reverb" },

@@ -22,7 +22,7 @@ TEST_F (PresetTest, MixLockKeepsTheMixWhileItsButtonIsShown)
 
     ws().loadFactory (backing);
     EXPECT_FLOAT_EQ (real ("mix"), 21.0f);
-    EXPECT_EQ ((double) refValue ("mix"), 57.0) << "the reference still records the preset's mix";
+    EXPECT_EQ ((double)refValue ("mix"), 57.0) << "the reference still records the preset's mix";
     EXPECT_FALSE (ws().isModified()) << "the mix is not compared while it is locked";
 
     writeRaw ("Loud.reverb", "mix_pct = 88.0\nwidth_pct = 40.0\n");
@@ -49,7 +49,12 @@ TEST_F (PresetTest, MixLockKeepsTheMixWhileItsButtonIsShown)
 
 TEST_F (PresetTest, SwitchesReportThePreviousValueAndCountChanges)
 {
-    struct Step { bool on; bool previous; bool counted; };
+    struct Step
+    {
+        bool on;
+        bool previous;
+        bool counted;
+    };
     for (auto setter : { &reverb::Workspace::setMixLock, &reverb::Workspace::setWetOnly })
     {
         for (const auto& s : { Step { true, false, true }, Step { true, true, false }, Step { false, true, true },
@@ -110,7 +115,7 @@ double difference (const std::vector<float>& a, const std::vector<float>& b)
 {
     double d = 0;
     for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
-        d = std::max (d, (double) std::abs (a[i] - b[i]));
+        d = std::max (d, (double)std::abs (a[i] - b[i]));
     return d;
 }
 

@@ -16,8 +16,7 @@ using test_support::AllocationCount;
 using namespace testhost;
 
 class ClapRealtime : public ::testing::TestWithParam<const char*>
-{
-};
+{};
 
 TEST_P (ClapRealtime, ProcessingAllocatesNothing)
 {
@@ -44,7 +43,7 @@ TEST_P (ClapRealtime, ProcessingAllocatesNothing)
         }
 
         constexpr uint32_t frames = 480;
-        ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 256));  // blocks are split further
+        ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 256)); // blocks are split further
         ASSERT_TRUE (plugin->start_processing (plugin));
 
         AudioBlock block (frames);
@@ -66,9 +65,9 @@ TEST_P (ClapRealtime, ProcessingAllocatesNothing)
         {
             AllocationCount count;
 
-            for (int round = 0; round < 1000; ++round)  // 10 s at 48 kHz
+            for (int round = 0; round < 1000; ++round) // 10 s at 48 kHz
             {
-                auto& call = block.process (events[(size_t) round % 4], out, round % 7 == 0 ? nullptr : &stopped);
+                auto& call = block.process (events[(size_t)round % 4], out, round % 7 == 0 ? nullptr : &stopped);
                 ASSERT_EQ (plugin->process (plugin, &call), CLAP_PROCESS_CONTINUE);
 
                 if (round % 50 == 0)

@@ -9,42 +9,47 @@
 
 using namespace reverb;
 
-namespace {
+namespace
+{
 
-void check(bool condition) {
-    if (!condition)
+void check (bool condition)
+{
+    if (! condition)
         __builtin_trap();
 }
 
-void decode(std::string_view text, bool lenient) {
-    const toml::PresetResult r = toml::parsePreset(text, lenient);
-    if (!r.ok()) {
-        check(!r.errors.empty());
-        check(!toml::errorText(r.errors).empty());
+void decode (std::string_view text, bool lenient)
+{
+    const toml::PresetResult r = toml::parsePreset (text, lenient);
+    if (! r.ok())
+    {
+        check (! r.errors.empty());
+        check (! toml::errorText (r.errors).empty());
         return;
     }
     PresetRecord record = *r.record;
-    toml::applyLegacyKeys(record, 1);
+    toml::applyLegacyKeys (record, 1);
     bool anyValue = false;
     for (const auto& v : record.values)
         anyValue = anyValue || v.has_value();
-    if (!anyValue)
+    if (! anyValue)
         return;
-    const std::string saved = toml::writePreset(record);
-    check(!saved.empty());
-    const toml::PresetResult loaded = toml::parsePreset(saved, true);
-    check(loaded.ok());
-    check(loaded.record->name == record.name);
-    check(!presetDiffers(record, *loaded.record));
-    check(!presetDiffers(*loaded.record, record));
-    check(toml::writePreset(*loaded.record) == saved);
+    const std::string saved = toml::writePreset (record);
+    check (! saved.empty());
+    const toml::PresetResult loaded = toml::parsePreset (saved, true);
+    check (loaded.ok());
+    check (loaded.record->name == record.name);
+    check (! presetDiffers (record, *loaded.record));
+    check (! presetDiffers (*loaded.record, record));
+    check (toml::writePreset (*loaded.record) == saved);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    decode(text, true);
-    decode(text, false);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    const std::string_view text (reinterpret_cast<const char*> (data), size);
+    decode (text, true);
+    decode (text, false);
     return 0;
 }

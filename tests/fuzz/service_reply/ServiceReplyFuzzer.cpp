@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         require (b >= 0x20 || c == '\n');
         require (b != 0x7F);
     }
-    require (notes.empty() || (notes.front() != ' ' && notes.front() != '\n'
-                               && notes.back() != ' ' && notes.back() != '\n'));
+    require (notes.empty() ||
+             (notes.front() != ' ' && notes.front() != '\n' && notes.back() != ' ' && notes.back() != '\n'));
 
     // The version rules never fail and stay consistent with each other.
     const std::string text (input.substr (0, 64));
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         require (formatVersion (text) == formatVersion (releaseCore (text)));
     require (! isNewerVersion (text, text) || ! isValidVersion (text));
     require (! isNewerVersion ("", "0.0.0"));
-    (void) stampVersion (text);
-    (void) withV (text);
+    (void)stampVersion (text);
+    (void)withV (text);
     return 0;
 }

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         juce::MemoryOutputStream out (block, false);
         out.write ("VC2!", 4);
-        out.writeInt ((int) (size - 1));
+        out.writeInt ((int)(size - 1));
         out.write (data + 1, size - 1);
         out.writeByte (0);
     }
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         block.append (data, size);
     }
 
-    p.setStateInformation (block.getData(), (int) block.getSize());
+    p.setStateInformation (block.getData(), (int)block.getSize());
 
     // Whatever was accepted, the saved state reads back to the same parameters.
     const auto first = saved (p);
@@ -69,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (auto* param : p.getParameters())
         values.push_back (param->getValue());
 
-    p.setStateInformation (first.getData(), (int) first.getSize());
+    p.setStateInformation (first.getData(), (int)first.getSize());
     for (size_t i = 0; i < values.size(); ++i)
-        if (p.getParameters()[(int) i]->getValue() != values[i])
+        if (p.getParameters()[(int)i]->getValue() != values[i])
             std::abort();
     return 0;
 }

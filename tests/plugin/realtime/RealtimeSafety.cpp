@@ -69,7 +69,7 @@ long allocationsDuringTenSeconds (int openEditors, int blockSize, bool loopPlayi
     auto* mode = reverb.parameters.getParameter ("mode");
 
     long allocations = 0;
-    const int blocks = (int) (10.0 * rate) / blockSize;
+    const int blocks = (int)(10.0 * rate) / blockSize;
     for (int b = 0; b < blocks; ++b)
     {
         for (int ch = 0; ch < 2; ++ch)
@@ -77,10 +77,14 @@ long allocationsDuringTenSeconds (int openEditors, int blockSize, bool loopPlayi
                 buffer.setSample (ch, i, random.nextFloat() - 0.5f);
 
         // Parameter edits and requests arrive between blocks, as from other threads.
-        if (b % 97 == 0) bypass->setValueNotifyingHost (bypass->get() ? 0.0f : 1.0f);
-        if (b % 131 == 0) mode->setValueNotifyingHost (random.nextFloat());
-        if (b % 211 == 0) processor->reset();
-        if (b % 60 == 0) reverb.meters.published.store (0);
+        if (b % 97 == 0)
+            bypass->setValueNotifyingHost (bypass->get() ? 0.0f : 1.0f);
+        if (b % 131 == 0)
+            mode->setValueNotifyingHost (random.nextFloat());
+        if (b % 211 == 0)
+            processor->reset();
+        if (b % 60 == 0)
+            reverb.meters.published.store (0);
         for (auto& ring : reverb.meters.rings)
             ring->ready.store (0);
 

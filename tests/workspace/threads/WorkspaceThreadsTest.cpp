@@ -65,7 +65,7 @@ TEST (WorkspaceThreads, SaveAndRestoreFromHostThreadsWhileTheMessageThreadTicks)
         for (int i = 0; ! stop.load(); ++i)
         {
             const auto& s = states[i % 2];
-            p->setStateInformation (s.getData(), (int) s.getSize());
+            p->setStateInformation (s.getData(), (int)s.getSize());
             ++restores;
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
@@ -76,7 +76,7 @@ TEST (WorkspaceThreads, SaveAndRestoreFromHostThreadsWhileTheMessageThreadTicks)
         testing_support::pumpMessages (100);
         p->workspace.history.beginGesture ("Mix");
         auto* param = p->parameters.getParameter ("mix");
-        param->setValueNotifyingHost (param->convertTo0to1 (50.0f + (float) round));
+        param->setValueNotifyingHost (param->convertTo0to1 (50.0f + (float)round));
         p->workspace.history.endGesture();
         juce::MemoryBlock b;
         p->getStateInformation (b);
@@ -93,7 +93,7 @@ TEST (WorkspaceThreads, SaveAndRestoreFromHostThreadsWhileTheMessageThreadTicks)
     // above may have applied the loader's last block before its final edit,
     // so one more block comes from a host thread after everything else.
     const auto& last = states[restores.load() % 2];
-    std::thread ([&] { p->setStateInformation (last.getData(), (int) last.getSize()); }).join();
+    std::thread ([&] { p->setStateInformation (last.getData(), (int)last.getSize()); }).join();
     testing_support::pumpMessages (200);
     juce::MemoryBlock now;
     p->getStateInformation (now);
