@@ -180,7 +180,10 @@ bool Picker::enableInputs (std::uint64_t mask)
 
     if (devices.setAudioDeviceSetup (setup, true).isNotEmpty())
     {
-        devices.setAudioDeviceSetup (previous, false);
+        // Named channels: the failed attempt left the manager wanting more.
+        auto restore = previous;
+        restore.useDefaultInputChannels = false;
+        devices.setAudioDeviceSetup (restore, false);
         activeMask = readActiveMask();
         return false;
     }
