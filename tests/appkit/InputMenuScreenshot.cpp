@@ -23,7 +23,11 @@ namespace
 {
 struct BareDisplayFirst
 {
-    BareDisplayFirst() { test_support::prepareBareDisplay(); }
+    BareDisplayFirst()
+    {
+        if (test_support::useDisplayOfItsOwn())
+            test_support::prepareBareDisplay();
+    }
 };
 
 class InputMenuScreenshot : public ::testing::Test
