@@ -3,8 +3,8 @@
 namespace test_support
 {
 
-FakeAudioDevice::FakeAudioDevice (FakeAudioDeviceType& owner, const juce::String& name, int inputs)
-    : juce::AudioIODevice (name, "Fake"), type (owner), inputCount (inputs)
+FakeAudioDevice::FakeAudioDevice (FakeAudioDeviceType& owner, const juce::String& deviceName, int inputs)
+    : juce::AudioIODevice (deviceName, "Fake"), type (owner), inputCount (inputs)
 {
     type.live = this;
 }

@@ -19,7 +19,7 @@ class FakeAudioDeviceType;
 class FakeAudioDevice : public juce::AudioIODevice
 {
 public:
-    FakeAudioDevice (FakeAudioDeviceType& type, const juce::String& name, int inputs);
+    FakeAudioDevice (FakeAudioDeviceType& type, const juce::String& deviceName, int inputs);
     ~FakeAudioDevice() override;
 
     juce::StringArray getOutputChannelNames() override { return { "Out 1", "Out 2" }; }

@@ -15,7 +15,7 @@ namespace
 // sample tells which channels it came from.
 struct Block
 {
-    Block (int deviceInputs, int pluginInputs, int n) : n (n)
+    Block (int deviceInputs, int pluginInputs, int length) : n (length)
     {
         for (int k = 0; k < deviceInputs; ++k)
             in.emplace_back ((size_t)n, (float)(k + 1) / 10.0f);
