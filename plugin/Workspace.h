@@ -1,7 +1,7 @@
 #pragma once
 
 #include "appkit/CompareHistory.h"
-#include "plugin/presets/PresetSchema.h"
+#include "presets/PresetSchema.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,7 @@
 // The analysers run in every editor refresh and must not allocate once
 // configured.
 
-#include "engine/SpectrumAnalyser.h"
+#include "analysis/SpectrumAnalyser.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
