@@ -101,6 +101,7 @@ void Tank::build (double newSampleRate, const Voicing& v)
     shaped = v.shaped();
     k = sampleRate / referenceRate * v.size;
     decayDiffusion1 = static_cast<float> (0.7 * v.decayDiffusionScale);
+    bassGlideFactor = std::pow (2.0, 1.0 / 64.0);
 
     // Input stage
     predelay.resize (static_cast<int> (std::ceil (0.1 * sampleRate)) + 10);
@@ -341,11 +342,10 @@ void Tank::designShelves() noexcept
 
 void Tank::stepBassGlide() noexcept
 {
-    static const double factor = std::pow (2.0, 1.0 / 64.0);
     if (bassCurrent < bassTarget)
-        bassCurrent = std::min (bassTarget, bassCurrent * factor);
+        bassCurrent = std::min (bassTarget, bassCurrent * bassGlideFactor);
     else if (bassCurrent > bassTarget)
-        bassCurrent = std::max (bassTarget, bassCurrent / factor);
+        bassCurrent = std::max (bassTarget, bassCurrent / bassGlideFactor);
     designShelves();
     bassGliding = bassCurrent != bassTarget;
 }
