@@ -31,5 +31,6 @@ TEST (SpectrumAnalyser, NeverAllocatesAfterConfigure)
                    analyser->bandPower (analyser->peakPrefix, f, 48000.0);
     }
     EXPECT_EQ (count.allocations(), 0);
+    EXPECT_EQ (count.releases(), 0);
     EXPECT_GT (sum, 0.0);
 }

@@ -75,6 +75,7 @@ TEST_P (ClapRealtime, ProcessingAllocatesNothing)
             }
 
             EXPECT_EQ (count.allocations(), 0);
+            EXPECT_EQ (count.releases(), 0);
         }
         plugin->stop_processing (plugin);
         plugin->deactivate (plugin);
