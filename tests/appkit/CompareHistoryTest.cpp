@@ -1,5 +1,7 @@
 #include "appkit/CompareHistory.h"
 
+#include "HistoryStates.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,17 +12,11 @@ using quorvane::appkit::CompareHistory;
 using Reason = CompareHistory::Reason;
 using Result = CompareHistory::RestoreResult;
 
+using history_states::mixOf;
+using history_states::stateWithMix;
+
 namespace
 {
-juce::ValueTree stateWithMix (double mix)
-{
-    juce::ValueTree t ("Reverb");
-    t.setProperty ("mix", mix, nullptr);
-    return t;
-}
-
-double mixOf (const juce::ValueTree& t) { return t.getProperty ("mix", -1.0); }
-
 // A stand-in for the plug-in: one live state tree that the history captures
 // and restores, with every callback recorded.
 struct Rig

@@ -1,22 +1,18 @@
 #include "appkit/HistoryTree.h"
 
+#include "HistoryStates.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace historytree = quorvane::appkit::historytree;
 
+using history_states::mixOf;
+using history_states::stateWithMix;
+
 namespace
 {
-juce::ValueTree stateWithMix (double mix)
-{
-    juce::ValueTree t ("Reverb");
-    t.setProperty ("mix", mix, nullptr);
-    return t;
-}
-
-double mixOf (const juce::ValueTree& t) { return t.getProperty ("mix", -1.0); }
-
 struct Seen
 {
     int index;
