@@ -1,5 +1,6 @@
 #include "plugin/ReverbProcessor.h"
 
+#include "plugin/EditorFactory.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/ProductIdentity.h"
 
@@ -70,7 +71,12 @@ double ReverbProcessor::getTailLengthSeconds() const
 
 void ReverbProcessor::reset() { resetRequested.store (true); }
 
-juce::AudioProcessorEditor* ReverbProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* ReverbProcessor::createEditor()
+{
+    if (auto make = editorFactory())
+        return make (*this);
+    return new juce::GenericAudioProcessorEditor (*this);
+}
 
 // Hosts may ask for the state or hand one in on any thread; the workspace
 // serialises them.

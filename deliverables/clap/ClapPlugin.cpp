@@ -78,6 +78,9 @@ ClapPlugin::~ClapPlugin()
     if (active)
         deactivate();
 
+    // The editor reads the processor: it goes first, while the loop still runs.
+    gui.reset();
+
     if (eventLoop != nullptr)
         eventLoop->detach();
 
@@ -136,10 +139,14 @@ bool ClapPlugin::init()
 
         eventLoop = std::make_unique<HostEventLoop> (host);
         eventLoop->attach();
+
+        if (processor->hasEditor())
+            gui = std::make_unique<GuiBridge> (*processor, host);
         return true;
     }
     catch (...)
     {
+        gui.reset();
         parameters.reset();
         processor.reset();
         return false;
@@ -372,6 +379,8 @@ const void* ClapPlugin::extension (const char* id) const
         return &timerExtension;
     if (is (CLAP_EXT_POSIX_FD_SUPPORT))
         return &fdExtension;
+    if (is (CLAP_EXT_GUI) && gui != nullptr)
+        return &guiExtension;
     return nullptr;
 }
 
@@ -581,5 +590,49 @@ const clap_plugin_posix_fd_support ClapPlugin::fdExtension {
         if (auto* loop = of (p).eventLoop.get())
             loop->onFd (fd, flags);
     },
+};
+
+// The window calls; hosts may ask before create or after destroy.
+const clap_plugin_gui ClapPlugin::guiExtension {
+    [] (const clap_plugin* p, const char* api, bool floating) {
+        return of (p).gui != nullptr && of (p).gui->isApiSupported (api, floating);
+    },
+    [] (const clap_plugin* p, const char** api, bool* floating) {
+        if (of (p).gui == nullptr || api == nullptr || floating == nullptr)
+            return false;
+        *api = CLAP_WINDOW_API_X11;
+        *floating = false;
+        return true;
+    },
+    [] (const clap_plugin* p, const char* api, bool floating) {
+        return of (p).gui != nullptr && of (p).gui->create (api, floating);
+    },
+    [] (const clap_plugin* p) {
+        if (of (p).gui != nullptr)
+            of (p).gui->destroy();
+    },
+    [] (const clap_plugin* p, double scale) { return of (p).gui != nullptr && of (p).gui->setScale (scale); },
+    [] (const clap_plugin* p, uint32_t* width, uint32_t* height) {
+        return of (p).gui != nullptr && width != nullptr && height != nullptr && of (p).gui->getSize (*width, *height);
+    },
+    [] (const clap_plugin* p) { return of (p).gui != nullptr && of (p).gui->canResize(); },
+    [] (const clap_plugin* p, clap_gui_resize_hints* hints) {
+        return of (p).gui != nullptr && hints != nullptr && of (p).gui->getResizeHints (*hints);
+    },
+    [] (const clap_plugin* p, uint32_t* width, uint32_t* height) {
+        return of (p).gui != nullptr && width != nullptr && height != nullptr &&
+               of (p).gui->adjustSize (*width, *height);
+    },
+    [] (const clap_plugin* p, uint32_t width, uint32_t height) {
+        return of (p).gui != nullptr && of (p).gui->setSize (width, height);
+    },
+    [] (const clap_plugin* p, const clap_window* window) {
+        return of (p).gui != nullptr && window != nullptr && of (p).gui->setParent (*window);
+    },
+    // Floating windows are refused, so there is nothing to be transient for or to title.
+    [] (const clap_plugin*, const clap_window*) { return false; },
+    [] (const clap_plugin*, const char*) {},
+    [] (const clap_plugin* p) { return of (p).gui != nullptr && of (p).gui->show(); },
+    [] (const clap_plugin* p) { return of (p).gui != nullptr && of (p).gui->hide(); },
 };
 } // namespace reverb::clap

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deliverables/clap/ClapAbi.h"
+#include "deliverables/clap/GuiBridge.h"
 #include "deliverables/clap/HostEventLoop.h"
 #include "deliverables/clap/ParameterBridge.h"
 #include "deliverables/clap/TransportPlayHead.h"
@@ -61,6 +62,7 @@ private:
     static const clap_plugin_tail tailExtension;
     static const clap_plugin_timer_support timerExtension;
     static const clap_plugin_posix_fd_support fdExtension;
+    static const clap_plugin_gui guiExtension;
 
     clap_plugin plugin {};
     const clap_host& host;
@@ -72,6 +74,7 @@ private:
     std::unique_ptr<juce::AudioProcessor> processor;
     std::unique_ptr<ParameterBridge> parameters;
     std::unique_ptr<HostEventLoop> eventLoop;
+    std::unique_ptr<GuiBridge> gui; // only for a processor with an editor
     TransportPlayHead playHead;
 
     std::atomic<bool> stateDirty { false };

@@ -126,12 +126,24 @@ TEST (ClapModule, AnswersAHostsProbingWithoutHarm)
     Reverb reverb;
     auto& p = reverb.instance;
 
-    const std::initializer_list<const char*> notOffered { "clap.gui",      "clap.note-ports", "clap.render",
+    const std::initializer_list<const char*> notOffered { "clap.gui/2",    "clap.note-ports", "clap.render",
                                                           "clap.params/2", "clap.param",      "",
                                                           nullptr };
 
     for (const char* id : notOffered)
         EXPECT_EQ (p.plugin->get_extension (p.plugin, id), nullptr) << (id != nullptr ? id : "null");
+
+    // The window is offered, embedded in X11 only; asking costs nothing before create.
+    ASSERT_NE (p.gui, nullptr);
+    EXPECT_FALSE (p.gui->is_api_supported (p.plugin, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE (p.gui->is_api_supported (p.plugin, "wayland", false));
+    EXPECT_FALSE (p.gui->is_api_supported (p.plugin, nullptr, false));
+    uint32_t w = 7, h = 7;
+    EXPECT_FALSE (p.gui->get_size (p.plugin, &w, &h));
+    EXPECT_EQ (w, 7u);
+    EXPECT_FALSE (p.gui->set_parent (p.plugin, nullptr));
+    EXPECT_FALSE (p.gui->show (p.plugin));
+    p.gui->destroy (p.plugin);
 
     const clap_id unknown = 0x7e57u; // no parameter's id
     double v = -1.0;
