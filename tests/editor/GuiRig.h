@@ -115,4 +115,37 @@ private:
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
+// An event handed straight to a widget's handler, for a widget the mouse
+// cannot reach (one without size).
+inline juce::MouseEvent directEvent (juce::Component& c, juce::Point<float> p, int modifierFlags = 0)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             p,
+             juce::ModifierKeys (modifierFlags),
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &c,
+             &c,
+             now,
+             p,
+             now,
+             1,
+             false };
+}
+
+// The inline text field a widget holds while the user types, if any.
+inline juce::TextEditor* typerOf (juce::Component& c)
+{
+    for (auto* child : c.getChildren())
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+            return editor;
+    return nullptr;
+}
+
+inline void press (juce::TextEditor& editor, int keyCode) { editor.keyPressed (juce::KeyPress (keyCode)); }
+
 } // namespace gui
