@@ -98,7 +98,20 @@ private:
         return peer().getComponent().getLocalPoint (&component, local);
     }
 
-    void prepare() { juce::ModifierKeys::currentModifiers = juce::ModifierKeys (keys); }
+    void prepare()
+    {
+        // The framework's one mouse outlives the tests: a button an earlier
+        // test left down would turn this test's first press into a drag.
+        if (fresh)
+        {
+            fresh = false;
+            juce::ModifierKeys::currentModifiers = {};
+            peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { -1000.0f, -1000.0f }, {},
+                                     juce::MouseInputSource::defaultPressure,
+                                     juce::MouseInputSource::defaultOrientation, tick());
+        }
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (keys);
+    }
 
     juce::int64 tick() { return time += 20; }
 
@@ -112,6 +125,7 @@ private:
 
     juce::Component& component;
     int keys = 0;
+    bool fresh = true;
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
