@@ -2,6 +2,7 @@
 
 #include "appkit/Look.h"
 #include "editor/BareValueText.h"
+#include "editor/ControlGestures.h"
 #include "editor/TooltipTable.h"
 
 #include <cmath>
@@ -13,14 +14,6 @@ namespace
 {
 constexpr float trackWidth = 5.0f;
 constexpr float minTravel = 40.0f;
-constexpr float fineScale = 0.1f;
-
-// One wheel notch in the normalised range, signed by the wheel's direction.
-float wheelStep (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    const float step = e.mods.isShiftDown() ? 0.002f : 0.02f;
-    return wheel.isReversed ? -step : step;
-}
 
 bool differs (float a, float b) { return a != b || std::isnan (a) || std::isnan (b); }
 } // namespace
@@ -30,7 +23,7 @@ Fader::Fader (params::Handle h, const juce::String& t, juce::Colour c) : handle 
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
 }
 
-Fader::~Fader() { typer.closeNow(); }
+Fader::~Fader() = default;
 
 float Fader::trackX() const { return (float)(getWidth() - 5) / 2.0f; }
 
@@ -104,13 +97,6 @@ void Fader::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
-void Fader::anchor (float y, bool fineNow)
-{
-    fine = fineNow;
-    dragStartValue = handle.normalised();
-    dragStartY = y;
-}
-
 void Fader::mouseDown (const juce::MouseEvent& e)
 {
     if (onTouch)
@@ -128,7 +114,7 @@ void Fader::mouseDown (const juce::MouseEvent& e)
         return;
 
     dragging = true;
-    anchor (e.position.y, e.mods.isShiftDown());
+    drag.set (handle.normalised(), e.position.y, e.mods.isShiftDown());
     handle.beginGesture();
     repaint();
 }
@@ -138,13 +124,8 @@ void Fader::mouseDrag (const juce::MouseEvent& e)
     if (! dragging)
         return;
 
-    // A change of Shift re-anchors, so only the speed changes, never the value.
-    if (e.mods.isShiftDown() != fine)
-        anchor (e.position.y, e.mods.isShiftDown());
-
     const float travel = juce::jmax (trackLen(), minTravel);
-    const float scale = fine ? fineScale : 1.0f;
-    handle.setNormalised (juce::jlimit (0.0f, 1.0f, dragStartValue - (e.position.y - dragStartY) / travel * scale));
+    handle.setNormalised (drag.follow (handle.normalised(), e.position.y, e.mods.isShiftDown(), travel, 1.0f));
     refresh();
 }
 
@@ -174,13 +155,7 @@ void Fader::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDet
 {
     if (onTouch)
         onTouch();
-    if (wheel.deltaY == 0.0f || ! handle.isBound())
-        return;
-
-    const float direction = wheel.deltaY > 0.0f ? 1.0f : -1.0f;
-    handle.beginGesture();
-    handle.setNormalised (juce::jlimit (0.0f, 1.0f, handle.normalised() + direction * wheelStep (e, wheel)));
-    handle.endGesture();
+    wheelNudge (handle, e, wheel);
     refresh();
 }
 
@@ -196,17 +171,7 @@ void Fader::textEditorReturnKeyPressed (juce::TextEditor&)
 {
     const auto text = typer.text();
     typer.close();
-
-    if (text.trim().isNotEmpty() && handle.isBound())
-    {
-        const float value = handle.toReal (handle.getParameter()->getValueForText (text));
-        if (std::isfinite (value))
-        {
-            handle.beginGesture();
-            handle.setNormalised (handle.toNormalised (value));
-            handle.endGesture();
-        }
-    }
+    applyTypedText (handle, text);
     refresh();
 }
 

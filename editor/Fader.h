@@ -4,6 +4,7 @@
 // and thumb, and the value as text, which a click turns into a field for
 // typing a value. Drag (Shift for fine), wheel, double-click for the default.
 
+#include "editor/ControlGestures.h"
 #include "editor/InlineTyper.h"
 #include "editor/ParameterHandle.h"
 
@@ -61,7 +62,6 @@ private:
     void textEditorFocusLost (juce::TextEditor&) override;
 
     void openTyper();
-    void anchor (float y, bool fineNow);
     void paintTitle (juce::Graphics&, bool lit);
     void paintTrack (juce::Graphics&, float value);
     void paintValue (juce::Graphics&, bool lit);
@@ -70,10 +70,9 @@ private:
     juce::String title;
     juce::Colour colour;
     float shownValue = -1.0f;
-    float dragStartValue = 0.0f;
-    float dragStartY = 0.0f;
+    DragAnchor drag;
     juce::String shownText;
-    bool hover = false, dragging = false, fine = false;
+    bool hover = false, dragging = false;
     InlineTyper typer { *this, *this };
 
     JUCE_DECLARE_NON_COPYABLE (Fader)

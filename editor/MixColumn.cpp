@@ -2,6 +2,7 @@
 
 #include "appkit/Look.h"
 #include "editor/BareValueText.h"
+#include "editor/ControlGestures.h"
 #include "editor/LockShapes.h"
 #include "editor/TooltipTable.h"
 
@@ -13,7 +14,6 @@ namespace reverb::ui
 namespace
 {
 constexpr float jumpDistance = 5.0f; // a click further from the handle moves it there
-constexpr float fineScale = 0.1f;
 constexpr float clipDb = -0.1f;
 
 bool differs (float a, float b) { return a != b || std::isnan (a) || std::isnan (b); }
@@ -29,7 +29,7 @@ MixColumn::MixColumn (params::Handle h)
                                     palette::green }
 {}
 
-MixColumn::~MixColumn() { typer.closeNow(); }
+MixColumn::~MixColumn() = default;
 
 // ---- geometry
 
@@ -215,13 +215,6 @@ void MixColumn::mouseDown (const juce::MouseEvent& e)
         startDrag (e);
 }
 
-void MixColumn::anchor (float y, bool fineNow)
-{
-    fine = fineNow;
-    dragStartY = y;
-    dragStartValue = mix.real();
-}
-
 void MixColumn::startDrag (const juce::MouseEvent& e)
 {
     const float t = mixTravel();
@@ -230,12 +223,12 @@ void MixColumn::startDrag (const juce::MouseEvent& e)
 
     dragging = true;
     mix.beginGesture();
-    anchor (e.position.y, e.mods.isShiftDown());
+    drag.set (mix.real(), e.position.y, e.mods.isShiftDown());
 
-    if (std::abs (e.position.y - mixY (dragStartValue)) > jumpDistance)
+    if (std::abs (e.position.y - mixY (drag.startValue)) > jumpDistance)
     {
         const float v = juce::jlimit (0.0f, 100.0f, (barArea().getY() + 6.0f + t - e.position.y) / t * 100.0f);
-        dragStartValue = v;
+        drag.startValue = v;
         mix.setNormalised (mix.toNormalised (v));
     }
     repaint();
@@ -247,12 +240,7 @@ void MixColumn::mouseDrag (const juce::MouseEvent& e)
     if (! dragging || t <= 0.0f)
         return;
 
-    // A change of Shift re-anchors, so only the speed changes, never the value.
-    if (e.mods.isShiftDown() != fine)
-        anchor (e.position.y, e.mods.isShiftDown());
-
-    const float scale = fine ? fineScale : 1.0f;
-    const float v = juce::jlimit (0.0f, 100.0f, dragStartValue - (e.position.y - dragStartY) / t * 100.0f * scale);
+    const float v = drag.follow (mix.real(), e.position.y, e.mods.isShiftDown(), t, 100.0f);
     mix.setNormalised (mix.toNormalised (v));
     updateMeters (nullptr, 0.0);
 }
@@ -289,17 +277,7 @@ void MixColumn::textEditorReturnKeyPressed (juce::TextEditor&)
 {
     const auto text = typer.text();
     typer.close();
-
-    if (text.trim().isNotEmpty() && mix.isBound())
-    {
-        const float value = mix.toReal (mix.getParameter()->getValueForText (text));
-        if (std::isfinite (value))
-        {
-            mix.beginGesture();
-            mix.setNormalised (mix.toNormalised (value));
-            mix.endGesture();
-        }
-    }
+    applyTypedText (mix, text);
     updateMeters (nullptr, 0.0);
 }
 

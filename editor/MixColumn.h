@@ -5,6 +5,7 @@
 // caption, a bar with the dry and wet meters on a 0 to -60 dB scale, the mix
 // handle across it, and the mix value, which a click turns into a field.
 
+#include "editor/ControlGestures.h"
 #include "editor/InlineTyper.h"
 #include "editor/MeterBallistics.h"
 #include "editor/ParameterHandle.h"
@@ -82,7 +83,6 @@ private:
     bool inLock (juce::Point<float> p) const;
     bool inMeter (int i, juce::Point<float> p) const;
     void startDrag (const juce::MouseEvent& e);
-    void anchor (float y, bool fineNow);
     void endDrag();
 
     void paintPill (juce::Graphics&);
@@ -98,8 +98,8 @@ private:
     params::Handle mix;
     MeterState dry, wet;
     float shownMix = -1.0f;
-    bool dragging = false, barHover = false, fine = false;
-    float dragStartY = 0.0f, dragStartValue = 0.0f;
+    bool dragging = false, barHover = false;
+    DragAnchor drag;
     Scheme scheme;
 
     JUCE_DECLARE_NON_COPYABLE (MixColumn)

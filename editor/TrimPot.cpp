@@ -1,6 +1,7 @@
 #include "editor/TrimPot.h"
 
 #include "appkit/Look.h"
+#include "editor/ControlGestures.h"
 
 #include <cmath>
 #include <utility>
@@ -10,7 +11,6 @@ namespace reverb::ui
 namespace
 {
 constexpr float travel = 160.0f; // pixels for the whole range
-constexpr float fineScale = 0.1f;
 constexpr float knob = 13.0f;
 } // namespace
 
@@ -51,19 +51,12 @@ void TrimPot::mouseExit (const juce::MouseEvent&)
         report (false);
 }
 
-void TrimPot::anchor (float y, bool fineNow)
-{
-    fine = fineNow;
-    dragStartValue = handle.normalised();
-    dragStartY = y;
-}
-
 void TrimPot::mouseDown (const juce::MouseEvent& e)
 {
     if (! e.mods.isAltDown() || ! handle.isBound())
         return;
     dragging = true;
-    anchor (e.position.y, e.mods.isShiftDown());
+    drag.set (handle.normalised(), e.position.y, e.mods.isShiftDown());
     handle.beginGesture();
     report (true);
 }
@@ -72,11 +65,7 @@ void TrimPot::mouseDrag (const juce::MouseEvent& e)
 {
     if (! dragging)
         return;
-    if (e.mods.isShiftDown() != fine)
-        anchor (e.position.y, e.mods.isShiftDown());
-
-    const float scale = fine ? fineScale : 1.0f;
-    handle.setNormalised (juce::jlimit (0.0f, 1.0f, dragStartValue - (e.position.y - dragStartY) / travel * scale));
+    handle.setNormalised (drag.follow (handle.normalised(), e.position.y, e.mods.isShiftDown(), travel, 1.0f));
     refresh();
 }
 
@@ -97,17 +86,9 @@ void TrimPot::mouseDoubleClick (const juce::MouseEvent&)
 
 void TrimPot::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (wheel.deltaY == 0.0f || ! e.mods.isAltDown() || ! handle.isBound())
+    if (! e.mods.isAltDown())
         return;
-
-    const float direction = wheel.deltaY > 0.0f ? 1.0f : -1.0f;
-    float step = e.mods.isShiftDown() ? 0.002f : 0.02f;
-    if (wheel.isReversed)
-        step = -step;
-
-    handle.beginGesture();
-    handle.setNormalised (juce::jlimit (0.0f, 1.0f, handle.normalised() + direction * step));
-    handle.endGesture();
+    wheelNudge (handle, e, wheel);
     refresh();
 }
 

@@ -4,6 +4,7 @@
 // so casual clicks never move it; a double-click resets it. While touched it
 // tells the footer its name and value.
 
+#include "editor/ControlGestures.h"
 #include "editor/ParameterHandle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -41,14 +42,11 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    void anchor (float y, bool fineNow);
-
     params::Handle handle;
     juce::String title;
     float shownValue = -1.0f;
-    float dragStartValue = 0.0f;
-    float dragStartY = 0.0f;
-    bool hover = false, dragging = false, fine = false;
+    DragAnchor drag;
+    bool hover = false, dragging = false;
 
     JUCE_DECLARE_NON_COPYABLE (TrimPot)
 };
