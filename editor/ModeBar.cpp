@@ -26,6 +26,15 @@ ModeBar::ModeBar (params::Handle h) : mode (std::move (h)) {}
 
 ModeBar::~ModeBar() = default;
 
+void ModeBar::setColourful (bool on)
+{
+    if (on != colourful)
+    {
+        colourful = on;
+        repaint();
+    }
+}
+
 int ModeBar::tabWidth() const { return juce::jmax (1, getWidth() / 4); }
 
 int ModeBar::tabAt (float x) const

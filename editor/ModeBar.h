@@ -22,6 +22,7 @@ public:
     // Each tab in its mode's colour instead of warn for the selected one and
     // accent for the others.
     bool colourful = false;
+    void setColourful (bool on);
 
     // The animation step: the editor's refresh calls it, and every click.
     void tick();

@@ -158,8 +158,7 @@ TEST_F (ModeBarTest, SelectedTabIsWarnUnlessColourful)
     auto plain = window.snapshot();
     EXPECT_EQ (stripeOf (plain, 1), palette::warn);
 
-    bar->colourful = true;
-    bar->repaint();
+    bar->setColourful (true);
     auto colourful = window.snapshot();
     EXPECT_EQ (stripeOf (colourful, 1), reverb::ui::modeColour (1));
 
