@@ -3,7 +3,7 @@
 #include "ProcessorRig.h"
 #include "appkit/Palette.h"
 #include "editor/BareValueText.h"
-#include "workspace/MessagePump.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "appkit/Look.h"
 #include "editor/LockShapes.h"
 #include "editor/MeterBallistics.h"
-#include "workspace/MessagePump.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "editor/TooltipLook.h"
 #include "editor/TooltipTable.h"
 #include "editor/TrimPot.h"
-#include "workspace/MessagePump.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -118,16 +118,14 @@ TEST (ControlsScreenshot, EveryControlWhereTheEditorPutsIt)
     auto shot = window.snapshot();
     save (shot, "controls.png");
 
-    // What the display server shows, for looking at.
+    // What the display server shows: what a user sees.
     const auto screen = captureScreen (620, 470, 1280, 600);
-    if (! screen.empty())
-    {
-        juce::Image image (juce::Image::RGB, 1280, 600, false);
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 1280; ++x)
-                image.setPixelAt (x, y, juce::Colour (screen[(size_t)(y * 1280 + x)]));
-        save (image, "controls-screen.png");
-    }
+    ASSERT_EQ (screen.size(), (size_t)(1280 * 600));
+    juce::Image shown (juce::Image::RGB, 1280, 600, false);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 1280; ++x)
+            shown.setPixelAt (x, y, juce::Colour (screen[(size_t)(y * 1280 + x)]));
+    save (shown, "controls-screen.png");
 
     // Each fader's thumb stripe sits at its value.
     for (auto* fader : window.faders())
@@ -136,6 +134,7 @@ TEST (ControlsScreenshot, EveryControlWhereTheEditorPutsIt)
         const float valueY = fader->trackTop() + fader->trackLen() * (1.0f - v);
         const auto at = fader->getPosition() + juce::Point<int> (22, (int)valueY);
         EXPECT_EQ (shot.getPixelAt (at.x, at.y), palette::accent) << fader->getTooltip();
+        EXPECT_EQ (shown.getPixelAt (at.x, at.y), palette::accent) << fader->getTooltip();
 
         // Filled below the thumb, empty above it.
         const auto below = shot.getPixelAt (at.x, at.y + 12), above = shot.getPixelAt (at.x, at.y - 12);
@@ -148,6 +147,7 @@ TEST (ControlsScreenshot, EveryControlWhereTheEditorPutsIt)
 
     // The selected tab (Hall) carries the warn stripe.
     EXPECT_EQ (shot.getPixelAt (174 + 175 + 88, 36 + 1), palette::warn);
+    EXPECT_EQ (shown.getPixelAt (174 + 175 + 88, 36 + 1), palette::warn);
     EXPECT_NE (shot.getPixelAt (174 + 88, 36 + 1), palette::warn);
 
     // The mix handle at 30 %, orange on both sides of its groove.
