@@ -54,6 +54,15 @@ protected:
 
     juce::Point<float> centreOfRegister (int i) { return mouse->centreOf (cell->registerButton (i)); }
 
+    // Presses register i and drags it past the threshold, button still down.
+    void startDrag (int i)
+    {
+        const auto from = centreOfRegister (i);
+        mouse->move (from);
+        mouse->down (from);
+        mouse->drag (from + juce::Point<float> (10.0f, 0.0f));
+    }
+
     Recorder recorder;
     std::unique_ptr<TestWindow> window;
     std::unique_ptr<CompareCell> cell;
@@ -116,9 +125,7 @@ TEST_F (CompareCellTest, ASmallDragIsAClickAndALongerOneCopies)
 TEST_F (CompareCellTest, DroppingARegisterOnItselfIsRefused)
 {
     const auto b = centreOfRegister (1);
-    mouse->move (b);
-    mouse->down (b);
-    mouse->drag (b + juce::Point<float> (9.0f, 0.0f));
+    startDrag (1);
     mouse->drag (b + juce::Point<float> (2.0f, 1.0f));
     EXPECT_FALSE (cell->registerButton (1).dragHover);
     mouse->up (b + juce::Point<float> (2.0f, 1.0f));
@@ -128,10 +135,7 @@ TEST_F (CompareCellTest, DroppingARegisterOnItselfIsRefused)
 
 TEST_F (CompareCellTest, DragHoverMarksTheTargetWhileOverIt)
 {
-    const auto a = centreOfRegister (0);
-    mouse->move (a);
-    mouse->down (a);
-    mouse->drag (a + juce::Point<float> (10.0f, 0.0f));
+    startDrag (0);
     mouse->drag (centreOfRegister (3));
     EXPECT_TRUE (cell->registerButton (3).dragHover);
     mouse->drag (centreOfRegister (2));
