@@ -17,6 +17,10 @@ VersionBadge::VersionBadge (UpdateChecker& c, Config cfg, juce::String formatTex
 {
     if (config.productName.isEmpty() && config.product)
         config.productName = fromStd (reverb::ui::curlyApostrophes (config.product->productName));
+    if (config.siteLink.isEmpty() && config.product)
+        config.siteLink = fromStd (std::string (config.product->makerSite));
+    if (config.supportLink.startsWithChar ('/'))
+        config.supportLink = config.siteLink.isNotEmpty() ? config.siteLink + config.supportLink : juce::String();
 
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTooltip (substitute (appkit::translate ("{product} {version} ({format}). Click for updates"),

@@ -49,7 +49,7 @@ public:
     {
         juce::String productName; // empty: the product record's name
         juce::String credit { "by Tarnwick" };
-        juce::String siteLink { juce::String (makerSiteUrl.data(), makerSiteUrl.size()) };
+        juce::String siteLink; // empty: the product record's maker site
         juce::String productLink;
         juce::String buildHash;
         std::int64_t buildTime = 0; // YYYYMMDDhhmmss in UTC
@@ -68,7 +68,8 @@ public:
         juce::String sourceNote { stockSourceNote }, sourceDetail { stockSourceDetail };
         juce::String note;
         juce::String supportPrompt { "Like the app?" }, supportLabel { "Feed the Tarnwick" };
-        juce::String supportLink { juce::String (makerSiteUrl.data(), makerSiteUrl.size()) + "/feed-the-tarnwick" };
+        // A link that starts with "/" is a page of siteLink; empty: no support row.
+        juce::String supportLink { "/feed-the-tarnwick" };
     };
 
     // What one row of the build-stamp table shows.

@@ -38,7 +38,7 @@ TEST_F (AboutScreenshot, TopBarAndOpenAboutPanel)
     theme.warn = palette::warn;
     theme.text = palette::text;
     theme.textDim = palette::textDim;
-    chrome::ProductHeader header (reverbProduct, theme, { 30, 50, false }, 4);
+    chrome::ProductHeader header (testProduct, theme, { 30, 50, false }, 4);
     header.setBounds (0, 0, 1280, 50);
     window.addAndMakeVisible (header);
 

@@ -262,10 +262,10 @@ TEST_F (BadgeTest, LinksCarryTheirQueries)
     EXPECT_EQ (panel->supportAnchor.getButtonText(), "Feed the Tarnwick");
 
     // The product page is shown without its query; the link keeps it.
-    EXPECT_EQ (panel->pageLink.getButtonText(), productPage);
-    EXPECT_EQ (panel->pageLink.getURL().toString (true), productPage + "?utm_source=reverb&utm_medium=plugin");
+    EXPECT_EQ (panel->pageLink.getButtonText(), reverbPage);
+    EXPECT_EQ (panel->pageLink.getURL().toString (true), reverbPage + "?utm_source=reverb&utm_medium=plugin");
     ASSERT_NE (panel->mark, nullptr);
-    EXPECT_EQ (panel->mark->link, productPage);
+    EXPECT_EQ (panel->mark->link, reverbPage);
 
     // No tooltips on the links: the foot shows their addresses.
     EXPECT_TRUE (panel->pageLink.getTooltip().isEmpty());
@@ -280,7 +280,7 @@ TEST_F (BadgeTest, BuildStampIsTheTableEditionFormatAndPage)
                                        "quorvane-core          local  f224b04\n"
                                        "Freeware\n"
                                        "VST3\n" +
-                                           productPage);
+                                           reverbPage);
     EXPECT_EQ (panel->tableRows.size(), 2u);
     EXPECT_TRUE (panel->isReleaseBuild());
     EXPECT_EQ (panel->getWidth(), 560);
@@ -334,11 +334,11 @@ TEST_F (BadgeTest, EveryLinkOpensThroughTheOpener)
         mouse.click (mouse.centreOf (*c));
 
     juce::StringArray expected;
-    expected.add (productPage + "?utm_source=reverb&utm_medium=plugin");
+    expected.add (reverbPage + "?utm_source=reverb&utm_medium=plugin");
     expected.add ("https://tarnwick.com/download/reverb-0.2.0");
     expected.add (panel->getSupportUrl().toString (true));
     expected.add (panel->getSupportUrl().toString (true));
-    expected.add (productPage);
+    expected.add (reverbPage);
     EXPECT_EQ (opened.joinIntoString ("\n"), expected.joinIntoString ("\n"));
 }
 
@@ -368,7 +368,7 @@ TEST_F (BadgeTest, CheckResultsBecomeTheStatusLine)
     EXPECT_TRUE (panel->downloadLink.isVisible());
     EXPECT_FALSE (panel->statusLabel.isVisible());
     EXPECT_EQ (panel->downloadLink.getButtonText(), "Update available: v0.2.0, download");
-    EXPECT_EQ (panel->downloadLink.getURL().toString (true), productPage);
+    EXPECT_EQ (panel->downloadLink.getURL().toString (true), reverbPage);
 
     // Offline again: the release found before stays.
     service.goOffline();
@@ -384,11 +384,11 @@ TEST_F (BadgeTest, ABuildThatIsNoReleaseCallsItTheLatestRelease)
     makeBadge();
     auto panel = badge->makePanel();
     EXPECT_FALSE (panel->isReleaseBuild());
-    panel->showRelease ("0.2.0", juce::URL (productPage));
+    panel->showRelease ("0.2.0", juce::URL (reverbPage));
     EXPECT_EQ (panel->downloadLink.getButtonText(), "Latest release: v0.2.0, download");
 
     languageOverride() = "de";
-    panel->showRelease ("0.2.0", juce::URL (productPage));
+    panel->showRelease ("0.2.0", juce::URL (reverbPage));
     EXPECT_EQ (panel->downloadLink.getButtonText(), "Neueste Version: v0.2.0, herunterladen");
 }
 
@@ -413,7 +413,7 @@ TEST_F (BadgeTest, AStoredNewerReleaseIsShownOnlyInItsStrictForm)
         if (c.shown)
         {
             EXPECT_EQ (panel->downloadLink.getButtonText(), "Update available: v0.2.0, download");
-            EXPECT_EQ (panel->downloadLink.getURL().toString (true), productPage);
+            EXPECT_EQ (panel->downloadLink.getURL().toString (true), reverbPage);
         }
     }
 }
@@ -504,6 +504,12 @@ TEST_F (BadgeTest, OverlayCoversTheHostAsItMovesAndResizes)
 
 TEST_F (BadgeTest, WithoutSupportLinkThePanelIsLowerAndHasNoSupportRow)
 {
+    // Neither a product nor a site: the default support page has no site to be on.
+    auto siteless = editorConfig();
+    siteless.product.reset();
+    makeBadge (siteless);
+    EXPECT_EQ (badge->makePanel()->getHeight(), 18 * 2 + 346 - 72);
+
     auto config = editorConfig();
     config.supportLink = {};
     makeBadge (config);
@@ -536,12 +542,14 @@ TEST_F (BadgeTest, APanelWithoutProductDrawsItsOwnHeader)
     auto config = editorConfig();
     config.product.reset();
     config.productName = "Reverb";
+    config.siteLink = "https://tarnwick.com";
     bool iconDrawn = false;
     config.makerIconDrawer = [&] (juce::Graphics&, float, float, float) { iconDrawn = true; };
     makeBadge (config);
     auto panel = badge->makePanel();
     EXPECT_EQ (panel->mark, nullptr);
-    EXPECT_TRUE (panel->getSupportUrl().toString (true).contains ("from=reverb"));
+    EXPECT_EQ (panel->getSupportUrl().toString (true),
+               "https://tarnwick.com/feed-the-tarnwick?from=reverb&platform=linux&format=vst3");
     panel->createComponentSnapshot (panel->getLocalBounds());
     EXPECT_TRUE (iconDrawn);
 }

@@ -67,16 +67,15 @@ private:
     };
 };
 
-inline const juce::String productPage { quorvane::appkit::reverbProduct.productPage.data(),
-                                        quorvane::appkit::reverbProduct.productPage.size() };
+inline const juce::String reverbPage { testProduct.productPage.data(), testProduct.productPage.size() };
 
 // The Config the editor gives its badge.
 inline quorvane::appkit::VersionBadge::Config editorConfig()
 {
     using namespace quorvane::appkit;
     VersionBadge::Config c;
-    c.product = reverbProduct;
-    c.productLink = productPage + "?utm_source=reverb&utm_medium=plugin";
+    c.product = testProduct;
+    c.productLink = reverbPage + "?utm_source=reverb&utm_medium=plugin";
     c.edition = "Freeware";
     c.buildHash = "1ba3b18";
     c.buildTime = 20261206141030;
@@ -111,7 +110,7 @@ protected:
     void makeChecker (const juce::String& version)
     {
         badge.reset();
-        auto c = quorvane::appkit::UpdateChecker::makeConfig (quorvane::appkit::reverbProduct, version);
+        auto c = quorvane::appkit::UpdateChecker::makeConfig (testProduct, version);
         c.settings = settings.provider();
         c.requestFactory = service.factory();
         checker = std::make_unique<quorvane::appkit::UpdateChecker> (c);

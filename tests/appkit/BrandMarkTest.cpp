@@ -18,7 +18,7 @@ namespace
 {
 ProductRecord product (std::string_view maker, std::string_view name)
 {
-    ProductRecord r = reverbProduct;
+    ProductRecord r = testProduct;
     r.makerName = maker;
     r.productName = name;
     return r;
@@ -48,12 +48,12 @@ TEST_F (BrandMarkTest, NamesTakeTheTypographicApostrophe)
     BrandMark mark (product ("Tarn'wick", "Re'verb"));
     EXPECT_EQ (mark.firstLine, juce::String::fromUTF8 ("Tarn\xE2\x80\x99wick"));
     EXPECT_EQ (mark.secondLine, juce::String::fromUTF8 ("Re\xE2\x80\x99verb"));
-    EXPECT_EQ (mark.link, juce::String (reverbProduct.productPage.data()));
+    EXPECT_EQ (mark.link, juce::String (testProduct.productPage.data()));
 }
 
 TEST_F (BrandMarkTest, SecondLineScalesToTheFirstLinesWidth)
 {
-    BrandMark mark (reverbProduct);
+    BrandMark mark (testProduct);
     mark.compact = 1;
     mark.firstWidth = 200.0f;
     mark.secondWidth = 100.0f;
@@ -80,7 +80,7 @@ TEST_F (BrandMarkTest, SecondLineScalesToTheFirstLinesWidth)
 
 TEST_F (BrandMarkTest, LayoutPlacesLogoAndTextAndFitsTheSquare)
 {
-    BrandMark mark (reverbProduct);
+    BrandMark mark (testProduct);
     mark.inset = 5.0f;
     for (int form : { 0, 1 })
     {
@@ -136,7 +136,7 @@ TEST_F (BrandMarkTest, TallNamesStillLayOutAndPaint)
 TEST_F (BrandMarkTest, ClickInsideOpensTheProductPage)
 {
     TestWindow window (400, 80);
-    BrandMark mark (reverbProduct);
+    BrandMark mark (testProduct);
     mark.setBounds (0, 0, 300, 50);
     window.addAndMakeVisible (mark);
     std::vector<juce::String> opened;
@@ -147,7 +147,7 @@ TEST_F (BrandMarkTest, ClickInsideOpensTheProductPage)
 
     PeerMouse mouse (window);
     mouse.click ({ 100.0f, 25.0f });
-    EXPECT_EQ (opened, std::vector<juce::String> { juce::String (reverbProduct.productPage.data()) });
+    EXPECT_EQ (opened, std::vector<juce::String> { juce::String (testProduct.productPage.data()) });
     EXPECT_TRUE (mark.hovered);
 
     // A press that leaves the mark before the release opens nothing.
@@ -158,7 +158,7 @@ TEST_F (BrandMarkTest, ClickInsideOpensTheProductPage)
 
 TEST_F (BrandMarkTest, HoverBrightensALineWithoutItsOwnHoverColour)
 {
-    BrandMark mark (reverbProduct);
+    BrandMark mark (testProduct);
     mark.setLineColours (juce::Colour (0xFF9778FF), juce::Colour (0xFF806040));
     mark.secondHover = juce::Colour (0xFFFF0000);
     mark.compact = 1;

@@ -31,7 +31,7 @@ struct Recorder
     }
 };
 
-using Calls = std::vector<juce::String>;
+using CallList = std::vector<juce::String>;
 
 class CompareCellTest : public DesktopTest
 {
@@ -99,19 +99,19 @@ TEST_F (CompareCellTest, ClickSelectsAndRightClickOpensTheMenuOnly)
 {
     mouse->click (centreOfRegister (1));
     mouse->click (centreOfRegister (2), true);
-    EXPECT_EQ (recorder.calls, (Calls { "select 1", "menu 2" }));
+    EXPECT_EQ (recorder.calls, (CallList { "select 1", "menu 2" }));
 }
 
 TEST_F (CompareCellTest, ASmallDragIsAClickAndALongerOneCopies)
 {
     const auto a = centreOfRegister (0);
     mouse->dragTo (a, a + juce::Point<float> (6.0f, 0.0f), 3);
-    EXPECT_EQ (recorder.calls, (Calls { "select 0" }));
+    EXPECT_EQ (recorder.calls, (CallList { "select 0" }));
 
     recorder.calls.clear();
     mouse->dragTo (a, centreOfRegister (2));
     pumpFor (50);
-    EXPECT_EQ (recorder.calls, (Calls { "copy 0 2" }));
+    EXPECT_EQ (recorder.calls, (CallList { "copy 0 2" }));
     EXPECT_FALSE (cell->registerButton (0).dragging);
     EXPECT_FALSE (cell->registerButton (2).dragHover);
 
@@ -119,7 +119,7 @@ TEST_F (CompareCellTest, ASmallDragIsAClickAndALongerOneCopies)
     recorder.calls.clear();
     mouse->dragTo (a, a + juce::Point<float> (7.0f, 0.0f), 7);
     pumpFor (50);
-    EXPECT_EQ (recorder.calls, Calls {});
+    EXPECT_EQ (recorder.calls, CallList {});
 }
 
 TEST_F (CompareCellTest, DroppingARegisterOnItselfIsRefused)
@@ -130,7 +130,7 @@ TEST_F (CompareCellTest, DroppingARegisterOnItselfIsRefused)
     EXPECT_FALSE (cell->registerButton (1).dragHover);
     mouse->up (b + juce::Point<float> (2.0f, 1.0f));
     pumpFor (50);
-    EXPECT_EQ (recorder.calls, Calls {});
+    EXPECT_EQ (recorder.calls, CallList {});
 }
 
 TEST_F (CompareCellTest, DragHoverMarksTheTargetWhileOverIt)
@@ -144,7 +144,7 @@ TEST_F (CompareCellTest, DragHoverMarksTheTargetWhileOverIt)
     mouse->up (centreOfRegister (2));
     pumpFor (50);
     EXPECT_FALSE (cell->registerButton (2).dragHover);
-    EXPECT_EQ (recorder.calls, (Calls { "copy 0 2" }));
+    EXPECT_EQ (recorder.calls, (CallList { "copy 0 2" }));
 }
 
 // A register of another cell in the same window carries the same kind of
@@ -159,8 +159,8 @@ TEST_F (CompareCellTest, OnlyRegistersOfTheSameCellMayDrop)
 
     mouse->dragTo (mouse->centreOf (other.registerButton (0)), centreOfRegister (2));
     pumpFor (50);
-    EXPECT_EQ (recorder.calls, Calls {});
-    EXPECT_EQ (otherCalls.calls, Calls {});
+    EXPECT_EQ (recorder.calls, CallList {});
+    EXPECT_EQ (otherCalls.calls, CallList {});
     window->removeChildComponent (&other);
 }
 
@@ -233,14 +233,14 @@ TEST_F (CompareCellTest, StateSetsTogglesMarksAndArrows)
     EXPECT_TRUE (ctrlShiftZ.containsIgnoreCase ("shift"));
 
     // The state does not notify: no callback ran.
-    EXPECT_EQ (recorder.calls, Calls {});
+    EXPECT_EQ (recorder.calls, CallList {});
 }
 
 TEST_F (CompareCellTest, HistoryArrowsClickOnlyWhenTheHistoryAllows)
 {
     mouse->click (mouse->centreOf (cell->undoButton()));
     mouse->click (mouse->centreOf (cell->redoButton()));
-    EXPECT_EQ (recorder.calls, Calls {});
+    EXPECT_EQ (recorder.calls, CallList {});
 
     CompareState s;
     s.canUndo = true;
@@ -248,7 +248,7 @@ TEST_F (CompareCellTest, HistoryArrowsClickOnlyWhenTheHistoryAllows)
     cell->setState (s);
     mouse->click (mouse->centreOf (cell->undoButton()));
     mouse->click (mouse->centreOf (cell->redoButton()));
-    EXPECT_EQ (recorder.calls, (Calls { "undo", "redo" }));
+    EXPECT_EQ (recorder.calls, (CallList { "undo", "redo" }));
     EXPECT_EQ (cell->undoButton().getTooltip(),
                "Undo (" + juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0).getTextDescription() + ")");
 }

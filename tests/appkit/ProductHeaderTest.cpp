@@ -31,7 +31,7 @@ protected:
         below.setBounds (0, 0, 1280, 120);
         window->addAndMakeVisible (below);
         header =
-            std::make_unique<ProductHeader> (reverbProduct, ChromeTheme {}, ProductHeader::Sizes { 30, 50, false }, 4);
+            std::make_unique<ProductHeader> (testProduct, ChromeTheme {}, ProductHeader::Sizes { 30, 50, false }, 4);
         header->setBounds (0, 0, 1280, 50);
         window->addAndMakeVisible (*header);
         mouse = std::make_unique<PeerMouse> (*window);
@@ -116,7 +116,7 @@ TEST_F (HeaderTest, BuildsItsPartsInOrderWithTheDisplayTypeface)
     ChromeTheme own;
     own.typeface = reverb::ui::textTypeface();
     own.kerning = 0.01f;
-    ProductHeader other (reverbProduct, own, { 30, 50, true }, 4);
+    ProductHeader other (testProduct, own, { 30, 50, true }, 4);
     EXPECT_EQ (other.getTheme().typeface.get(), own.typeface.get());
     EXPECT_FLOAT_EQ (other.getTheme().kerning, 0.01f);
     EXPECT_FLOAT_EQ (other.mark.inset.value_or (-1.0f), 47.0f);
@@ -177,7 +177,7 @@ TEST_F (HeaderTest, ANarrowBarMovesTheRowLeftInsteadOfOverlapping)
 // room follows the cell.
 TEST_F (HeaderTest, RoomFollowsTheCellsClampedRegisterCount)
 {
-    ProductHeader wide (reverbProduct, ChromeTheme {}, { 30, 50, false }, 12);
+    ProductHeader wide (testProduct, ChromeTheme {}, { 30, 50, false }, 12);
     wide.preset.setModel (modelWithNames ({ "Cathedral Of Long Names" }));
     EXPECT_EQ (wide.compare.registerCount(), 8);
 
@@ -240,7 +240,7 @@ TEST_F (HeaderTest, PaintsTheBarTheTabAndTheUnderline)
     ChromeTheme theme;
     theme.background = juce::Colour (0xFF111119);
     theme.line = juce::Colour (0xFF9778FF); // opaque, to find it
-    ProductHeader bar (reverbProduct, theme, { 30, 50, false }, 4);
+    ProductHeader bar (testProduct, theme, { 30, 50, false }, 4);
     bar.setBounds (0, 0, 1280, 50);
     window->addAndMakeVisible (bar);
 
