@@ -4,6 +4,7 @@
 // to pump, and mouse events handed to the window's peer in process, so that
 // they take the framework's whole road (hit tests, drags, drag and drop).
 
+#include "BareDisplay.h"
 #include "support/CheckerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,6 @@
 
 namespace tarnwick::test
 {
-
-// Call before the framework starts (DesktopTest does).
-void internWindowManagerAtoms();
 
 class TestWindow : public juce::Component
 {
@@ -96,15 +94,22 @@ private:
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
-struct WindowManagerAtoms
+// A display for this test program alone, so that its pointer moves and
+// windows meet no other test's; set up before the framework starts.
+struct OwnDisplay
 {
-    WindowManagerAtoms() { internWindowManagerAtoms(); }
+    OwnDisplay()
+    {
+        if (! test_support::useDisplayOfItsOwn())
+            ADD_FAILURE() << "no virtual display could be started";
+        test_support::prepareBareDisplay();
+    }
 };
 
 class DesktopTest : public testing::Test
 {
 protected:
-    WindowManagerAtoms atoms; // before the framework starts
+    OwnDisplay display;
     juce::ScopedJuceInitialiser_GUI juceInit;
 };
 
