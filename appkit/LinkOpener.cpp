@@ -1,6 +1,7 @@
 #include "appkit/LinkOpener.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #if JUCE_LINUX || JUCE_BSD
@@ -26,10 +27,30 @@ bool isLinkCharacter (char c)
 }
 
 #if JUCE_LINUX || JUCE_BSD
+// The program's full path, found before forking: between fork and exec only
+// the plainest calls are safe in a program with threads.
+std::string findOnPath (const char* program)
+{
+    const char* path = std::getenv ("PATH");
+    juce::StringArray folders;
+    folders.addTokens (path != nullptr ? juce::String::fromUTF8 (path) : juce::String ("/usr/bin:/bin"), ":", {});
+    for (const auto& folder : folders)
+    {
+        const auto candidate =
+            juce::File::isAbsolutePath (folder) ? juce::File (folder).getChildFile (program) : juce::File();
+        if (candidate.existsAsFile() && access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
+            return candidate.getFullPathName().toStdString();
+    }
+    return {};
+}
+
 // The opener runs in a grandchild that init adopts, so no zombie is left
 // behind and the program never waits for the browser.
 bool launchDetached (const std::string& address)
 {
+    const auto program = findOnPath ("xdg-open");
+    if (program.empty())
+        return false;
     const char* const argv[] = { "xdg-open", address.c_str(), nullptr };
 
     const pid_t child = fork();
@@ -41,7 +62,7 @@ bool launchDetached (const std::string& address)
         setsid();
         if (fork() == 0)
         {
-            execvp (argv[0], const_cast<char* const*> (argv));
+            execv (program.c_str(), const_cast<char* const*> (argv));
             _exit (127);
         }
         _exit (0);

@@ -100,3 +100,11 @@ TEST_F (FakeBrowser, UnsafeLinksStartNothing)
     }
     EXPECT_EQ (waitForRecord (300), "");
 }
+
+TEST_F (FakeBrowser, WithoutAnOpenerNothingStartsAndItSaysSo)
+{
+    const auto empty = folder.getChildFile ("empty");
+    empty.createDirectory();
+    setenv ("PATH", empty.getFullPathName().toRawUTF8(), 1);
+    EXPECT_FALSE (openLink (juce::URL ("https://tarnwick.com")));
+}
