@@ -1,6 +1,6 @@
 #include "editor/BalanceStrip.h"
 
-#include "engine/SpectrumAnalyser.h"
+#include "analysis/SpectrumAnalyser.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 // rectangle it is handed. Message thread only.
 
 #include "editor/GraphScheme.h"
-#include "engine/DecayCurve.h"
+#include "analysis/DecayCurve.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,7 +1,7 @@
 #include "editor/GraphModel.h"
 
-#include "engine/DecayProbe.h"
-#include "engine/ResponseModels.h"
+#include "analysis/DecayProbe.h"
+#include "analysis/ResponseModels.h"
 
 #include <algorithm>
 #include <cmath>

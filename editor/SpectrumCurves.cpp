@@ -1,6 +1,6 @@
 #include "editor/SpectrumCurves.h"
 
-#include "engine/SpectrumAnalyser.h"
+#include "analysis/SpectrumAnalyser.h"
 
 #include <algorithm>
 #include <cmath>

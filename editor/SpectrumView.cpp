@@ -2,7 +2,7 @@
 
 #include "editor/GraphGround.h"
 #include "editor/TooltipTable.h"
-#include "engine/SpectrumAnalyser.h"
+#include "analysis/SpectrumAnalyser.h"
 
 #include <cstring>
 #include <utility>

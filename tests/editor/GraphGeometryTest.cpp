@@ -2,9 +2,9 @@
 // points.
 
 #include "editor/GraphGeometry.h"
+#include "analysis/DecayProbe.h"
+#include "analysis/ResponseModels.h"
 #include "editor/GraphModel.h"
-#include "engine/DecayProbe.h"
-#include "engine/ResponseModels.h"
 
 #include <gtest/gtest.h>
 

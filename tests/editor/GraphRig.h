@@ -6,8 +6,8 @@
 
 #include "GuiRig.h"
 #include "ProcessorRig.h"
+#include "analysis/SpectrumAnalyser.h"
 #include "editor/SpectrumView.h"
-#include "engine/SpectrumAnalyser.h"
 #include "plugin/ParameterBinding.h"
 
 #include <array>
