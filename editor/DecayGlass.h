@@ -7,8 +7,8 @@
 // rescale it at every refresh. Not a component: it paints into the
 // rectangle it is handed. Message thread only.
 
-#include "editor/GraphScheme.h"
 #include "analysis/DecayCurve.h"
+#include "editor/GraphScheme.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,8 +1,8 @@
 #include "editor/SpectrumView.h"
 
+#include "analysis/SpectrumAnalyser.h"
 #include "editor/GraphGround.h"
 #include "editor/TooltipTable.h"
-#include "analysis/SpectrumAnalyser.h"
 
 #include <cstring>
 #include <utility>

@@ -129,7 +129,7 @@ TEST (DecayGlass, TickEasesAndSnaps)
 
     // Within 0.05 dB of the target it snaps.
     glass.setCurve (fallingCurve (0.0f, 400)); // target 3 dB
-    glass.tick (0.1497); // 0.04 dB short
+    glass.tick (0.1497);                       // 0.04 dB short
     EXPECT_DOUBLE_EQ (glass.axes().shownTop, 3.0);
 
     // The span eases geometrically and snaps within 0.2 %.
