@@ -1,0 +1,318 @@
+#include "editor/SpectrumView.h"
+
+#include "analysis/SpectrumAnalyser.h"
+#include "editor/GraphGround.h"
+#include "editor/TooltipTable.h"
+
+#include <cstring>
+#include <utility>
+
+namespace reverb::ui
+{
+namespace
+{
+using quorvane::space::engines::isOn;
+
+// Rows of the tooltip table for the graph's parts.
+int tipRow (GraphPart part) noexcept
+{
+    switch (part)
+    {
+        case GraphPart::lowCutChip: return 31;
+        case GraphPart::lowPassChip: return 32;
+        case GraphPart::bassMonoChip: return 33;
+        case GraphPart::deesserChip: return 34;
+        case GraphPart::widthChip: return 35;
+        case GraphPart::lowCutHandle: return 37;
+        case GraphPart::lowPassHandle: return 38;
+        case GraphPart::monoCorner: return 39;
+        case GraphPart::deessLowEdge:
+        case GraphPart::deessHighEdge: return 40;
+        case GraphPart::deessThreshold: return 41;
+        case GraphPart::widthLine: return 42;
+        default: return tips::none;
+    }
+}
+constexpr int balanceTip = 43;
+
+juce::MouseCursor cursorFor (GraphPart part)
+{
+    if (part == GraphPart::none)
+        return juce::MouseCursor::NormalCursor;
+    return part == GraphPart::widthLine ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::DraggingHandCursor;
+}
+
+bool sameValues (const EngineParams& a, const EngineParams& b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (EngineParams)) == 0;
+}
+} // namespace
+
+SpectrumView::Ground::Ground (SpectrumView& owner) : view (owner)
+{
+    setOpaque (true);
+    setBufferedToImage (true);
+    setInterceptsMouseClicks (false, false);
+}
+
+void SpectrumView::Ground::paint (juce::Graphics& g)
+{
+    ++paints;
+    const GraphLayout layout (getWidth(), getHeight(), view.balanceStrip, viewSampleRate (view.sampleRate));
+    paintGround (g, layout, frequencyGrid (layout), view.groundColours);
+}
+
+SpectrumView::SpectrumView (params::HandleTable table, const SpectrumAnalyser& input, const SpectrumAnalyser& wetMid,
+                            const SpectrumAnalyser& wetSide)
+    : handles (std::move (table)), inputSpectrum (input), midSpectrum (wetMid), sideSpectrum (wetSide)
+{
+    setOpaque (true);
+    addAndMakeVisible (ground);
+}
+
+SpectrumView::~SpectrumView() = default;
+
+void SpectrumView::update (const EngineParams& next, double rate, bool spectraUpdated, DeessReadout meters)
+{
+    const EngineParams clean = EngineParams::sanitised (next);
+    const bool rateChanged = std::memcmp (&rate, &sampleRate, sizeof (double)) != 0;
+    const bool changed = ! sameValues (clean, params) || rateChanged;
+    const bool meterChanged = isOn (clean.deesson) && (meters.levelDb != deessLevelDb || meters.gainDb != deessGainDb);
+
+    if (rateChanged)
+        ground.repaint(); // the frequency grid follows the rate
+
+    params = clean;
+    sampleRate = rate;
+    deessLevelDb = meters.levelDb;
+    deessGainDb = meters.gainDb;
+
+    if (balanceStrip && spectraUpdated && sampleRate > 0.0)
+        bands.follow (midSpectrum, inputSpectrum, sampleRate);
+
+    if (changed || spectraUpdated || meterChanged)
+        repaint();
+}
+
+GraphInputs SpectrumView::liveInputs() const
+{
+    GraphInputs in;
+    in.width = getWidth();
+    in.height = getHeight();
+    in.balanceStrip = balanceStrip;
+    in.sampleRate = viewSampleRate (sampleRate);
+    in.params = params;
+
+    const auto live = [] (const params::Handle& h, float& field) {
+        if (h.isBound())
+            field = h.real();
+    };
+    live (handles.lowcut, in.params.lowcut);
+    live (handles.cutslope, in.params.cutslope);
+    live (handles.lpf, in.params.lpf);
+    live (handles.lpfslope, in.params.lpfslope);
+    live (handles.cuton, in.params.cuton);
+    live (handles.lpfon, in.params.lpfon);
+    live (handles.width, in.params.width);
+    return in;
+}
+
+GraphEmphasis SpectrumView::emphasis() const noexcept
+{
+    return { hoverPart == GraphPart::widthLine || active == GraphPart::widthLine,
+             hoverPart == GraphPart::widthChip || active == GraphPart::widthChip };
+}
+
+const GraphModel& SpectrumView::placedModel()
+{
+    model.place (liveInputs(), emphasis());
+    return model;
+}
+
+params::Handle* SpectrumView::handleFor (const char* id)
+{
+    for (std::size_t i = 0; i < params::HandleTable::ids.size(); ++i)
+        if (std::strcmp (params::HandleTable::ids[i], id) == 0)
+            return &handles[i];
+    return nullptr;
+}
+
+void SpectrumView::apply (const ParamChange* changes, int count, bool asGesture)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        auto* h = changes[i].id != nullptr ? handleFor (changes[i].id) : nullptr;
+        if (h == nullptr || ! h->isBound())
+            continue;
+        if (asGesture)
+            h->setAsGesture (changes[i].value);
+        else
+            h->setNormalised (h->toNormalised (changes[i].value));
+    }
+}
+
+void SpectrumView::setBalanceStrip (bool shown)
+{
+    if (shown == balanceStrip)
+        return;
+    balanceStrip = shown;
+    ground.repaint(); // the plot, and with it the level grid, moves
+    repaint();
+}
+
+void SpectrumView::setColours (const GraphScheme& next)
+{
+    if (next == colours)
+        return;
+    colours = next;
+    repaint();
+}
+
+void SpectrumView::setGroundColours (const GraphScheme& next)
+{
+    if (next == groundColours)
+        return;
+    groundColours = next;
+    ground.repaint();
+}
+
+void SpectrumView::setHover (GraphPart part)
+{
+    if (part == hoverPart)
+        return;
+    hoverPart = part;
+    setMouseCursor (cursorFor (part));
+    repaint();
+}
+
+void SpectrumView::openGestures (GraphPart part)
+{
+    switch (part)
+    {
+        case GraphPart::lowCutHandle:
+            handles.lowcut.beginGesture();
+            handles.cutslope.beginGesture();
+            break;
+        case GraphPart::lowPassHandle:
+            handles.lpf.beginGesture();
+            handles.lpfslope.beginGesture();
+            break;
+        case GraphPart::monoCorner: handles.monobass.beginGesture(); break;
+        case GraphPart::deessLowEdge: handles.deesslo.beginGesture(); break;
+        case GraphPart::deessHighEdge: handles.deesshi.beginGesture(); break;
+        case GraphPart::deessThreshold: handles.deessthr.beginGesture(); break;
+        default: break; // the width line opens its gesture at its first step
+    }
+}
+
+void SpectrumView::closeGestures (GraphPart part)
+{
+    switch (part)
+    {
+        case GraphPart::lowCutHandle:
+            handles.cutslope.endGesture();
+            handles.lowcut.endGesture();
+            break;
+        case GraphPart::lowPassHandle:
+            handles.lpfslope.endGesture();
+            handles.lpf.endGesture();
+            break;
+        case GraphPart::monoCorner: handles.monobass.endGesture(); break;
+        case GraphPart::deessLowEdge: handles.deesslo.endGesture(); break;
+        case GraphPart::deessHighEdge: handles.deesshi.endGesture(); break;
+        case GraphPart::deessThreshold: handles.deessthr.endGesture(); break;
+        case GraphPart::widthLine:
+            if (drag.widthUnderWay)
+                handles.width.endGesture();
+            break;
+        default: break;
+    }
+}
+
+void SpectrumView::mouseMove (const juce::MouseEvent& e) { setHover (partAt (placedModel(), e.position)); }
+
+void SpectrumView::mouseExit (const juce::MouseEvent&) { setHover (GraphPart::none); }
+
+void SpectrumView::mouseDown (const juce::MouseEvent& e)
+{
+    const auto& placed = placedModel();
+    active = partAt (placed, e.position);
+    beginDrag (drag, placed, active, e.position, e.mods.isShiftDown());
+    openGestures (active);
+    repaint();
+}
+
+void SpectrumView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (active == GraphPart::none)
+        return;
+    ParamChange changes[maxChanges];
+    const int count = dragChanges (drag, placedModel(), e.position, e.mods.isShiftDown(), changes);
+    if (active == GraphPart::widthLine && count > 0 && ! drag.widthUnderWay)
+    {
+        handles.width.beginGesture();
+        drag.widthUnderWay = true;
+    }
+    apply (changes, count, false);
+    if (count > 0)
+        repaint();
+}
+
+void SpectrumView::mouseUp (const juce::MouseEvent& e)
+{
+    ParamChange toggle[maxChanges];
+    const int count = chipToggle (drag, placedModel(), e.position, toggle);
+    apply (toggle, count, true);
+    closeGestures (active);
+    endDrag (drag, placedModel());
+    drag.reset();
+    active = GraphPart::none;
+    repaint();
+}
+
+void SpectrumView::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    ParamChange reset[maxChanges];
+    const int count = defaultFor (partAt (placedModel(), e.position), reset);
+    apply (reset, count, true);
+    if (count > 0)
+        repaint();
+}
+
+juce::String SpectrumView::tip (juce::Point<float> point)
+{
+    const auto part = partAt (placedModel(), point);
+    if (part != GraphPart::none)
+        return tipText (tipRow (part));
+    if (balanceStrip && model.layout.balanceStrip.contains (point))
+        return tipText (balanceTip);
+    return {};
+}
+
+void SpectrumView::paintOverChildren (juce::Graphics& g)
+{
+    model.compute (liveInputs(), emphasis(), deessGainDb);
+    curves.compute (model.layout, model.inputs.sampleRate, inputSpectrum, midSpectrum, sideSpectrum);
+
+    LayerState state;
+    state.hover = hoverPart;
+    state.active = active;
+    state.deessLevelDb = deessLevelDb;
+    state.deessGainDb = deessGainDb;
+    state.colours = colours;
+    state.widthText = handles.width.valueText();
+
+    if (balanceStrip)
+    {
+        const BalanceSummary strip (bands);
+        paintLayers (g, model, curves, &strip, state, underlay);
+    }
+    else
+    {
+        paintLayers (g, model, curves, nullptr, state, underlay);
+    }
+}
+
+void SpectrumView::resized() { ground.setBounds (getLocalBounds()); }
+
+} // namespace reverb::ui
