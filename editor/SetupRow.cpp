@@ -12,8 +12,7 @@ SetupRow::SetupRow (params::Handle h, juce::String text, juce::Colour c, std::fu
                     std::function<void (bool)> show)
     : juce::PopupMenu::CustomComponent (false), handle (std::move (h)), label (std::move (text)), colour (c),
       isShown (std::move (shown)), setShown (std::move (show))
-{
-}
+{}
 
 SetupRow::~SetupRow() = default;
 
