@@ -112,14 +112,20 @@ juce::PopupMenu ReverbEditor::optionsMenu()
     for (int i = 0; i < 5; ++i)
     {
         const double z = zoomLevels[i];
-        const int zoomHeight = (int)std::round (600.0 * z);
-        const int h = std::clamp (zoomHeight, editorsize::minHeight, editorsize::maxHeight);
-        const bool fits = (h * editorsize::minDesignWidth + 599) / 600 <= area.width && h <= area.height;
-        const bool enabled = z <= 0.75 || area.width <= 0 || area.height <= 0 || fits;
-        menu.addItem (firstZoomId + i, juce::String ((int)std::round (z * 100.0)) + " %", enabled,
-                      std::abs (getHeight() - zoomHeight) <= 2);
+        menu.addItem (firstZoomId + i, juce::String ((int)std::round (z * 100.0)) + " %", zoomAvailable (z, area),
+                      std::abs (getHeight() - (int)std::round (600.0 * z)) <= 2);
     }
     return menu;
+}
+
+// The narrowest layout at that zoom must fit; the smallest zoom is always offered.
+bool ReverbEditor::zoomAvailable (double z, EditorSize area)
+{
+    if (z <= editorsize::minScale || area.width <= 0 || area.height <= 0)
+        return true;
+    const int h = std::clamp ((int)std::round (600.0 * z), editorsize::minHeight, editorsize::maxHeight);
+    const int narrowest = (h * editorsize::minDesignWidth + editorsize::canvasHeight - 1) / editorsize::canvasHeight;
+    return narrowest <= area.width && h <= area.height;
 }
 
 void ReverbEditor::showOptions()

@@ -48,8 +48,10 @@ public:
 
     static void drawButton (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text);
 
-private:
+    // 15 times a second: the COPIED countdown and a repaint.
     void timerCallback() override;
+
+private:
     void paintHistory (juce::Graphics& g, const Layout& layout);
     void paintStage (juce::Graphics& g, const Layout& layout, int stage);
 

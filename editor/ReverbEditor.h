@@ -63,6 +63,8 @@ public:
     void fitToDisplay();
     void saveSize();
     void zoom (double scale);
+    // Whether a zoom level can be chosen on a display with that usable area.
+    static bool zoomAvailable (double scale, EditorSize area);
     bool hasShowingWindow() const;
 
     // Buttons, loop and input menus

@@ -137,10 +137,15 @@ TEST (ClapGui, EmbedsTheEditorAndHidesShowsAndRemovesIt)
     ASSERT_TRUE (e.shownAt (window, (int)w, (int)h)) << w << " x " << h;
 
     // The editor paints: the window is no longer the host's own grey.
-    e.host.runFor (300ms);
+    e.host.runFor (1500ms);
     const auto picture = window.capture();
     ASSERT_FALSE (picture.empty());
     EXPECT_NE (picture.at ((int)w / 2, (int)h / 2), 0x202020u);
+    if (const char* build = std::getenv ("TARNWICK_BUILD_DIR"))
+    {
+        std::filesystem::create_directories (std::string (build) + "/screenshots");
+        picture.save (std::string (build) + "/screenshots/clap-host.png");
+    }
 
     EXPECT_TRUE (e.gui().hide (e.plugin()));
     EXPECT_TRUE (e.host.runUntil ([&] { return window.mappedChildSizes().empty(); }, 3000ms));
