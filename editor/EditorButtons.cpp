@@ -189,6 +189,7 @@ void ReverbEditor::startInputs()
 void ReverbEditor::showLoadPanel()
 {
     auto panel = std::make_unique<LoadPanel> (processor);
+    loadPanel = panel.get();
     loadCallout = &ui::showInCallout (footer.cpuAnchor, std::move (panel));
 }
 } // namespace reverb

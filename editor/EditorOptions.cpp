@@ -73,13 +73,15 @@ void ReverbEditor::faceRow (juce::PopupMenu& menu, const juce::String& id, const
 
 juce::PopupMenu ReverbEditor::optionsMenu()
 {
+    // The header's menu look, as the preset and register menus have.
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&header.product.look);
     menu.addSectionHeader ("Tail");
     faceRow (menu, "density", "Density", palette::accent);
     faceRow (menu, "mod", "Mod", palette::accent);
 
     const auto available = [] (const std::function<bool()>& check) { return check && check(); };
-    const auto ink = gear.getLookAndFeel().findColour (juce::PopupMenu::textColourId);
+    const auto ink = header.product.look.findColour (juce::PopupMenu::textColourId);
     menu.addSectionHeader ("Mix");
     const bool lockShown = available (workspace->mixLockAvailable);
     menu.addItem (mixLockButtonId, "Show Mix lock (presets keep the Mix while it is locked)", true, lockShown,

@@ -83,6 +83,12 @@ LoadPanel::LoadPanel (ReverbProcessor& p) : processor (&p)
 
 LoadPanel::~LoadPanel() { stopTimer(); }
 
+void LoadPanel::release()
+{
+    stopTimer();
+    processor = nullptr;
+}
+
 void LoadPanel::timerCallback()
 {
     if (copiedCountdown > 0)
@@ -92,6 +98,8 @@ void LoadPanel::timerCallback()
 
 juce::String LoadPanel::report() const
 {
+    if (processor == nullptr)
+        return {};
     const auto& load = processor->dspLoad;
     juce::String text;
     text << juce::String (product.productName.data(), product.productName.size()) << " DSP report  |  "
@@ -112,6 +120,8 @@ juce::String LoadPanel::report() const
 
 void LoadPanel::mouseDown (const juce::MouseEvent& e)
 {
+    if (processor == nullptr)
+        return;
     const auto l = layoutFor (getWidth(), getHeight());
     const auto at = e.getPosition();
 
@@ -130,6 +140,8 @@ void LoadPanel::mouseDown (const juce::MouseEvent& e)
 
 void LoadPanel::paint (juce::Graphics& g)
 {
+    if (processor == nullptr)
+        return;
     const auto l = layoutFor (getWidth(), getHeight());
 
     g.setColour (palette::text);

@@ -41,6 +41,10 @@ public:
     // The plain-text report the COPY button puts on the clipboard.
     juce::String report() const;
 
+    // The editor closes before its callout is gone: the panel stops and
+    // reads nothing from then on.
+    void release();
+
     int copiedCountdown = 0;
 
     void mouseDown (const juce::MouseEvent& e) override;

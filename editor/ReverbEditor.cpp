@@ -163,8 +163,14 @@ ReverbEditor::~ReverbEditor()
         saveSize();
     processor.meters.editorClosed();
 
-    // A panel still open in a callout outlives no editor.
-    loadCallout.deleteAndZero();
+    // The callout closes on its own time; its panel reads nothing more.
+    if (loadPanel != nullptr)
+        loadPanel->release();
+    if (loadCallout != nullptr)
+    {
+        loadCallout->setVisible (false);
+        loadCallout->exitModalState (0);
+    }
     tooltips.setLookAndFeel (nullptr);
     if (isFullScreen())
         juce::Desktop::getInstance().setKioskModeComponent (nullptr, false);

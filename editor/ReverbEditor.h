@@ -16,6 +16,7 @@
 #include "editor/Footer.h"
 #include "editor/Header.h"
 #include "editor/HeaderButtons.h"
+#include "editor/LoadPanel.h"
 #include "editor/MixColumn.h"
 #include "editor/ModeBar.h"
 #include "editor/ParameterHandle.h"
@@ -194,6 +195,7 @@ public:
     bool stampNewerShown = false;
     double glassSeconds = 2.5; // the decay display's minimum span, as the options row shows it
     juce::Component::SafePointer<juce::CallOutBox> loadCallout;
+    juce::Component::SafePointer<LoadPanel> loadPanel;
 
 private:
     void timerCallback() override;

@@ -195,10 +195,11 @@ TEST (Options, AStoredSpanOutsideTheRangeIsClamped)
 {
     for (const auto& [stored, shown] : { std::pair { 30.0, 10.0 }, std::pair { 0.1, 0.5 } })
     {
-        rig::Editor e (1280, 600, [stored = stored] (juce::PropertiesFile& s) { s.setValue ("glassMinSeconds", stored); });
+        rig::Editor e (1280, 600,
+                       [stored = stored] (juce::PropertiesFile& s) { s.setValue ("glassMinSeconds", stored); });
         EXPECT_DOUBLE_EQ (e.editor->decayGlass.axes().minSeconds, shown);
         const auto menu = e.editor->optionsMenu();
-    const auto entries = entriesOf (menu);
+        const auto entries = entriesOf (menu);
         auto* row = rowOf<reverb::ui::SettingRow> (entries[9]);
         EXPECT_GE (row->position(), 0.0f);
         EXPECT_LE (row->position(), 1.0f);

@@ -2,9 +2,9 @@
 // register menu, the save, replace and delete dialogs, failed loads and
 // saves, the keys, and the poll that follows the workspace.
 
+#include "editor/Header.h"
 #include "GuiRig.h"
 #include "ProcessorRig.h"
-#include "editor/Header.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>

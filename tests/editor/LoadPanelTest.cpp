@@ -1,10 +1,10 @@
 // The DSP load panel: its layout, its report, what RESET and COPY do, and
 // the history and stage rows as drawn.
 
+#include "editor/LoadPanel.h"
 #include "GuiRig.h"
 #include "ProcessorRig.h"
 #include "appkit/Look.h"
-#include "editor/LoadPanel.h"
 
 #include <gtest/gtest.h>
 
