@@ -59,10 +59,15 @@ void ReverbEditor::sizeTick()
     }
 
     // Space, Escape and the shortcuts work from the moment the window shows.
-    if (! focusTaken && hasShowingWindow())
+    // The window system may give the window its focus a little later, so a
+    // few ticks keep asking; after that the user decides where focus goes.
+    if (focusAttempts < maxFocusAttempts && hasShowingWindow())
     {
-        focusTaken = true;
-        grabKeyboardFocus();
+        ++focusAttempts;
+        if (hasKeyboardFocus (true))
+            focusAttempts = maxFocusAttempts;
+        else
+            grabKeyboardFocus();
     }
 
     const double now = seconds();

@@ -151,7 +151,8 @@ public:
     bool sizeSavePending = false, cornerHeld = false;
     double sizeChangedAt = 0.0;
     bool displayFitted = false;
-    bool focusTaken = false;
+    int focusAttempts = 0;
+    static constexpr int maxFocusAttempts = 15; // half a second
 
     ReverbProcessor& processor;
     Workspace* workspace;

@@ -4,6 +4,7 @@
 #include "HostWindow.h"
 #include "TestHost.h"
 #include "support/BareDisplay.h"
+#include "support/EditorLandmarks.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +49,18 @@ int threadCount()
     return count;
 }
 
+// Each test starts from the default settings: the editor stores its size there.
+bool forgetSettings()
+{
+    const char* config = std::getenv ("XDG_CONFIG_HOME");
+    if (config != nullptr)
+        std::filesystem::remove (std::string (config) + "/Tarnwick/Reverb/Reverb.settings");
+    return true;
+}
+
 struct Embedded
 {
-    Embedded() : instance (entry(), host, pluginId)
+    Embedded() : fresh (forgetSettings()), instance (entry(), host, pluginId)
     {
         if (! instance.initialised || instance.gui == nullptr)
             throw std::runtime_error ("no window extension");
@@ -91,6 +101,7 @@ struct Embedded
             limit);
     }
 
+    bool fresh;
     Host host;
     Instance instance;
 };
@@ -136,16 +147,17 @@ TEST (ClapGui, EmbedsTheEditorAndHidesShowsAndRemovesIt)
     const auto [w, h] = e.size();
     ASSERT_TRUE (e.shownAt (window, (int)w, (int)h)) << w << " x " << h;
 
-    // The editor paints: the window is no longer the host's own grey.
+    // The whole editor, unscaled, fills the host's window.
+    EXPECT_EQ (w, 1280u);
+    EXPECT_EQ (h, 600u);
     e.host.runFor (1500ms);
     const auto picture = window.capture();
     ASSERT_FALSE (picture.empty());
-    EXPECT_NE (picture.at ((int)w / 2, (int)h / 2), 0x202020u);
-    if (const char* build = std::getenv ("TARNWICK_BUILD_DIR"))
-    {
-        std::filesystem::create_directories (std::string (build) + "/screenshots");
-        picture.save (std::string (build) + "/screenshots/clap-host.png");
-    }
+    for (const auto& mark : test_support::editorLandmarks)
+        EXPECT_TRUE (test_support::looksLike (picture.at (mark.x, mark.y), mark.rgb))
+            << mark.what << " at " << mark.x << ", " << mark.y << " is "
+            << test_support::hex (picture.at (mark.x, mark.y));
+    picture.save (test_support::screenshotPath ("clap-host.png"));
 
     EXPECT_TRUE (e.gui().hide (e.plugin()));
     EXPECT_TRUE (e.host.runUntil ([&] { return window.mappedChildSizes().empty(); }, 3000ms));
@@ -181,4 +193,101 @@ TEST (ClapGui, OpeningAndClosingManyTimesLeavesNothingBehind)
     e.host.runFor (300ms);
     EXPECT_LE (threadCount(), threads);
     EXPECT_FALSE (e.host.callFromWrongThread);
+}
+
+TEST (ClapGui, SizesFollowTheEditorsRulesAndTheHostsScale)
+{
+    Embedded e;
+    ASSERT_TRUE (e.gui().create (e.plugin(), CLAP_WINDOW_API_X11, false));
+    EXPECT_TRUE (e.gui().can_resize (e.plugin()));
+    clap_gui_resize_hints hints {};
+    ASSERT_TRUE (e.gui().get_resize_hints (e.plugin(), &hints));
+    EXPECT_TRUE (hints.can_resize_horizontally && hints.can_resize_vertically);
+    EXPECT_FALSE (hints.preserve_aspect_ratio) << "the width per height is free within a range";
+
+    struct Case
+    {
+        uint32_t w, h, fitW, fitH;
+    };
+    for (const auto c : { Case { 900, 450, 960, 450 }, Case { 3000, 600, 1700, 600 }, Case { 100, 2000, 2560, 1200 },
+                          Case { 1600, 750, 1600, 750 } })
+    {
+        uint32_t w = c.w, h = c.h;
+        ASSERT_TRUE (e.gui().adjust_size (e.plugin(), &w, &h));
+        EXPECT_EQ (w, c.fitW) << c.w << " x " << c.h;
+        EXPECT_EQ (h, c.fitH) << c.w << " x " << c.h;
+        uint32_t again = w, againH = h;
+        e.gui().adjust_size (e.plugin(), &again, &againH);
+        EXPECT_EQ (again, w) << "an adjusted size stays";
+    }
+
+    ASSERT_TRUE (e.gui().set_size (e.plugin(), 1600, 750));
+    EXPECT_EQ (e.size(), std::make_pair (1600u, 750u));
+
+    // The host's scale multiplies the editor's own size; sizes stay the editor's rules.
+    ASSERT_TRUE (e.gui().set_scale (e.plugin(), 2.0));
+    EXPECT_EQ (e.size(), std::make_pair (3200u, 1500u));
+    uint32_t w = 1920, h = 900;
+    ASSERT_TRUE (e.gui().adjust_size (e.plugin(), &w, &h));
+    EXPECT_EQ (w, 1920u);
+    EXPECT_EQ (h, 900u) << "960 x 450 of the editor's own";
+    ASSERT_TRUE (e.gui().set_size (e.plugin(), 1920, 900));
+    EXPECT_EQ (e.size(), std::make_pair (1920u, 900u));
+    EXPECT_TRUE (e.host.resizeRequests.empty()) << "the host's own changes are not asked back";
+
+    HostWindow window (1920, 900);
+    clap_window parent {};
+    parent.api = CLAP_WINDOW_API_X11;
+    parent.x11 = window.id();
+    ASSERT_TRUE (e.gui().set_parent (e.plugin(), &parent));
+    ASSERT_TRUE (e.gui().show (e.plugin()));
+    EXPECT_TRUE (e.shownAt (window, 1920, 900));
+    e.host.runFor (800ms);
+    const auto picture = window.capture();
+    for (const auto& mark : test_support::editorLandmarks)
+        EXPECT_TRUE (test_support::looksLike (picture.at (mark.x * 3 / 2, mark.y * 3 / 2), mark.rgb, 16))
+            << "at 150 %: " << mark.what << " is " << test_support::hex (picture.at (mark.x * 3 / 2, mark.y * 3 / 2));
+    e.gui().destroy (e.plugin());
+}
+
+// The user drags the editor's corner: the editor asks the host for the new size.
+TEST (ClapGui, TheEditorsOwnResizeIsOfferedToTheHost)
+{
+    Embedded e;
+    HostWindow window (1280, 600);
+    e.host.onResizeRequest = [&window] (uint32_t w, uint32_t h) {
+        window.resize ((int)w, (int)h);
+        return true;
+    };
+    ASSERT_TRUE (e.open (window));
+    ASSERT_TRUE (e.shownAt (window, 1280, 600));
+    e.host.runFor (300ms);
+
+    const auto run = [] (const std::string& command) { return std::system (("xdotool " + command).c_str()) == 0; };
+    ASSERT_TRUE (run ("mousemove 1272 592 mousedown 1"));
+    e.host.runFor (100ms);
+    ASSERT_TRUE (run ("mousemove 1500 700"));
+    e.host.runFor (100ms);
+    ASSERT_TRUE (run ("mousemove 1600 750"));
+    e.host.runFor (100ms);
+    ASSERT_TRUE (run ("mouseup 1"));
+    ASSERT_TRUE (e.host.runUntil ([&] { return ! e.host.resizeRequests.empty(); }, 3000ms));
+
+    const auto [w, h] = e.host.resizeRequests.back();
+    EXPECT_GT (h, 600u);
+    EXPECT_EQ (e.size(), std::make_pair (w, h));
+    uint32_t aw = w, ah = h;
+    e.gui().adjust_size (e.plugin(), &aw, &ah);
+    EXPECT_EQ (std::make_pair (aw, ah), std::make_pair (w, h)) << "within the editor's rules";
+    EXPECT_TRUE (e.shownAt (window, (int)w, (int)h));
+
+    // A host that refuses keeps the editor at the size it has.
+    e.host.onResizeRequest = [] (uint32_t, uint32_t) { return false; };
+    const auto before = e.size();
+    ASSERT_TRUE (run ("mousemove " + std::to_string (w - 8) + " " + std::to_string (h - 8) + " mousedown 1"));
+    e.host.runFor (100ms);
+    ASSERT_TRUE (run ("mousemove " + std::to_string (w - 200) + " " + std::to_string (h - 100) + " mouseup 1"));
+    e.host.runFor (500ms);
+    EXPECT_EQ (e.size(), before);
+    e.gui().destroy (e.plugin());
 }

@@ -4,24 +4,16 @@
 // and what a user would see of it: the window as the server shows it,
 // children included.
 
-#include <cstdint>
-#include <string>
+#include "support/WindowCapture.h"
+
+#include <utility>
 #include <vector>
 
 typedef struct _XDisplay Display;
 
 namespace testhost
 {
-struct Picture
-{
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels; // 0xRRGGBB, row by row
-
-    uint32_t at (int x, int y) const { return pixels[(size_t)(y * width + x)]; }
-    bool empty() const { return pixels.empty(); }
-    // Writes a PNG (through ImageMagick's convert); false when it could not.
-    bool save (const std::string& path) const;
-};
+using test_support::Picture;
 
 class HostWindow
 {
