@@ -4,7 +4,7 @@
 // to pump, and mouse events handed to the window's peer in process, so that
 // they take the framework's whole road (hit tests, drags, drag and drop).
 
-#include "BareDisplay.h"
+#include "support/BareDisplay.h"
 #include "support/CheckerTestSupport.h"
 
 #include <gtest/gtest.h>
