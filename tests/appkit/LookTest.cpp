@@ -162,6 +162,38 @@ TEST_F (Look, TheFacesHoldTheGlyphsTheKitDraws)
     }
 }
 
+namespace
+{
+// A letter the face lacks is drawn as the face's placeholder glyph.
+bool hasLetter (juce::Typeface::Ptr face, juce::juce_wchar letter)
+{
+    auto outlineOf = [&] (juce::juce_wchar c) {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (juce::Font (face).withHeight (100.0f), juce::String::charToString (c), 0, 0);
+        juce::Path outline;
+        glyphs.createPath (outline);
+        return outline.toString();
+    };
+    return outlineOf (letter) != outlineOf (0xE000); // a private-use point no font maps
+}
+} // namespace
+
+TEST_F (Look, TheTextFaceHasTheLettersOfEveryTranslation)
+{
+    // German, Ukrainian and Russian, Czech, Spanish, French, Italian, Polish,
+    // Portuguese, Romanian, Turkish, and Vietnamese for names.
+    for (const juce::juce_wchar c : { U'\u00DF', U'\u00FC', U'\u0416', U'\u0457', U'\u0454', U'\u0491', U'\u044B',
+                                      U'\u0159', U'\u016F', U'\u00F1', U'\u00E7', U'\u00E8', U'\u0142', U'\u0144',
+                                      U'\u00E3', U'\u0219', U'\u021B', U'\u011F', U'\u0131', U'\u01A1', U'\u1EC7' })
+        EXPECT_TRUE (hasLetter (textTypeface(), c)) << std::hex << static_cast<unsigned> (c);
+}
+
+TEST_F (Look, TheDisplayFaceHasTheLettersOfLatinLanguages)
+{
+    for (const juce::juce_wchar c : { U'\u00DF', U'\u00FC', U'\u0159', U'\u0142', U'\u0219', U'\u011F', U'\u00E3' })
+        EXPECT_TRUE (hasLetter (displayTypeface(), c)) << std::hex << static_cast<unsigned> (c);
+}
+
 TEST_F (Look, DataFreeTypeCannotReadGivesNoTypeface)
 {
     const char garbage[] = "wOF2 this is not a font at all, only some bytes";
