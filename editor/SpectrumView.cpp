@@ -35,6 +35,8 @@ int tipRow (GraphPart part) noexcept
 }
 constexpr int balanceTip = 43;
 
+const Underlay noUnderlay;
+
 juce::MouseCursor cursorFor (GraphPart part)
 {
     if (part == GraphPart::none)
@@ -51,15 +53,28 @@ bool sameValues (const EngineParams& a, const EngineParams& b) noexcept
 SpectrumView::Ground::Ground (SpectrumView& owner) : view (owner)
 {
     setOpaque (true);
-    setBufferedToImage (true);
     setInterceptsMouseClicks (false, false);
+}
+
+void SpectrumView::Ground::invalidate()
+{
+    buffer.invalidateBase();
+    repaint();
 }
 
 void SpectrumView::Ground::paint (juce::Graphics& g)
 {
-    ++paints;
     const GraphLayout layout (getWidth(), getHeight(), view.balanceStrip, viewSampleRate (view.sampleRate));
-    paintGround (g, layout, frequencyGrid (layout), view.groundColours);
+    const auto paintBase = [&] (juce::Graphics& bg) {
+        paintGround (bg, layout, frequencyGrid (layout), view.groundColours);
+    };
+    GroundBuffer::Painter paintTop;
+    if (view.underlay && view.underlayRevision)
+        paintTop = [&] (juce::Graphics& tg) {
+            tg.reduceClipRegion (layout.graphArea.getSmallestIntegerContainer());
+            view.underlay (tg, layout.plot);
+        };
+    buffer.draw (g, getLocalBounds(), paintBase, paintTop, paintTop ? view.underlayRevision() : 0);
 }
 
 SpectrumView::SpectrumView (params::HandleTable table, const SpectrumAnalyser& input, const SpectrumAnalyser& wetMid,
@@ -80,7 +95,7 @@ void SpectrumView::update (const EngineParams& next, double rate, bool spectraUp
     const bool meterChanged = isOn (clean.deesson) && (meters.levelDb != deessLevelDb || meters.gainDb != deessGainDb);
 
     if (rateChanged)
-        ground.repaint(); // the frequency grid follows the rate
+        ground.invalidate(); // the frequency grid follows the rate
 
     params = clean;
     sampleRate = rate;
@@ -156,7 +171,7 @@ void SpectrumView::setBalanceStrip (bool shown)
     if (shown == balanceStrip)
         return;
     balanceStrip = shown;
-    ground.repaint(); // the plot, and with it the level grid, moves
+    ground.invalidate(); // the plot, and with it the level grid, moves
     repaint();
 }
 
@@ -173,7 +188,7 @@ void SpectrumView::setGroundColours (const GraphScheme& next)
     if (next == groundColours)
         return;
     groundColours = next;
-    ground.repaint();
+    ground.invalidate();
 }
 
 void SpectrumView::setHover (GraphPart part)
@@ -301,18 +316,24 @@ void SpectrumView::paintOverChildren (juce::Graphics& g)
     state.deessGainDb = deessGainDb;
     state.colours = colours;
     state.widthText = handles.width.valueText();
+    // With a revision the underlay lives in the buffered ground.
+    const Underlay& underlayHere = underlayRevision ? noUnderlay : underlay;
 
     if (balanceStrip)
     {
         const BalanceSummary strip (bands);
-        paintLayers (g, model, curves, &strip, state, underlay);
+        paintLayers (g, model, curves, &strip, state, underlayHere);
     }
     else
     {
-        paintLayers (g, model, curves, nullptr, state, underlay);
+        paintLayers (g, model, curves, nullptr, state, underlayHere);
     }
 }
 
-void SpectrumView::resized() { ground.setBounds (getLocalBounds()); }
+void SpectrumView::resized()
+{
+    ground.setBounds (getLocalBounds());
+    ground.invalidate();
+}
 
 } // namespace reverb::ui
