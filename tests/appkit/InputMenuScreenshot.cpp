@@ -4,7 +4,7 @@
 // (screenshots/input-menu.png) for a person to look at; the test checks that
 // the list is on screen at its size, in its colours.
 
-#include "BareDisplay.h"
+#include "support/BareDisplay.h"
 #include "StandaloneRig.h"
 
 #include "appkit/Look.h"

@@ -98,7 +98,20 @@ private:
         return peer().getComponent().getLocalPoint (&component, local);
     }
 
-    void prepare() { juce::ModifierKeys::currentModifiers = juce::ModifierKeys (keys); }
+    void prepare()
+    {
+        // The framework's one mouse outlives the tests: a button an earlier
+        // test left down would turn this test's first press into a drag.
+        if (fresh)
+        {
+            fresh = false;
+            juce::ModifierKeys::currentModifiers = {};
+            peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { -1000.0f, -1000.0f }, {},
+                                     juce::MouseInputSource::defaultPressure,
+                                     juce::MouseInputSource::defaultOrientation, tick());
+        }
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (keys);
+    }
 
     juce::int64 tick() { return time += 20; }
 
@@ -112,7 +125,41 @@ private:
 
     juce::Component& component;
     int keys = 0;
+    bool fresh = true;
     juce::int64 time = juce::Time::currentTimeMillis();
 };
+
+// An event handed straight to a widget's handler, for a widget the mouse
+// cannot reach (one without size).
+inline juce::MouseEvent directEvent (juce::Component& c, juce::Point<float> p, int modifierFlags = 0)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             p,
+             juce::ModifierKeys (modifierFlags),
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &c,
+             &c,
+             now,
+             p,
+             now,
+             1,
+             false };
+}
+
+// The inline text field a widget holds while the user types, if any.
+inline juce::TextEditor* typerOf (juce::Component& c)
+{
+    for (auto* child : c.getChildren())
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+            return editor;
+    return nullptr;
+}
+
+inline void press (juce::TextEditor& editor, int keyCode) { editor.keyPressed (juce::KeyPress (keyCode)); }
 
 } // namespace gui

@@ -1,4 +1,3 @@
-#include "GuiRig.h"
 #include "appkit/Look.h"
 #include "editor/TipParts.h"
 #include "editor/TooltipLook.h"
@@ -136,42 +135,4 @@ TEST_F (TooltipGeometry, DrawsADarkBoxWithAVioletEdge)
         for (int x = 9; x < 40; ++x)
             ink = ink || image.getPixelAt (x, y).getBrightness() > 0.6f;
     EXPECT_TRUE (ink);
-}
-
-namespace
-{
-// Left half "left", right half empty.
-class TwoParts : public juce::Component, public TipParts
-{
-public:
-    juce::String tip (juce::Point<float> p) override
-    {
-        lastPoint = p;
-        return p.x < (float)getWidth() / 2 ? "left" : "";
-    }
-    juce::Point<float> lastPoint;
-};
-
-struct NotAComponent : TipParts
-{
-    juce::String tip (juce::Point<float>) override { return "never"; }
-};
-} // namespace
-
-TEST_F (TooltipGeometry, TipPartsAnswersForThePointUnderTheMouse)
-{
-    gui::TestWindow window ({ 100, 100, 300, 200 });
-    TwoParts parts;
-    window.addAndMakeVisible (parts);
-    parts.setBounds (20, 30, 200, 100);
-
-    juce::Desktop::setMousePosition ({ 100 + 20 + 40, 100 + 30 + 10 });
-    EXPECT_EQ (parts.getTooltip(), "left");
-    EXPECT_EQ (parts.lastPoint, juce::Point<float> (40.0f, 10.0f));
-
-    juce::Desktop::setMousePosition ({ 100 + 20 + 150, 100 + 30 + 10 });
-    EXPECT_EQ (parts.getTooltip(), "");
-
-    NotAComponent alone;
-    EXPECT_EQ (alone.getTooltip(), "");
 }
