@@ -200,48 +200,35 @@ void SpectrumView::setHover (GraphPart part)
     repaint();
 }
 
-void SpectrumView::openGestures (GraphPart part)
+std::array<params::Handle*, 2> SpectrumView::gestureHandles (GraphPart part)
 {
     switch (part)
     {
-        case GraphPart::lowCutHandle:
-            handles.lowcut.beginGesture();
-            handles.cutslope.beginGesture();
-            break;
-        case GraphPart::lowPassHandle:
-            handles.lpf.beginGesture();
-            handles.lpfslope.beginGesture();
-            break;
-        case GraphPart::monoCorner: handles.monobass.beginGesture(); break;
-        case GraphPart::deessLowEdge: handles.deesslo.beginGesture(); break;
-        case GraphPart::deessHighEdge: handles.deesshi.beginGesture(); break;
-        case GraphPart::deessThreshold: handles.deessthr.beginGesture(); break;
-        default: break; // the width line opens its gesture at its first step
+        case GraphPart::lowCutHandle: return { &handles.lowcut, &handles.cutslope };
+        case GraphPart::lowPassHandle: return { &handles.lpf, &handles.lpfslope };
+        case GraphPart::monoCorner: return { &handles.monobass, nullptr };
+        case GraphPart::deessLowEdge: return { &handles.deesslo, nullptr };
+        case GraphPart::deessHighEdge: return { &handles.deesshi, nullptr };
+        case GraphPart::deessThreshold: return { &handles.deessthr, nullptr };
+        default: return { nullptr, nullptr }; // the width line opens its gesture at its first step
     }
+}
+
+void SpectrumView::openGestures (GraphPart part)
+{
+    for (auto* h : gestureHandles (part))
+        if (h != nullptr)
+            h->beginGesture();
 }
 
 void SpectrumView::closeGestures (GraphPart part)
 {
-    switch (part)
-    {
-        case GraphPart::lowCutHandle:
-            handles.cutslope.endGesture();
-            handles.lowcut.endGesture();
-            break;
-        case GraphPart::lowPassHandle:
-            handles.lpfslope.endGesture();
-            handles.lpf.endGesture();
-            break;
-        case GraphPart::monoCorner: handles.monobass.endGesture(); break;
-        case GraphPart::deessLowEdge: handles.deesslo.endGesture(); break;
-        case GraphPart::deessHighEdge: handles.deesshi.endGesture(); break;
-        case GraphPart::deessThreshold: handles.deessthr.endGesture(); break;
-        case GraphPart::widthLine:
-            if (drag.widthUnderWay)
-                handles.width.endGesture();
-            break;
-        default: break;
-    }
+    const auto opened = gestureHandles (part);
+    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
+        if (*it != nullptr)
+            (*it)->endGesture();
+    if (part == GraphPart::widthLine && drag.widthUnderWay)
+        handles.width.endGesture();
 }
 
 void SpectrumView::mouseMove (const juce::MouseEvent& e) { setHover (partAt (placedModel(), e.position)); }

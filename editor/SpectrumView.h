@@ -18,6 +18,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -109,6 +110,8 @@ public:
 private:
     GraphEmphasis emphasis() const noexcept;
     void setHover (GraphPart part);
+    // The handles whose gestures a press on the part opens, in order.
+    std::array<params::Handle*, 2> gestureHandles (GraphPart part);
     void openGestures (GraphPart part);
     void closeGestures (GraphPart part);
     params::Handle* handleFor (const char* id);

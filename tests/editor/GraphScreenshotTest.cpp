@@ -20,23 +20,7 @@ namespace
 {
 using namespace reverb::ui;
 
-juce::File screenshotFolder()
-{
-    const char* build = std::getenv ("TARNWICK_BUILD_DIR");
-    auto folder = build != nullptr ? juce::File (build).getChildFile ("screenshots")
-                                   : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("graph");
-    folder.createDirectory();
-    return folder;
-}
-
-void save (const juce::Image& image, const juce::String& name)
-{
-    auto file = screenshotFolder().getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
+void save (const juce::Image& image, const juce::String& name) { ASSERT_TRUE (gui::saveScreenshot (image, name)); }
 
 int distance (juce::Colour a, juce::Colour b)
 {
