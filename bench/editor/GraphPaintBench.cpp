@@ -88,6 +88,7 @@ struct Scene
     std::array<std::unique_ptr<reverb::SpectrumAnalyser>, 3> analysers;
     reverb::DecayGlass glass;
     std::unique_ptr<reverb::ui::SpectrumView> view;
+    bool flip = false;
 };
 
 // Made on first use, inside the framework's lifetime (see main).
@@ -100,8 +101,16 @@ Scene& scene()
     return *theScene;
 }
 
+// What changes between two repaints.
+enum class Change
+{
+    spectra,  // the 30 Hz refresh with new spectra: settings, decay display and ground stay
+    settings, // a drag: the curves and the decay display are drawn anew
+    ground    // a new mode colour: the ground too
+};
+
 // One full repaint of a graph of the given size at the given zoom.
-void paintGraph (benchmark::State& state, int width, int height, bool groundToo)
+void paintGraph (benchmark::State& state, int width, int height, Change change)
 {
     auto& s = scene();
     const auto zoom = (float)state.range (0);
@@ -109,11 +118,19 @@ void paintGraph (benchmark::State& state, int width, int height, bool groundToo)
     juce::Image image (juce::Image::ARGB, (int)(width * zoom), (int)(height * zoom), true, juce::SoftwareImageType());
     auto other = reverb::ui::plainScheme();
     other[0] = juce::Colour (0xFF5EC8FF);
-    bool flip = false;
+    auto p = Scene::settings();
+    bool& flip = s.flip; // kept across runs, so that every run changes what it says
     for (auto _ : state)
     {
-        if (groundToo) // new ground colours, as after a change of mode
-            s.view->setGroundColours ((flip = ! flip) ? other : reverb::ui::plainScheme());
+        flip = ! flip;
+        if (change == Change::ground)
+            s.view->setGroundColours (flip ? other : reverb::ui::plainScheme());
+        if (change != Change::spectra)
+        {
+            p.lowcut = flip ? 151.0f : 150.0f;
+            s.view->update (p, rate, true, { -20.0f, -6.0f });
+            s.glass.colours[2] = flip ? other[0] : reverb::ui::plainScheme()[2];
+        }
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (zoom));
         s.view->paintEntireComponent (g, true);
@@ -122,10 +139,15 @@ void paintGraph (benchmark::State& state, int width, int height, bool groundToo)
     state.SetLabel ("zoom " + std::to_string ((int)zoom));
 }
 
-void GraphRepaint1280x600 (benchmark::State& state) { paintGraph (state, 1280, 600, false); }
-void GraphRepaintWithGround1280x600 (benchmark::State& state) { paintGraph (state, 1280, 600, true); }
-void GraphRepaintInEditor1010x480 (benchmark::State& state) { paintGraph (state, 1010, 480, false); }
-void GraphRepaintInEditor1430x480 (benchmark::State& state) { paintGraph (state, 1430, 480, false); }
+// The graph as the editor holds it at its design widths 1280 and 1700
+// (1010 x 480 and 1430 x 480), and a graph of 1280 x 600 on its own.
+void InEditor1280 (benchmark::State& state) { paintGraph (state, 1010, 480, Change::spectra); }
+void InEditor1280AfterEdit (benchmark::State& state) { paintGraph (state, 1010, 480, Change::settings); }
+void InEditor1280NewGround (benchmark::State& state) { paintGraph (state, 1010, 480, Change::ground); }
+void InEditor1700 (benchmark::State& state) { paintGraph (state, 1430, 480, Change::spectra); }
+void InEditor1700AfterEdit (benchmark::State& state) { paintGraph (state, 1430, 480, Change::settings); }
+void Graph1280x600 (benchmark::State& state) { paintGraph (state, 1280, 600, Change::spectra); }
+void Graph1280x600AfterEdit (benchmark::State& state) { paintGraph (state, 1280, 600, Change::settings); }
 
 // The parts of a paint that are not drawing.
 void GraphModelCompute (benchmark::State& state)
@@ -135,8 +157,10 @@ void GraphModelCompute (benchmark::State& state)
     in.width = 1280;
     in.height = 600;
     in.params = Scene::settings();
+    bool flip = false;
     for (auto _ : state)
     {
+        in.params.lowcut = (flip = ! flip) ? 151.0f : 150.0f; // new settings: no curve is kept
         model.compute (in, {}, -6.0f);
         benchmark::DoNotOptimize (model.response.data());
     }
@@ -155,10 +179,13 @@ void SpectrumCurvesCompute (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (GraphRepaint1280x600)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
-BENCHMARK (GraphRepaintWithGround1280x600)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
-BENCHMARK (GraphRepaintInEditor1010x480)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
-BENCHMARK (GraphRepaintInEditor1430x480)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (InEditor1280)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (InEditor1280AfterEdit)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (InEditor1280NewGround)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (InEditor1700)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (InEditor1700AfterEdit)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (Graph1280x600)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (Graph1280x600AfterEdit)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (GraphModelCompute)->Unit (benchmark::kMicrosecond);
 BENCHMARK (SpectrumCurvesCompute)->Unit (benchmark::kMicrosecond);
 

@@ -313,32 +313,35 @@ TEST_F (ViewTest, BalanceBandsFollowTheSpectraOnlyWhileShown)
 
 TEST_F (ViewTest, RefreshRepaintsOnlyWhatChanged)
 {
-    pump();
+    // The window paints on its own schedule: wait for the paints a step
+    // should cause, or long enough to be sure that none came.
+    const auto paintsAfter = [this] (int expected) {
+        for (int waited = 0; waited < 2000 && counting->paints < expected; waited += 20)
+            testing_support::pumpMessages (20);
+        testing_support::pumpMessages (150);
+        return counting->paints;
+    };
+    paintsAfter (0);
     counting->paints = 0;
     const int groundPaints = view().groundComponent().renders();
 
     graph.refresh (false); // nothing changed
-    pump();
-    EXPECT_EQ (counting->paints, 0);
+    EXPECT_EQ (paintsAfter (0), 0);
 
     plugin().setReal ("lowcut", 300.0f);
     graph.refresh (false);
-    pump();
-    EXPECT_EQ (counting->paints, 1);
+    EXPECT_EQ (paintsAfter (1), 1);
     graph.refresh (true); // new spectra
-    pump();
-    EXPECT_EQ (counting->paints, 2);
+    EXPECT_EQ (paintsAfter (2), 2);
 
     // The de-esser's readouts count only while it is on.
     graph.refresh (false, { -20.0f, -3.0f });
-    pump();
-    EXPECT_EQ (counting->paints, 2);
+    EXPECT_EQ (paintsAfter (2), 2);
     plugin().setReal ("deesson", 1.0f);
     graph.refresh (false, { -20.0f, -3.0f });
-    pump();
+    EXPECT_EQ (paintsAfter (3), 3);
     graph.refresh (false, { -18.0f, -3.0f });
-    pump();
-    EXPECT_EQ (counting->paints, 4);
+    EXPECT_EQ (paintsAfter (4), 4);
 
     // The buffered ground was not painted again for any of this.
     EXPECT_EQ (view().groundComponent().renders(), groundPaints);
