@@ -28,7 +28,6 @@ const juce::String cannotOpen ("cannot open the file");
 const juce::String cannotWrite ("cannot write the file");
 const juce::String noFileName ("the name has no characters a file name can hold");
 const juce::String tooLong ("the name is too long for a file name");
-const juce::String presetsFolderName ("Presets");
 
 // The longest file name, in bytes, of the usual file systems.
 constexpr int maxFileNameBytes = 255;
@@ -73,6 +72,9 @@ juce::StringArray presetNamesIn (const juce::File& folder)
     return names;
 }
 
+// Beside the settings file: <user configuration>/Tarnwick/Reverb/Presets.
+juce::File presetsFolderPath() { return Settings::settingsFile().getParentDirectory().getChildFile ("Presets"); }
+
 // A file directly in the folder. Built by hand: the framework's getChildFile
 // takes a name that starts with "~" for a home folder.
 juce::File childOf (const juce::File& folder, const juce::String& fileName)
@@ -89,7 +91,7 @@ bool fitsAFileName (const juce::String& fileName) { return fileName.getNumBytesA
 // maps to no file.
 juce::File presetFileFor (const juce::String& name, juce::String* whyNot = nullptr)
 {
-    const auto folder = Settings::settingsFile().getParentDirectory().getChildFile (presetsFolderName);
+    const auto folder = presetsFolderPath();
     const auto exact = name + presetExtension;
     if (name.isNotEmpty() && ! name.containsChar ('/') && fitsAFileName (exact))
         if (const auto listed = childOf (folder, exact); isRegularFile (listed))
@@ -429,8 +431,7 @@ bool Workspace::reload()
 //==============================================================================
 juce::File Workspace::presetFolder()
 {
-    // Beside the settings file: <user configuration>/Tarnwick/Reverb/Presets.
-    auto folder = Settings::settingsFile().getParentDirectory().getChildFile (presetsFolderName);
+    auto folder = presetsFolderPath();
     if (! folder.isDirectory())
         folder.createDirectory();
     return folder;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace
@@ -170,6 +171,39 @@ TEST (SettingsFile, AFifoIsNeitherReadNorReplaced)
         settings.file().saveIfNeeded();
     }));
     EXPECT_TRUE (test_support::isFifo (path));
+}
+
+TEST (SettingsFile, OtherThingsInItsPlaceAreLeftAlone)
+{
+    OpenFolder folder;
+    const auto path = folder.file ("Reverb.settings");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "a folder", [&] { path.getChildFile ("inside").create(); }, "not a regular file" },
+        { "a loop of links",
+          [&] { ::symlink (path.getFullPathName().toRawUTF8(), path.getFullPathName().toRawUTF8()); },
+          "loop of symbolic links" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        path.deleteRecursively();
+        c.make();
+        {
+            reverb::Settings settings (path);
+            EXPECT_TRUE (settings.lastError().contains (c.says)) << settings.lastError();
+            settings.file().setValue ("scale", 1.5);
+            EXPECT_FALSE (settings.file().saveIfNeeded());
+        }
+        EXPECT_FALSE (path.existsAsFile());
+        EXPECT_FALSE (folder.file ("Reverb.settings.bad").exists());
+    }
+    EXPECT_TRUE (path.isSymbolicLink());
 }
 
 TEST (SettingsFile, ASymbolicLinkIsReadAndWrittenThrough)
