@@ -1,7 +1,10 @@
 #include "editor/DecayGlass.h"
 
+#include "editor/RowGradient.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace reverb
 {
@@ -24,8 +27,34 @@ DecayGlass::DecayGlass() { built.points.reserve (2048); }
 
 void DecayGlass::setCurve (const DecayCurve& c)
 {
+    if (c.valid != curve.valid || c.frameSeconds != curve.frameSeconds || c.levels != curve.levels)
+        ++curveRevision;
     curve = c;
     fit();
+}
+
+std::uint64_t DecayGlass::revision() const noexcept
+{
+    // FNV-1a over everything paint reads besides the rectangle.
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h] (std::uint64_t v) {
+        for (int i = 0; i < 8; ++i)
+        {
+            h ^= (v >> (8 * i)) & 0xFFu;
+            h *= 1099511628211ull;
+        }
+    };
+    const auto bits = [] (double d) {
+        std::uint64_t u = 0;
+        std::memcpy (&u, &d, sizeof (u));
+        return u;
+    };
+    mix (curveRevision);
+    mix (bits (axis.shownTop));
+    mix (bits (axis.shownSpan));
+    mix (colours[1].getARGB());
+    mix (colours[2].getARGB());
+    return h;
 }
 
 void DecayGlass::setMinSeconds (double seconds)
@@ -154,10 +183,10 @@ void DecayGlass::paint (juce::Graphics& g, juce::Rectangle<float> r, float alpha
             fill.lineTo (p);
         fill.lineTo (built.fillEnd);
         fill.closeSubPath();
-        g.setGradientFill (juce::ColourGradient (ui::withAlphaOf (colours[1], fillAlpha * alpha), 0.0f,
-                                                 built.gradientTop, ui::withAlphaOf (colours[1], 0.0), 0.0f,
-                                                 built.gradientBottom, false));
-        g.fillPath (fill);
+        ui::fillGradient (g, fill,
+                          juce::ColourGradient (ui::withAlphaOf (colours[1], fillAlpha * alpha), 0.0f,
+                                                built.gradientTop, ui::withAlphaOf (colours[1], 0.0), 0.0f,
+                                                built.gradientBottom, false));
     }
 
     g.setColour (ui::withAlphaOf (colours[2], lineAlpha * alpha));

@@ -12,6 +12,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace reverb
@@ -28,6 +29,10 @@ public:
 
     // Copies the curve and fits the axes to it.
     void setCurve (const DecayCurve& curve);
+
+    // Changes whenever what paint would draw changes: a new curve, moving
+    // axes, new colours. A buffered picture of the display can follow it.
+    std::uint64_t revision() const noexcept;
 
     // Eases the shown axes towards their targets; dt in seconds. True when
     // the shown axes moved, so the owner knows a repaint is due.
@@ -74,6 +79,7 @@ private:
     DecayCurve curve;
     Axes axis;
     Trace built;
+    std::uint64_t curveRevision = 0;
 };
 
 } // namespace reverb

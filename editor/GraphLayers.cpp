@@ -1,6 +1,7 @@
 #include "editor/GraphLayers.h"
 
 #include "appkit/Look.h"
+#include "editor/RowGradient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,25 +87,50 @@ void paintBalance (juce::Graphics& g, const GraphModel& model, const BalanceSumm
                  juce::Justification::centred);
 }
 
-void paintSpectrum (juce::Graphics& g, const GraphLayout& layout, const SpectrumTrace& trace, juce::Colour colour,
-                    double fill, double lineAlpha)
+// The wash under a spectrum: from alpha fill at 30 % of the plot down to 0
+// at its bottom, at 23 % of fill where the bottom fade begins.
+juce::ColourGradient wash (const GraphLayout& layout, juce::Colour colour, double fill)
 {
     const float start = layout.T + 0.3f * layout.h, m = layout.B - bottomFade (layout);
-    const auto area = areaUnder (trace.average, layout.B);
-    if (fill > 0.25)
-    {
-        g.setColour (withAlphaOf (palette::bgWell, 0.7));
-        g.fillPath (area);
-    }
-    auto wash = vertical (withAlphaOf (colour, fill), start, withAlphaOf (colour, 0.0), layout.B);
-    wash.addColour (std::clamp ((m - start) / (layout.B - start), 0.001f, 0.999f), withAlphaOf (colour, 0.23 * fill));
-    g.setGradientFill (wash);
-    g.fillPath (area);
+    auto gradient = vertical (withAlphaOf (colour, fill), start, withAlphaOf (colour, 0.0), layout.B);
+    gradient.addColour (std::clamp ((m - start) / (layout.B - start), 0.001f, 0.999f),
+                        withAlphaOf (colour, 0.23 * fill));
+    return gradient;
+}
 
+void strokeSpectrum (juce::Graphics& g, const GraphLayout& layout, const SpectrumTrace& trace, juce::Colour colour,
+                     double lineAlpha)
+{
+    const float m = layout.B - bottomFade (layout);
     g.setGradientFill (vertical (withAlphaOf (colour, 0.45 * lineAlpha), m, withAlphaOf (colour, 0.0), layout.B));
     g.strokePath (line (trace.peak), juce::PathStrokeType (1.0f));
     g.setGradientFill (vertical (withAlphaOf (colour, lineAlpha), m, withAlphaOf (colour, 0.0), layout.B));
     g.strokePath (line (trace.average), juce::PathStrokeType (1.3f));
+}
+
+// The region between an upper and a lower line over the same x positions.
+juce::Path between (const std::vector<juce::Point<float>>& upper, const std::vector<juce::Point<float>>& lower)
+{
+    juce::Path path = line (upper);
+    for (auto it = lower.rbegin(); it != lower.rend(); ++it)
+        path.lineTo (*it);
+    path.closeSubPath();
+    return path;
+}
+
+// Both washes: where the two areas overlap they are composed into one pass,
+// which saves blending the larger part of the plot twice. The wet wash first
+// darkens what lies under it.
+void fillSpectra (juce::Graphics& g, const GraphLayout& layout, const SpectrumCurves& curves, const LayerState& s)
+{
+    const auto& in = curves.input.average;
+    const auto& wet = curves.wet.average;
+    const auto& lower = curves.lowerAverage;
+    const auto inputShade = shadeOf (wash (layout, palette::greyLilac, 0.08));
+    const auto wetShade = shadeOf (wash (layout, s.colours[0], 0.34), withAlphaOf (palette::bgWell, 0.7));
+    fillShaded (g, between (in, lower), inputShade);
+    fillShaded (g, between (wet, lower), wetShade);
+    fillShaded (g, areaUnder (lower, layout.B), [&] (float y) { return inputShade (y).overlaidWith (wetShade (y)); });
 }
 
 void paintWidthBand (juce::Graphics& g, const GraphModel& model, const SpectrumCurves& curves, const LayerState& s)
@@ -119,25 +145,28 @@ void paintWidthBand (juce::Graphics& g, const GraphModel& model, const SpectrumC
     const bool lit = touched (s, GraphPart::widthLine) || touched (s, GraphPart::widthChip);
     const auto colour = withAlphaOf (s.colours[1], lit ? 0.45 : 0.26);
     const auto& layout = model.layout;
-    g.setGradientFill (vertical (colour, layout.B - bottomFade (layout), colour.withAlpha ((juce::uint8)0), layout.B));
-    g.fillPath (band);
+    fillGradient (g, band,
+                  vertical (colour, layout.B - bottomFade (layout), colour.withAlpha ((juce::uint8)0), layout.B));
 }
 
 void paintSpectra (juce::Graphics& g, const GraphModel& model, const SpectrumCurves& curves, const LayerState& s)
 {
     if (model.layout.h <= 0.0f)
         return;
-    paintSpectrum (g, model.layout, curves.input, palette::greyLilac, 0.08, 0.28);
-    paintSpectrum (g, model.layout, curves.wet, s.colours[0], 0.34, 0.85);
+    // The input's lines go first, so that the reverb's wash covers them
+    // where the reverb is the louder, as if each spectrum were drawn whole.
+    strokeSpectrum (g, model.layout, curves.input, palette::greyLilac, 0.28);
+    fillSpectra (g, model.layout, curves, s);
+    strokeSpectrum (g, model.layout, curves.wet, s.colours[0], 0.85);
     paintWidthBand (g, model, curves, s);
 }
 
 void paintBassMono (juce::Graphics& g, const GraphModel& model, const LayerState& s)
 {
     const auto region = model.monoRegion;
-    g.setGradientFill (juce::ColourGradient (withAlphaOf (s.colours[2], 0.28), region.getX(), 0.0f,
-                                             withAlphaOf (s.colours[2], 0.04), region.getRight(), 0.0f, false));
-    g.fillRect (region);
+    fillGradient (g, region,
+                  juce::ColourGradient (withAlphaOf (s.colours[2], 0.28), region.getX(), 0.0f,
+                                        withAlphaOf (s.colours[2], 0.04), region.getRight(), 0.0f, false));
 }
 
 void paintWidthLine (juce::Graphics& g, const GraphModel& model, const LayerState& s)
@@ -185,9 +214,9 @@ void paintResponse (juce::Graphics& g, const GraphModel& model)
         strokeDashed (g, curve, 1.0f, 4.0f, 4.0f);
         return;
     }
-    g.setGradientFill (
+    fillGradient (
+        g, areaUnder (model.response, model.layout.B),
         vertical (withAlphaOf (palette::warn, 0.1), model.zeroDbY, withAlphaOf (palette::warn, 0.0), model.minus24DbY));
-    g.fillPath (areaUnder (model.response, model.layout.B));
     g.setColour (withAlphaOf (palette::warn, 0.75));
     g.strokePath (curve, juce::PathStrokeType (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace reverb::ui
 {
@@ -106,12 +107,28 @@ void GraphModel::placeDeesser()
     }
 }
 
+bool GraphModel::curvesFor (GraphEmphasis emphasis, float deessGainDb) const noexcept
+{
+    const auto& a = curveInputs;
+    const auto& b = inputs;
+    return hasCurves && a.width == b.width && a.height == b.height && a.balanceStrip == b.balanceStrip &&
+           a.sampleRate == b.sampleRate && std::memcmp (&a.params, &b.params, sizeof (EngineParams)) == 0 &&
+           curveEmphasis.widthLine == emphasis.widthLine && curveEmphasis.widthChip == emphasis.widthChip &&
+           curveGainDb == deessGainDb;
+}
+
 void GraphModel::compute (const GraphInputs& in, GraphEmphasis emphasis, float deessGainDb)
 {
     place (in, emphasis);
+    if (curvesFor (emphasis, deessGainDb))
+        return;
     computeWidthLine();
     computeContours();
     computeResponse (deessGainDb);
+    hasCurves = true;
+    curveInputs = inputs;
+    curveEmphasis = emphasis;
+    curveGainDb = deessGainDb;
 }
 
 void GraphModel::computeWidthLine()

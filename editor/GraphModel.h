@@ -39,7 +39,9 @@ public:
     // The geometry that the hit test and the drags need.
     void place (const GraphInputs& inputs, GraphEmphasis emphasis);
 
-    // place, then every curve; deessGainDb is the de-esser's reduction.
+    // place, then every curve; deessGainDb is the de-esser's reduction. The
+    // curves are kept while the inputs stay the same, as they do while only
+    // the spectra move.
     void compute (const GraphInputs& inputs, GraphEmphasis emphasis, float deessGainDb);
 
     // The y of the width line at a frequency.
@@ -78,9 +80,16 @@ private:
     void computeContours();
     void computeResponse (float deessGainDb);
 
+    bool curvesFor (GraphEmphasis emphasis, float deessGainDb) const noexcept;
+
     FrequencyGrid frequencyGridCache;
     float gridWidth = -1.0f;
     double gridTop = -1.0;
+
+    bool hasCurves = false;
+    GraphInputs curveInputs;
+    GraphEmphasis curveEmphasis;
+    float curveGainDb = 0.0f;
 };
 
 } // namespace reverb::ui

@@ -24,7 +24,7 @@ SpectrumCurves::SpectrumCurves()
 {
     reserveAll (input);
     reserveAll (wet);
-    for (auto* v : { &bandTop, &bandBottom })
+    for (auto* v : { &bandTop, &bandBottom, &lowerAverage })
         v->reserve (maxPoints + 1);
     thickness.reserve (maxPoints + 1);
 }
@@ -40,7 +40,7 @@ double SpectrumCurves::shownDb (double power, double tiltFactor) noexcept
 void SpectrumCurves::compute (const GraphLayout& layout, double sampleRate, const SpectrumAnalyser& inputSpectrum,
                               const SpectrumAnalyser& wetMid, const SpectrumAnalyser& wetSide)
 {
-    for (auto* v : { &input.average, &input.peak, &wet.average, &wet.peak, &bandTop, &bandBottom })
+    for (auto* v : { &input.average, &input.peak, &wet.average, &wet.peak, &bandTop, &bandBottom, &lowerAverage })
         v->clear();
     thickness.clear();
 
@@ -74,6 +74,7 @@ void SpectrumCurves::compute (const GraphLayout& layout, double sampleRate, cons
             sum += thickness[(std::size_t)k];
         const float d = sum / (float)(to - from + 1);
         const auto centre = wet.average[(std::size_t)i];
+        lowerAverage.push_back ({ centre.x, std::max (centre.y, input.average[(std::size_t)i].y) });
         bandTop.push_back ({ centre.x, std::min (layout.B, centre.y - d) });
         bandBottom.push_back ({ centre.x, std::min (layout.B, centre.y + d) });
     }

@@ -42,6 +42,9 @@ public:
     static double shownDb (double power, double tiltFactor) noexcept;
 
     SpectrumTrace input, wet;
+    // At each point the lower of the two average lines: where the washes
+    // under the two spectra overlap.
+    std::vector<juce::Point<float>> lowerAverage;
     // The width band's upper and lower edges, left to right.
     std::vector<juce::Point<float>> bandTop, bandBottom;
 

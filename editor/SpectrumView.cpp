@@ -35,6 +35,8 @@ int tipRow (GraphPart part) noexcept
 }
 constexpr int balanceTip = 43;
 
+const Underlay noUnderlay;
+
 juce::MouseCursor cursorFor (GraphPart part)
 {
     if (part == GraphPart::none)
@@ -51,15 +53,28 @@ bool sameValues (const EngineParams& a, const EngineParams& b) noexcept
 SpectrumView::Ground::Ground (SpectrumView& owner) : view (owner)
 {
     setOpaque (true);
-    setBufferedToImage (true);
     setInterceptsMouseClicks (false, false);
+}
+
+void SpectrumView::Ground::invalidate()
+{
+    buffer.invalidateBase();
+    repaint();
 }
 
 void SpectrumView::Ground::paint (juce::Graphics& g)
 {
-    ++paints;
     const GraphLayout layout (getWidth(), getHeight(), view.balanceStrip, viewSampleRate (view.sampleRate));
-    paintGround (g, layout, frequencyGrid (layout), view.groundColours);
+    const auto paintBase = [&] (juce::Graphics& bg) {
+        paintGround (bg, layout, frequencyGrid (layout), view.groundColours);
+    };
+    GroundBuffer::Painter paintTop;
+    if (view.underlay && view.underlayRevision)
+        paintTop = [&] (juce::Graphics& tg) {
+            tg.reduceClipRegion (layout.graphArea.getSmallestIntegerContainer());
+            view.underlay (tg, layout.plot);
+        };
+    buffer.draw (g, getLocalBounds(), paintBase, paintTop, paintTop ? view.underlayRevision() : 0);
 }
 
 SpectrumView::SpectrumView (params::HandleTable table, const SpectrumAnalyser& input, const SpectrumAnalyser& wetMid,
@@ -80,7 +95,7 @@ void SpectrumView::update (const EngineParams& next, double rate, bool spectraUp
     const bool meterChanged = isOn (clean.deesson) && (meters.levelDb != deessLevelDb || meters.gainDb != deessGainDb);
 
     if (rateChanged)
-        ground.repaint(); // the frequency grid follows the rate
+        ground.invalidate(); // the frequency grid follows the rate
 
     params = clean;
     sampleRate = rate;
@@ -156,7 +171,7 @@ void SpectrumView::setBalanceStrip (bool shown)
     if (shown == balanceStrip)
         return;
     balanceStrip = shown;
-    ground.repaint(); // the plot, and with it the level grid, moves
+    ground.invalidate(); // the plot, and with it the level grid, moves
     repaint();
 }
 
@@ -173,7 +188,7 @@ void SpectrumView::setGroundColours (const GraphScheme& next)
     if (next == groundColours)
         return;
     groundColours = next;
-    ground.repaint();
+    ground.invalidate();
 }
 
 void SpectrumView::setHover (GraphPart part)
@@ -185,48 +200,35 @@ void SpectrumView::setHover (GraphPart part)
     repaint();
 }
 
-void SpectrumView::openGestures (GraphPart part)
+std::array<params::Handle*, 2> SpectrumView::gestureHandles (GraphPart part)
 {
     switch (part)
     {
-        case GraphPart::lowCutHandle:
-            handles.lowcut.beginGesture();
-            handles.cutslope.beginGesture();
-            break;
-        case GraphPart::lowPassHandle:
-            handles.lpf.beginGesture();
-            handles.lpfslope.beginGesture();
-            break;
-        case GraphPart::monoCorner: handles.monobass.beginGesture(); break;
-        case GraphPart::deessLowEdge: handles.deesslo.beginGesture(); break;
-        case GraphPart::deessHighEdge: handles.deesshi.beginGesture(); break;
-        case GraphPart::deessThreshold: handles.deessthr.beginGesture(); break;
-        default: break; // the width line opens its gesture at its first step
+        case GraphPart::lowCutHandle: return { &handles.lowcut, &handles.cutslope };
+        case GraphPart::lowPassHandle: return { &handles.lpf, &handles.lpfslope };
+        case GraphPart::monoCorner: return { &handles.monobass, nullptr };
+        case GraphPart::deessLowEdge: return { &handles.deesslo, nullptr };
+        case GraphPart::deessHighEdge: return { &handles.deesshi, nullptr };
+        case GraphPart::deessThreshold: return { &handles.deessthr, nullptr };
+        default: return { nullptr, nullptr }; // the width line opens its gesture at its first step
     }
+}
+
+void SpectrumView::openGestures (GraphPart part)
+{
+    for (auto* h : gestureHandles (part))
+        if (h != nullptr)
+            h->beginGesture();
 }
 
 void SpectrumView::closeGestures (GraphPart part)
 {
-    switch (part)
-    {
-        case GraphPart::lowCutHandle:
-            handles.cutslope.endGesture();
-            handles.lowcut.endGesture();
-            break;
-        case GraphPart::lowPassHandle:
-            handles.lpfslope.endGesture();
-            handles.lpf.endGesture();
-            break;
-        case GraphPart::monoCorner: handles.monobass.endGesture(); break;
-        case GraphPart::deessLowEdge: handles.deesslo.endGesture(); break;
-        case GraphPart::deessHighEdge: handles.deesshi.endGesture(); break;
-        case GraphPart::deessThreshold: handles.deessthr.endGesture(); break;
-        case GraphPart::widthLine:
-            if (drag.widthUnderWay)
-                handles.width.endGesture();
-            break;
-        default: break;
-    }
+    const auto opened = gestureHandles (part);
+    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
+        if (*it != nullptr)
+            (*it)->endGesture();
+    if (part == GraphPart::widthLine && drag.widthUnderWay)
+        handles.width.endGesture();
 }
 
 void SpectrumView::mouseMove (const juce::MouseEvent& e) { setHover (partAt (placedModel(), e.position)); }
@@ -301,18 +303,24 @@ void SpectrumView::paintOverChildren (juce::Graphics& g)
     state.deessGainDb = deessGainDb;
     state.colours = colours;
     state.widthText = handles.width.valueText();
+    // With a revision the underlay lives in the buffered ground.
+    const Underlay& underlayHere = underlayRevision ? noUnderlay : underlay;
 
     if (balanceStrip)
     {
         const BalanceSummary strip (bands);
-        paintLayers (g, model, curves, &strip, state, underlay);
+        paintLayers (g, model, curves, &strip, state, underlayHere);
     }
     else
     {
-        paintLayers (g, model, curves, nullptr, state, underlay);
+        paintLayers (g, model, curves, nullptr, state, underlayHere);
     }
 }
 
-void SpectrumView::resized() { ground.setBounds (getLocalBounds()); }
+void SpectrumView::resized()
+{
+    ground.setBounds (getLocalBounds());
+    ground.invalidate();
+}
 
 } // namespace reverb::ui

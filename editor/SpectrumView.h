@@ -11,11 +11,16 @@
 #include "editor/GraphLayers.h"
 #include "editor/GraphModel.h"
 #include "editor/GraphScheme.h"
+#include "editor/GroundBuffer.h"
 #include "editor/HandleTable.h"
 #include "editor/SpectrumCurves.h"
 #include "editor/TipParts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
 
 namespace reverb
 {
@@ -40,6 +45,11 @@ public:
 
     // Paints the decay display under the curves, into the plot rectangle.
     Underlay underlay;
+
+    // Optional: the revision of what the underlay draws (DecayGlass::revision).
+    // With it the underlay is kept in the buffered ground and drawn again only
+    // when the revision changes; without it, it is drawn at every paint.
+    std::function<std::uint64_t()> underlayRevision;
 
     // The refresh's snapshot (the mix already forced for wet only), the
     // processing rate, whether any spectrum was updated, and the de-esser's
@@ -79,16 +89,20 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
+    // The background: the lit well, its grain and the grid, buffered.
     class Ground : public juce::Component
     {
     public:
         explicit Ground (SpectrumView& owner);
         void paint (juce::Graphics&) override;
-        int paintCount() const noexcept { return paints; }
+
+        // Paints the background again at the next paint.
+        void invalidate();
+        int renders() const noexcept { return buffer.baseRenders(); }
 
     private:
         SpectrumView& view;
-        int paints = 0;
+        GroundBuffer buffer;
     };
 
     const Ground& groundComponent() const noexcept { return ground; }
@@ -96,6 +110,8 @@ public:
 private:
     GraphEmphasis emphasis() const noexcept;
     void setHover (GraphPart part);
+    // The handles whose gestures a press on the part opens, in order.
+    std::array<params::Handle*, 2> gestureHandles (GraphPart part);
     void openGestures (GraphPart part);
     void closeGestures (GraphPart part);
     params::Handle* handleFor (const char* id);

@@ -248,3 +248,25 @@ TEST (DecayGlass, PaintsItsLineInTheThirdColour)
     EXPECT_GT (c.getAlpha(), 60);
     EXPECT_EQ (image.getPixelAt ((int)p.x, (int)p.y - 20).getAlpha(), 0);
 }
+
+TEST (DecayGlass, RevisionFollowsWhatPaintWouldDraw)
+{
+    DecayGlass glass;
+    const auto start = glass.revision();
+    glass.setCurve (fallingCurve (0.0f, 400));
+    const auto curved = glass.revision();
+    EXPECT_NE (curved, start);
+    glass.setCurve (fallingCurve (0.0f, 400)); // the same again
+    glass.tick (1.0 / 30.0);
+    EXPECT_EQ (glass.revision(), curved);
+
+    glass.setCurve (fallingCurve (-20.0f, 400)); // the axes start to move
+    const auto moved = glass.revision();
+    EXPECT_NE (moved, curved);
+    glass.tick (1.0 / 30.0);
+    EXPECT_NE (glass.revision(), moved);
+
+    const auto before = glass.revision();
+    glass.colours[2] = juce::Colour (0xFF00FF00);
+    EXPECT_NE (glass.revision(), before);
+}

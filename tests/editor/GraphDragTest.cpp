@@ -232,13 +232,23 @@ TEST (GraphDrag, VerticalTravelStepsTheSlope)
     EXPECT_FLOAT_EQ (last (changes, "cutslope"), 1.0f);
 }
 
+// A board at 50 % width, with the width line's y at 1 kHz and its scale.
+struct WidthBoard : Board
+{
+    WidthBoard()
+    {
+        in.params.width = 50.0f;
+        const auto& m = placed();
+        y = m.widthLineY (1000.0);
+        pxPerDb = m.layout.h / 54.0f;
+    }
+    float y = 0.0f, pxPerDb = 1.0f;
+};
+
 TEST (GraphDrag, WidthFollowsTheLineInDecibels)
 {
-    Board b;
-    b.in.params.width = 50.0f;
-    const auto& m = b.placed();
-    const float y = m.widthLineY (1000.0);
-    const float pxPerDb = m.layout.h / 54.0f;
+    WidthBoard b;
+    const float y = b.y, pxPerDb = b.pxPerDb;
 
     // An event at the anchor changes nothing until the drag is under way.
     auto changes = b.drag (GraphPart::widthLine, { 600.0f, y }, { { 610.0f, y } });
@@ -261,11 +271,8 @@ TEST (GraphDrag, WidthFollowsTheLineInDecibels)
 
 TEST (GraphDrag, ShiftMakesTheWidthTenTimesFinerFromWhereItIs)
 {
-    Board b;
-    b.in.params.width = 50.0f;
-    const auto& m = b.placed();
-    const float y = m.widthLineY (1000.0);
-    const float pxPerDb = m.layout.h / 54.0f;
+    WidthBoard b;
+    const float y = b.y, pxPerDb = b.pxPerDb;
     auto changes = b.drag (GraphPart::widthLine, { 600.0f, y }, { { 600.0f, y + 6.0f * pxPerDb } });
     const float reached = changes.back().value;
 

@@ -20,23 +20,7 @@ namespace
 {
 using namespace reverb::ui;
 
-juce::File screenshotFolder()
-{
-    const char* build = std::getenv ("TARNWICK_BUILD_DIR");
-    auto folder = build != nullptr ? juce::File (build).getChildFile ("screenshots")
-                                   : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("graph");
-    folder.createDirectory();
-    return folder;
-}
-
-void save (const juce::Image& image, const juce::String& name)
-{
-    auto file = screenshotFolder().getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
+void save (const juce::Image& image, const juce::String& name) { ASSERT_TRUE (gui::saveScreenshot (image, name)); }
 
 int distance (juce::Colour a, juce::Colour b)
 {
@@ -90,6 +74,7 @@ protected:
         ASSERT_TRUE (probe.isReady());
         glass.setCurve (probe.curveFor (reverb::params::snapshot (graph.pointers), rig::Graph::rate));
         graph.view->underlay = [this] (juce::Graphics& g, juce::Rectangle<float> r) { glass.paint (g, r, 0.65f); };
+        graph.view->underlayRevision = [this] { return glass.revision(); };
 
         graph.play (2.0);
         graph.refresh (true, { -20.0f, -6.0f });
@@ -193,6 +178,29 @@ TEST_P (GraphPicture, DecayDisplayLiesUnderTheCurves)
     const auto above = juce::Point<float> (trace.points[30].x, trace.gradientTop - 30.0f);
     EXPECT_EQ (pixel (with, above), pixel (without, above));
     save (with, "graph-with-decay-" + juce::String (GetParam()) + ".png");
+}
+
+TEST_P (GraphPicture, HoveredHandleShowsItsReadoutAboveIt)
+{
+    gui::Pointer pointer (*graph.view);
+    const auto handle = graph.view->placedModel().lowCutPoint;
+    pointer.move (handle);
+    ASSERT_EQ (graph.view->hoveredPart(), GraphPart::lowCutHandle);
+    const auto image = window->snapshot();
+    save (image, "graph-hover-" + juce::String (GetParam()) + ".png");
+
+    const auto& model = graph.view->placedModel();
+    const auto text = readoutText (GraphPart::lowCutHandle, model, {});
+    EXPECT_EQ (text, "Low cut 150 Hz  12 dB/oct");
+    const auto box = readoutBounds (GraphPart::lowCutHandle, model, textWidth (textFont (13.0f), text));
+    EXPECT_FLOAT_EQ (box.getCentreX(), handle.x);
+    EXPECT_FLOAT_EQ (box.getY(), handle.y - 34.0f);
+    // A dark box with an edge of the warning colour and light text.
+    EXPECT_LT (pixel (image, { box.getX() + 4.0f, box.getY() + 3.0f }).getBrightness(), 0.15f);
+    EXPECT_LT (nearest (image, { box.getCentreX(), box.getY() + 0.5f }, palette::warn, 1), 200);
+    EXPECT_GT (brightest (image, box.reduced (8.0f, 5.0f)), 0.6f);
+    // The hovered handle is larger: its ring reaches 6.5 pixels out.
+    EXPECT_LT (nearest (image, handle + juce::Point<float> (6.5f, 0.0f), palette::warn, 1), 60);
 }
 
 INSTANTIATE_TEST_SUITE_P (DesignWidths, GraphPicture, ::testing::Values (1010, 1430));

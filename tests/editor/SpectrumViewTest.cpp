@@ -313,65 +313,68 @@ TEST_F (ViewTest, BalanceBandsFollowTheSpectraOnlyWhileShown)
 
 TEST_F (ViewTest, RefreshRepaintsOnlyWhatChanged)
 {
-    pump();
+    // The window paints on its own schedule: wait for the paints a step
+    // should cause, or long enough to be sure that none came.
+    const auto paintsAfter = [this] (int expected) {
+        for (int waited = 0; waited < 2000 && counting->paints < expected; waited += 20)
+            testing_support::pumpMessages (20);
+        testing_support::pumpMessages (150);
+        return counting->paints;
+    };
+    paintsAfter (0);
     counting->paints = 0;
-    const int groundPaints = view().groundComponent().paintCount();
+    const int groundPaints = view().groundComponent().renders();
 
     graph.refresh (false); // nothing changed
-    pump();
-    EXPECT_EQ (counting->paints, 0);
+    EXPECT_EQ (paintsAfter (0), 0);
 
     plugin().setReal ("lowcut", 300.0f);
     graph.refresh (false);
-    pump();
-    EXPECT_EQ (counting->paints, 1);
+    EXPECT_EQ (paintsAfter (1), 1);
     graph.refresh (true); // new spectra
-    pump();
-    EXPECT_EQ (counting->paints, 2);
+    EXPECT_EQ (paintsAfter (2), 2);
 
     // The de-esser's readouts count only while it is on.
     graph.refresh (false, { -20.0f, -3.0f });
-    pump();
-    EXPECT_EQ (counting->paints, 2);
+    EXPECT_EQ (paintsAfter (2), 2);
     plugin().setReal ("deesson", 1.0f);
     graph.refresh (false, { -20.0f, -3.0f });
-    pump();
+    EXPECT_EQ (paintsAfter (3), 3);
     graph.refresh (false, { -18.0f, -3.0f });
-    pump();
-    EXPECT_EQ (counting->paints, 4);
+    EXPECT_EQ (paintsAfter (4), 4);
 
     // The buffered ground was not painted again for any of this.
-    EXPECT_EQ (view().groundComponent().paintCount(), groundPaints);
+    EXPECT_EQ (view().groundComponent().renders(), groundPaints);
 }
 
 TEST_F (ViewTest, GroundIsPaintedAgainForANewRateAndNewGroundColours)
 {
     pump();
-    const int start = view().groundComponent().paintCount();
+    const int start = view().groundComponent().renders();
     const auto snapshot = [this] { return window->snapshot(); };
 
     view().update (reverb::params::snapshot (graph.pointers), 32000.0, false, {});
     snapshot();
-    EXPECT_EQ (view().groundComponent().paintCount(), start + 1);
+    EXPECT_EQ (view().groundComponent().renders(), start + 1);
 
     // The curves' colours do not touch the ground; its own colours do.
     auto scheme = plainScheme();
     scheme[0] = juce::Colour (0xFFFF2020);
     view().setColours (scheme);
     snapshot();
-    EXPECT_EQ (view().groundComponent().paintCount(), start + 1);
+    EXPECT_EQ (view().groundComponent().renders(), start + 1);
 
     const auto before = snapshot();
     view().setGroundColours (scheme);
     const auto after = snapshot();
-    EXPECT_EQ (view().groundComponent().paintCount(), start + 2);
+    EXPECT_EQ (view().groundComponent().renders(), start + 2);
     // The well's light leans towards the new first colour.
     const juce::Point<int> middle { 505, 300 };
     EXPECT_GT (after.getPixelAt (middle.x, middle.y).getRed(), before.getPixelAt (middle.x, middle.y).getRed());
 
     view().setGroundColours (scheme); // the same again: no paint
     snapshot();
-    EXPECT_EQ (view().groundComponent().paintCount(), start + 2);
+    EXPECT_EQ (view().groundComponent().renders(), start + 2);
 }
 
 TEST_F (ViewTest, AxisFollowsTheRateAndNoRateDrawsAt48k)
@@ -383,4 +386,37 @@ TEST_F (ViewTest, AxisFollowsTheRateAndNoRateDrawsAt48k)
     const auto image = window->snapshot(); // paints without a usable rate
     EXPECT_TRUE (std::isfinite (model().lowCutPoint.x));
     EXPECT_EQ (image.getWidth(), 1010);
+}
+
+TEST_F (ViewTest, UnderlayWithARevisionIsKeptInTheGround)
+{
+    int calls = 0;
+    std::uint64_t revision = 1;
+    juce::Rectangle<float> given;
+    view().underlay = [&] (juce::Graphics& g, juce::Rectangle<float> r) {
+        ++calls;
+        given = r;
+        g.setColour (juce::Colour (0xFFFF0000));
+        g.fillRect (r.reduced (100.0f, 60.0f));
+    };
+    view().underlayRevision = [&] { return revision; };
+    view().repaint();
+    const auto first = window->snapshot();
+    window->snapshot();
+    EXPECT_EQ (calls, 1);
+    EXPECT_EQ (given, model().layout.plot);
+    const auto red = first.getPixelAt (700, 300); // in the filled area, under the faint curves
+    EXPECT_GT (red.getRed(), 2 * red.getGreen());
+
+    revision = 2;
+    view().repaint();
+    window->snapshot();
+    EXPECT_EQ (calls, 2);
+
+    // Without a revision it is painted every time, over the ground.
+    view().underlayRevision = nullptr;
+    view().repaint();
+    window->snapshot();
+    window->snapshot();
+    EXPECT_EQ (calls, 4);
 }
