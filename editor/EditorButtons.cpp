@@ -98,8 +98,8 @@ void ReverbEditor::togglePlay()
         const juce::SpinLock::ScopedLockType lock (player.lock);
         return player.name;
     };
-    if (loadedName().isEmpty() && ! processor.loopFiles.isEmpty())
-        player.load (processor.loopFiles.getFirst());
+    if (loadedName().isEmpty() && ! processor.loopFiles.files().isEmpty())
+        player.load (processor.loopFiles.files().getFirst());
     if (loadedName().isNotEmpty())
         player.active.store (true);
 }
@@ -109,9 +109,9 @@ juce::PopupMenu ReverbEditor::loopMenu()
     auto& player = processor.loopPlayer;
     juce::PopupMenu menu;
     menu.addSectionHeader ("A loop in place of the input");
-    for (int i = 0; i < processor.loopFiles.size(); ++i)
+    for (int i = 0; i < processor.loopFiles.files().size(); ++i)
     {
-        const auto name = processor.loopFiles.getReference (i).getFileNameWithoutExtension();
+        const auto name = processor.loopFiles.files().getReference (i).getFileNameWithoutExtension();
         bool ticked = false;
         {
             const juce::SpinLock::ScopedLockType lock (player.lock);
@@ -134,8 +134,8 @@ void ReverbEditor::showLoopMenu()
 void ReverbEditor::loopChosen (int id)
 {
     const int index = id - 100;
-    if (index >= 0 && index < processor.loopFiles.size())
-        processor.loopPlayer.load (processor.loopFiles.getReference (index));
+    if (index >= 0 && index < processor.loopFiles.files().size())
+        processor.loopPlayer.load (processor.loopFiles.files().getReference (index));
 }
 
 //==============================================================================

@@ -107,7 +107,7 @@ void ReverbEditor::refresh (bool firstCall, double dt)
         const juce::SpinLock::ScopedLockType lock (processor.loopPlayer.lock);
         loopName = processor.loopPlayer.name;
     }
-    footer.setLoopState (! processor.loopFiles.isEmpty(), processor.loopPlayer.active.load(), loopName);
+    footer.setLoopState (! processor.loopFiles.files().isEmpty(), processor.loopPlayer.active.load(), loopName);
 
     const bool bypassed = bypassHandle.normalised() >= 0.5f;
     if (bypassed != power.on)
@@ -183,7 +183,12 @@ void ReverbEditor::applyColours()
     const int mode = std::clamp ((int)std::round (params::snapshot (pointers).mode), 0, 3);
     const bool colourful = settingFlag ("colourfulModes", true);
     const auto accent = colourful ? modeColour (mode) : palette::warn;
-    header.product.setAccent (accent);
+    // The bar repaints its mark and cells on every accent it is given.
+    if (accent != shownAccent)
+    {
+        shownAccent = accent;
+        header.product.setAccent (accent);
+    }
 
     auto& config = badge.getConfig();
     config.markFirstColour = palette::markLilac;

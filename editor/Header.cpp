@@ -305,20 +305,27 @@ void Header::savePresetAs()
                              true);
 }
 
+// Asks before a save replaces a file: the preset's own (saved under that
+// name before) or another preset's whose name maps to the same file.
 void Header::saveAs (const juce::String& name)
 {
     const auto trimmed = name.trim();
-    if (trimmed.isEmpty() || ! Workspace::userPresetNames().contains (trimmed))
+    const auto other = Workspace::presetInTheWay (trimmed);
+    const bool exists = Workspace::userPresetNames().contains (trimmed);
+    if (trimmed.isEmpty() || (other.isEmpty() && ! exists))
     {
         save (name, false);
         return;
     }
 
+    const auto question =
+        other.isNotEmpty() ? "Saving " + quoted (trimmed) + " replaces the preset " + quoted (other) + ". Replace it?"
+                           : "A preset named " + quoted (trimmed) + " exists. Replace it?";
     juce::Component::SafePointer<Header> safe (this);
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::QuestionIcon)
                                       .withTitle ("Replace preset")
-                                      .withMessage ("A preset named " + quoted (trimmed) + " exists. Replace it?")
+                                      .withMessage (question)
                                       .withButton ("Replace")
                                       .withButton ("Cancel")
                                       .withAssociatedComponent (this),
@@ -328,14 +335,10 @@ void Header::saveAs (const juce::String& name)
                                   });
 }
 
-void Header::save (const juce::String& name, bool)
+void Header::save (const juce::String& name, bool replace)
 {
-    if (! workspace.saveUser (name))
-    {
-        if (workspace.lastError.isEmpty())
-            workspace.lastError = "the preset could not be written";
+    if (! workspace.saveUser (name, replace))
         showFailure ("Preset not saved", name.trim());
-    }
     refresh();
 }
 

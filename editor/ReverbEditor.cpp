@@ -56,6 +56,7 @@ ReverbEditor::ReverbEditor (ReverbProcessor& p)
     params::bind (pointers, p.parameters);
     scratch.assign (16384, 0.0f);
 
+    setOpaque (true);
     addAndMakeVisible (canvas);
     canvas.addAndMakeVisible (header);
 
@@ -125,6 +126,8 @@ ReverbEditor::ReverbEditor (ReverbProcessor& p)
     wireCallbacks();
     spectrum.setBalanceStrip (settingFlag ("balanceStrip", true));
     spectrum.underlay = [this] (juce::Graphics& g, juce::Rectangle<float> area) { decayGlass.paint (g, area, 0.65f); };
+    // The display is kept in the graph's buffered ground until it changes.
+    spectrum.underlayRevision = [this] { return decayGlass.revision(); };
 
     buildControls();
     footer.resized();
@@ -274,6 +277,24 @@ juce::Rectangle<int> ReverbEditor::Canvas::panelArea() const
 
 void ReverbEditor::Canvas::paint (juce::Graphics& g)
 {
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = juce::roundToInt ((float)getWidth() * scale), h = juce::roundToInt ((float)getHeight() * scale);
+    if (w <= 0 || h <= 0)
+        return;
+
+    if (! background.isValid() || background.getWidth() != w || background.getHeight() != h || scale != backgroundScale)
+    {
+        background = juce::Image (juce::Image::RGB, w, h, false);
+        juce::Graphics painter (background);
+        painter.addTransform (juce::AffineTransform::scale (scale));
+        paintBackground (painter);
+        backgroundScale = scale;
+    }
+    g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void ReverbEditor::Canvas::paintBackground (juce::Graphics& g) const
+{
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xFF101019), 0.0f, juce::Colour (0xFF09090E),
                                                        (float)getHeight()));
     g.fillAll();
@@ -297,7 +318,7 @@ void ReverbEditor::paint (juce::Graphics& g) { g.fillAll (palette::bgDeep); }
 //==============================================================================
 bool ReverbEditor::keyPressed (const juce::KeyPress& key)
 {
-    if (key == juce::KeyPress::spaceKey && ! processor.loopFiles.isEmpty())
+    if (key == juce::KeyPress::spaceKey && ! processor.loopFiles.files().isEmpty())
     {
         togglePlay();
         return true;

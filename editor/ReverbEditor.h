@@ -109,7 +109,15 @@ public:
         // The rounded panel behind the faders and the mix column.
         juce::Rectangle<int> panelArea() const;
 
+        // The gradients and the panel, drawn into g.
+        void paintBackground (juce::Graphics& g) const;
+
     private:
+        // The background changes only with the size and the scale: the meters
+        // and the readouts repaint over a copy of it thirty times a second.
+        juce::Image background;
+        float backgroundScale = 0.0f;
+
         ReverbEditor& owner;
     };
 
@@ -194,6 +202,7 @@ public:
     double curveRate = 0.0;
     bool curveShown = false;
     bool stampNewerShown = false;
+    juce::Colour shownAccent;
     double glassSeconds = 2.5; // the decay display's minimum span, as the options row shows it
     juce::Component::SafePointer<juce::CallOutBox> loadCallout;
     juce::Component::SafePointer<LoadPanel> loadPanel;

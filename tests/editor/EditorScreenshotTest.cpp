@@ -31,7 +31,8 @@ void expectLandmarks (const juce::Image& image, const char* source)
 TEST (EditorScreenshot, TheWholeWindowIsThereAtItsPlaces)
 {
     rig::Editor e;
-    testing_support::pumpMessages (400);
+    ASSERT_TRUE (rig::pumpUntil ([&] { return e.editor->lastRefresh > 0.0; }, 5000));
+    testing_support::pumpMessages (300);
     const auto painted = e.editor->createComponentSnapshot (e.editor->getLocalBounds(), true, 1.0f);
     shots::save (painted, "editor.png");
     expectLandmarks (painted, "painted");

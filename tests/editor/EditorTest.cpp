@@ -118,7 +118,7 @@ TEST (Editor, StoresAResizeHalfASecondAfterTheLastChange)
     EXPECT_TRUE (ed.sizeSavePending);
     EXPECT_FALSE (e.settings().containsKey ("scale")) << "not yet";
     ed.sizeChangedAt -= 0.6;
-    testing_support::pumpMessages (100);
+    EXPECT_TRUE (rig::pumpUntil ([&] { return ! ed.sizeSavePending; }, 3000));
     EXPECT_FALSE (ed.sizeSavePending);
     EXPECT_DOUBLE_EQ (e.settings().getDoubleValue ("scale"), 1.25);
     EXPECT_EQ (e.settings().getIntValue ("designWidth"), 1500);
@@ -142,7 +142,7 @@ TEST (Editor, OpensAtTheStoredZoomAndFitsItToTheDisplayOnceShown)
     EXPECT_FALSE (e.editor->displayFitted);
 
     // Inside a window (not itself on the desktop) the one-time fit runs at the first tick.
-    testing_support::pumpMessages (100);
+    EXPECT_TRUE (rig::pumpUntil ([&] { return e.editor->displayFitted && e.editor->hasKeyboardFocus (true); }, 3000));
     EXPECT_TRUE (e.editor->displayFitted);
     EXPECT_TRUE (e.editor->hasKeyboardFocus (true)) << "keys work from the first moment";
 }
@@ -390,7 +390,7 @@ TEST (Editor, SpaceAndEscapeFallThroughToTheHeaderWhenTheyHaveNothingToDo)
 {
     rig::Editor e;
     auto& ed = *e.editor;
-    ASSERT_TRUE (e.processor().loopFiles.isEmpty());
+    ASSERT_TRUE (e.processor().loopFiles.files().isEmpty());
     EXPECT_FALSE (ed.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
     EXPECT_FALSE (ed.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_TRUE (ed.keyPressed (juce::KeyPress ('3')));
@@ -456,7 +456,7 @@ TEST (Editor, PlayLoadsTheFirstLoopAndStopRewindsIt)
     rig::Editor e;
     auto& ed = *e.editor;
     auto& player = e.processor().loopPlayer;
-    ASSERT_EQ (e.processor().loopFiles.size(), 2);
+    ASSERT_EQ (e.processor().loopFiles.files().size(), 2);
 
     ed.togglePlay();
     EXPECT_TRUE (player.active.load());
@@ -500,7 +500,7 @@ TEST (Editor, PlayLoadsTheFirstLoopAndStopRewindsIt)
 TEST (Editor, PlayWithoutLoopsDoesNothing)
 {
     rig::Editor e;
-    ASSERT_TRUE (e.processor().loopFiles.isEmpty());
+    ASSERT_TRUE (e.processor().loopFiles.files().isEmpty());
     e.editor->togglePlay();
     EXPECT_FALSE (e.processor().loopPlayer.active.load());
     EXPECT_TRUE (e.processor().loopPlayer.loadedName().isEmpty());

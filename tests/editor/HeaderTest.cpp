@@ -392,3 +392,29 @@ TEST (Header, ItsCellsCarryTheirTooltips)
     EXPECT_EQ (h.header->product.preset.previousArrow().getTooltip(), "Previous preset");
     EXPECT_EQ (h.header->product.preset.nextStepArrow().getTooltip(), "Next preset");
 }
+
+TEST (Header, SavingOverAnotherPresetsFileAsksAndSaysWhose)
+{
+    Header h;
+    auto& w = h.plugin.workspace();
+    ASSERT_TRUE (w.saveUser ("AB"));
+    // "A:B" has no legal colon: it would go to the file of "AB".
+    ASSERT_EQ (reverb::Workspace::presetInTheWay ("A:B"), "AB");
+    h.header->saveAs ("A:B");
+    EXPECT_EQ (Header::title(), "Replace preset");
+    EXPECT_EQ (Header::message(), "Saving \"A:B\" replaces the preset \"AB\". Replace it?");
+    Header::answer (0);
+    EXPECT_EQ (w.presetName(), "AB");
+    h.header->saveAs ("A:B");
+    Header::answer (1);
+    EXPECT_EQ (w.presetName(), "A:B");
+    EXPECT_EQ (Header::alert(), nullptr);
+}
+
+TEST (Header, ANameWithNoFileNameIsReportedNotSaved)
+{
+    Header h;
+    h.header->saveAs ("///");
+    EXPECT_EQ (Header::title(), "Preset not saved");
+    EXPECT_EQ (Header::message(), "\"///\": the name has no characters a file name can hold");
+}

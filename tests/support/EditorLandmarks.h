@@ -44,6 +44,18 @@ inline bool looksLike (std::uint32_t seen, std::uint32_t wanted, int tolerance =
     return true;
 }
 
+// Whether every landmark shows, scaled and moved by the origin, in a picture
+// read through pixelAt (x, y) -> 0xRRGGBB.
+template <typename PixelAt>
+bool landmarksShown (PixelAt pixelAt, int originX, int originY, float scale, int tolerance = 10)
+{
+    for (const auto& mark : editorLandmarks)
+        if (! looksLike (pixelAt (originX + (int)((float)mark.x * scale), originY + (int)((float)mark.y * scale)),
+                         mark.rgb, tolerance))
+            return false;
+    return true;
+}
+
 inline std::string hex (std::uint32_t rgb)
 {
     static const char digits[] = "0123456789ABCDEF";

@@ -150,8 +150,15 @@ TEST (ClapGui, EmbedsTheEditorAndHidesShowsAndRemovesIt)
     // The whole editor, unscaled, fills the host's window.
     EXPECT_EQ (w, 1280u);
     EXPECT_EQ (h, 600u);
-    e.host.runFor (1500ms);
-    const auto picture = window.capture();
+    // The editor paints on its own time: wait until what a user sees is there.
+    Picture picture;
+    e.host.runUntil (
+        [&] {
+            picture = window.capture();
+            return ! picture.empty() &&
+                   test_support::landmarksShown ([&] (int x, int y) { return picture.at (x, y); }, 0, 0, 1.0f);
+        },
+        5000ms);
     ASSERT_FALSE (picture.empty());
     for (const auto& mark : test_support::editorLandmarks)
         EXPECT_TRUE (test_support::looksLike (picture.at (mark.x, mark.y), mark.rgb))
@@ -242,8 +249,14 @@ TEST (ClapGui, SizesFollowTheEditorsRulesAndTheHostsScale)
     ASSERT_TRUE (e.gui().set_parent (e.plugin(), &parent));
     ASSERT_TRUE (e.gui().show (e.plugin()));
     EXPECT_TRUE (e.shownAt (window, 1920, 900));
-    e.host.runFor (800ms);
-    const auto picture = window.capture();
+    Picture picture;
+    e.host.runUntil (
+        [&] {
+            picture = window.capture();
+            return ! picture.empty() &&
+                   test_support::landmarksShown ([&] (int x, int y) { return picture.at (x, y); }, 0, 0, 1.5f, 16);
+        },
+        5000ms);
     for (const auto& mark : test_support::editorLandmarks)
         EXPECT_TRUE (test_support::looksLike (picture.at (mark.x * 3 / 2, mark.y * 3 / 2), mark.rgb, 16))
             << "at 150 %: " << mark.what << " is " << test_support::hex (picture.at (mark.x * 3 / 2, mark.y * 3 / 2));

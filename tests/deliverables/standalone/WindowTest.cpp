@@ -48,8 +48,14 @@ struct Program
             return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
         });
         window->setVisible (true);
-        testing_support::pumpMessages (1500);
         editor = find<reverb::ReverbEditor> (*window);
+
+        // Shown, refreshed and focused: a busy machine may take a while.
+        for (int waited = 0; waited < 8000 && editor != nullptr &&
+                             ! (editor->isShowing() && editor->lastRefresh > 0.0 && editor->hasKeyboardFocus (true));
+             waited += 50)
+            testing_support::pumpMessages (50);
+        testing_support::pumpMessages (500);
     }
 
     ~Program()

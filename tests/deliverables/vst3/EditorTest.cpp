@@ -13,8 +13,10 @@
 
 namespace
 {
-// A display of this program's own, with the window manager's atoms in place.
-[[maybe_unused]] const bool prepared = test_support::useDisplayOfItsOwn() && (test_support::prepareBareDisplay(), true);
+// A display of this program's own, with the window manager's atoms in place,
+// large enough that the editor at 150 % needs no fitting to it.
+[[maybe_unused]] const bool prepared =
+    test_support::useDisplayOfItsOwn ("2600x1400x24") && (test_support::prepareBareDisplay(), true);
 
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
 {
@@ -60,6 +62,21 @@ struct HostWindow : juce::Component
         return test_support::captureWindow ((unsigned long)(juce::pointer_sized_uint)getWindowHandle());
     }
 
+    // The plug-in paints on its own time: the picture once what a user sees is there.
+    test_support::Picture pictureOnceShown (float scale, int tolerance)
+    {
+        test_support::Picture shot;
+        for (int waited = 0; waited < 8000; waited += 100)
+        {
+            shot = picture();
+            if (! shot.empty() &&
+                test_support::landmarksShown ([&] (int x, int y) { return shot.at (x, y); }, 0, 0, scale, tolerance))
+                break;
+            testing_support::pumpMessages (50);
+        }
+        return shot;
+    }
+
     juce::AudioProcessorEditor& view;
 };
 
@@ -88,8 +105,7 @@ TEST (Vst3Editor, EmbedsInTheHostsWindowAndFollowsItsContentScale)
 
     {
         HostWindow window (*view);
-        testing_support::pumpMessages (1500);
-        const auto picture = window.picture();
+        const auto picture = window.pictureOnceShown (1.0f, 10);
         ASSERT_FALSE (picture.empty());
         picture.save (test_support::screenshotPath ("vst3-host.png"));
         EXPECT_EQ (picture.width, 1280);
@@ -98,8 +114,8 @@ TEST (Vst3Editor, EmbedsInTheHostsWindowAndFollowsItsContentScale)
 
         // The host's content scale reaches the plug-in: the same layout, larger.
         view->setScaleFactor (1.5f);
-        testing_support::pumpMessages (1500);
-        const auto scaled = window.picture();
+        testing_support::pumpMessages (300);
+        const auto scaled = window.pictureOnceShown (1.5f, 16);
         scaled.save (test_support::screenshotPath ("vst3-host-150.png"));
         EXPECT_EQ (scaled.width, 1920);
         EXPECT_EQ (scaled.height, 900);
