@@ -505,3 +505,18 @@ TEST (Editor, PlayWithoutLoopsDoesNothing)
     EXPECT_FALSE (e.processor().loopPlayer.active.load());
     EXPECT_TRUE (e.processor().loopPlayer.loadedName().isEmpty());
 }
+
+TEST (Editor, TheStampMakesRoomForTheDotOfANewerRelease)
+{
+    rig::Editor e;
+    auto& ed = *e.editor;
+    const int plain = ed.stamp.getWidth();
+    ASSERT_FALSE (ed.stamp.isNewerShown());
+
+    // A check in another window found a newer release: the stamp polls the settings.
+    e.settings().setValue ("updateLastSeenLatest", "9.9.9");
+    ASSERT_TRUE (rig::pumpUntil ([&] { return ed.stamp.isNewerShown(); }, 3000));
+    e.tick();
+    EXPECT_EQ (ed.stamp.getWidth(), plain + 13) << "28 instead of 15 beside the text";
+    EXPECT_EQ (ed.stamp.shownText(), ed.stamp.getFullText()) << "the whole text still fits";
+}
