@@ -13,24 +13,25 @@ void clickOnRelease (const juce::Component& button, const juce::MouseEvent& e, c
 }
 
 //==============================================================================
-GearButton::GearButton() { setMouseCursor (juce::MouseCursor::PointingHandCursor); }
+HeaderButton::HeaderButton() { setMouseCursor (juce::MouseCursor::PointingHandCursor); }
 
-GearButton::~GearButton() = default;
+HeaderButton::~HeaderButton() = default;
 
-void GearButton::mouseEnter (const juce::MouseEvent&)
+void HeaderButton::mouseEnter (const juce::MouseEvent&)
 {
     hovered = true;
     repaint();
 }
 
-void GearButton::mouseExit (const juce::MouseEvent&)
+void HeaderButton::mouseExit (const juce::MouseEvent&)
 {
     hovered = false;
     repaint();
 }
 
-void GearButton::mouseUp (const juce::MouseEvent& e) { clickOnRelease (*this, e, onClick); }
+void HeaderButton::mouseUp (const juce::MouseEvent& e) { clickOnRelease (*this, e, onClick); }
 
+//==============================================================================
 juce::Path GearButton::gearPath (juce::Rectangle<float> bounds)
 {
     const auto centre = bounds.getCentre();
@@ -66,24 +67,6 @@ void GearButton::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-PowerButton::PowerButton() { setMouseCursor (juce::MouseCursor::PointingHandCursor); }
-
-PowerButton::~PowerButton() = default;
-
-void PowerButton::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void PowerButton::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
-}
-
-void PowerButton::mouseUp (const juce::MouseEvent& e) { clickOnRelease (*this, e, onClick); }
-
 void PowerButton::paint (juce::Graphics& g)
 {
     const auto centre = getLocalBounds().toFloat().getCentre();

@@ -10,11 +10,13 @@
 
 namespace reverb::ui
 {
-class GearButton : public juce::Component, public juce::SettableTooltipClient
+// What both buttons share: a pointing hand, a hover state that repaints,
+// and a click on release.
+class HeaderButton : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    GearButton();
-    ~GearButton() override;
+    HeaderButton();
+    ~HeaderButton() override;
 
     std::function<void()> onClick;
     bool hovered = false;
@@ -22,25 +24,22 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent& e) override;
+};
+
+class GearButton : public HeaderButton
+{
+public:
     void paint (juce::Graphics& g) override;
 
     // Eight flat-topped teeth around a hole, centred in the bounds.
     static juce::Path gearPath (juce::Rectangle<float> bounds);
 };
 
-class PowerButton : public juce::Component, public juce::SettableTooltipClient
+class PowerButton : public HeaderButton
 {
 public:
-    PowerButton();
-    ~PowerButton() override;
-
-    std::function<void()> onClick;
     bool on = false; // bypass engaged
-    bool hovered = false;
 
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 };
 

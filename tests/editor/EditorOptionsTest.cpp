@@ -36,6 +36,21 @@ Row* rowOf (const Entry& entry)
     return dynamic_cast<Row*> (entry.custom);
 }
 
+// The options menu as built for the editor, kept while a test uses its rows.
+struct OpenMenu
+{
+    explicit OpenMenu (reverb::ReverbEditor& editor) : menu (editor.optionsMenu()), entries (entriesOf (menu)) {}
+
+    template <typename Row>
+    Row* row (size_t index) const
+    {
+        return index < entries.size() ? rowOf<Row> (entries[index]) : nullptr;
+    }
+
+    juce::PopupMenu menu;
+    std::vector<Entry> entries;
+};
+
 // A row of the menu, sized and on a window so that mouse events reach it.
 struct RowOnScreen
 {
@@ -162,9 +177,8 @@ TEST (Options, TheDecaySpanRowMapsItsTrackOntoHalfASecondToTenSeconds)
 {
     rig::Editor e;
     auto& ed = *e.editor;
-    const auto menu = ed.optionsMenu();
-    const auto entries = entriesOf (menu);
-    auto* row = rowOf<reverb::ui::SettingRow> (entries[9]);
+    const OpenMenu options (ed);
+    auto* row = options.row<reverb::ui::SettingRow> (9);
     ASSERT_NE (row, nullptr);
     RowOnScreen shown (*row, 300);
     EXPECT_EQ (row->valueText(), "2.5 s");
@@ -198,9 +212,8 @@ TEST (Options, AStoredSpanOutsideTheRangeIsClamped)
         rig::Editor e (1280, 600,
                        [stored = stored] (juce::PropertiesFile& s) { s.setValue ("glassMinSeconds", stored); });
         EXPECT_DOUBLE_EQ (e.editor->decayGlass.axes().minSeconds, shown);
-        const auto menu = e.editor->optionsMenu();
-        const auto entries = entriesOf (menu);
-        auto* row = rowOf<reverb::ui::SettingRow> (entries[9]);
+        const OpenMenu options (*e.editor);
+        auto* row = options.row<reverb::ui::SettingRow> (9);
         EXPECT_GE (row->position(), 0.0f);
         EXPECT_LE (row->position(), 1.0f);
         EXPECT_EQ (row->valueText(), juce::String (shown, 1) + " s");
@@ -212,9 +225,8 @@ TEST (Options, WithoutASettingsFileTheSpanRowKeepsItsOwnValue)
     rig::Editor e;
     auto& ed = *e.editor;
     ed.settings = nullptr;
-    const auto menu = ed.optionsMenu();
-    const auto entries = entriesOf (menu);
-    auto* row = rowOf<reverb::ui::SettingRow> (entries[9]);
+    const OpenMenu options (ed);
+    auto* row = options.row<reverb::ui::SettingRow> (9);
     row->setPosition (1.0f);
     EXPECT_DOUBLE_EQ (ed.decayGlass.axes().minSeconds, 10.0);
     EXPECT_EQ (row->valueText(), "10.0 s");
@@ -232,9 +244,8 @@ TEST (Options, ARowsSwitchShowsTheFooterKnobAndLeavesTheParameterAlone)
 {
     rig::Editor e;
     auto& ed = *e.editor;
-    const auto menu = ed.optionsMenu();
-    const auto entries = entriesOf (menu);
-    auto* row = rowOf<reverb::ui::SetupRow> (entries[1]);
+    const OpenMenu options (ed);
+    auto* row = options.row<reverb::ui::SetupRow> (1);
     ASSERT_NE (row, nullptr);
     RowOnScreen shown (*row, 330);
     gui::Pointer pointer (*row);
@@ -275,8 +286,8 @@ TEST (Options, ARowsSwitchShowsTheFooterKnobAndLeavesTheParameterAlone)
 TEST (Options, TheDensityRowsDoubleClickRestoresTheDefault)
 {
     rig::Editor e;
-    const auto menu = e.editor->optionsMenu();
-    auto* row = rowOf<reverb::ui::SetupRow> (entriesOf (menu)[2]);
+    const OpenMenu options (*e.editor);
+    auto* row = options.row<reverb::ui::SetupRow> (2);
     RowOnScreen shown (*row, 330);
     e.plugin.setReal ("mod", 20.0f);
     gui::Pointer pointer (*row);

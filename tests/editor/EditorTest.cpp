@@ -6,26 +6,15 @@
 #include "appkit/Look.h"
 #include "appkit/StandaloneInputs.h"
 #include "editor/TooltipTable.h"
+#include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
-
-#include <dirent.h>
 
 namespace
 {
 using Rect = juce::Rectangle<int>;
 
-int threadCount()
-{
-    int count = 0;
-    if (auto* folder = opendir ("/proc/self/task"))
-    {
-        while (auto* item = readdir (folder))
-            count += item->d_name[0] != '.';
-        closedir (folder);
-    }
-    return count;
-}
+using test_support::threadCount;
 } // namespace
 
 TEST (Editor, LaysTheCanvasOutAt1280And1700Units)

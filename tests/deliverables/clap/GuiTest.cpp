@@ -2,13 +2,13 @@
 // drives it: create, scale, size, set_parent, show, hide, resize, destroy.
 
 #include "HostWindow.h"
+#include "ProductModule.h"
 #include "TestHost.h"
 #include "support/BareDisplay.h"
 #include "support/EditorLandmarks.h"
+#include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
-
-#include <dirent.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,31 +23,7 @@ namespace
 
 constexpr const char* pluginId = "com.tarnwick.reverb";
 
-Module& module()
-{
-    static Module m (TARNWICK_CLAP_MODULE);
-    return m;
-}
-
-const clap_plugin_entry& entry()
-{
-    static bool initialised = module().entry() != nullptr && module().entry()->init (TARNWICK_CLAP_MODULE);
-    if (! initialised)
-        throw std::runtime_error ("module not loaded: " + module().error());
-    return *module().entry();
-}
-
-int threadCount()
-{
-    int count = 0;
-    if (auto* folder = opendir ("/proc/self/task"))
-    {
-        while (auto* item = readdir (folder))
-            count += item->d_name[0] != '.';
-        closedir (folder);
-    }
-    return count;
-}
+using test_support::threadCount;
 
 // Each test starts from the default settings: the editor stores its size there.
 bool forgetSettings()
@@ -60,7 +36,7 @@ bool forgetSettings()
 
 struct Embedded
 {
-    Embedded() : fresh (forgetSettings()), instance (entry(), host, pluginId)
+    Embedded() : fresh (forgetSettings()), instance (productEntry(), host, pluginId)
     {
         if (! instance.initialised || instance.gui == nullptr)
             throw std::runtime_error ("no window extension");

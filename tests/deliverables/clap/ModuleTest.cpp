@@ -1,5 +1,6 @@
 // The product's module "Tarnwick Reverb.clap" as a host sees it.
 
+#include "ProductModule.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +18,8 @@ namespace
 constexpr const char* pluginId = "com.tarnwick.reverb";
 constexpr double rate = 48000.0;
 
-// Loaded once per process and initialised for the tests that need no entry checks.
-Module& module()
-{
-    static Module m (TARNWICK_CLAP_MODULE);
-    return m;
-}
-
-const clap_plugin_entry& entry()
-{
-    static bool initialised = module().entry() != nullptr && module().entry()->init (TARNWICK_CLAP_MODULE);
-    if (! initialised)
-        throw std::runtime_error ("module not loaded: " + module().error());
-    return *module().entry();
-}
+Module& module() { return productModule(); }
+const clap_plugin_entry& entry() { return productEntry(); }
 
 struct Reverb
 {
