@@ -160,7 +160,7 @@ public:
     double sizeChangedAt = 0.0;
     bool displayFitted = false;
     int focusAttempts = 0;
-    static constexpr int maxFocusAttempts = 15; // half a second
+    static constexpr int maxFocusAttempts = 60; // two seconds
 
     ReverbProcessor& processor;
     Workspace* workspace;
