@@ -58,6 +58,19 @@ struct RandomLfo
         return from + (to - from) * (x * x * x * (x * (x * 6.0 - 15.0) + 10.0));
     }
 
+    /** Moves on as n calls of `next` would, without computing the values. */
+    void skip (int n) noexcept
+    {
+        while (n > 0)
+        {
+            if (position >= length)
+                startSegment();
+            const int step = std::min (n, length - position);
+            position += step;
+            n -= step;
+        }
+    }
+
     /** Draws the next target and length; position restarts at 0. */
     void startSegment() noexcept
     {
@@ -84,12 +97,17 @@ private:
 template <int N>
 struct RandomLfoBank
 {
+    /** The arrays are padded to whole groups of four, so that a vector path
+        can run them four at a time; the padding lanes are never read.
+    */
+    static constexpr int padded = (N + 3) / 4 * 4;
+
     RandomLfo lfo[N]; // seeds, segment bookkeeping and targets
-    double from[N] = {};
-    double delta[N] = {};    // to - from
-    double position[N] = {}; // whole numbers, exact in double
-    double length[N] = {};
-    double step[N] = {};
+    alignas (32) double from[padded] = {};
+    alignas (32) double delta[padded] = {};    // to - from
+    alignas (32) double position[padded] = {}; // whole numbers, exact in double
+    alignas (32) double length[padded] = {};
+    alignas (32) double step[padded] = {};
     double untilSegmentEnd = 0.0; // calls until the first modulator needs a new segment
 
     void restart() noexcept
@@ -105,10 +123,7 @@ struct RandomLfoBank
     /** Every modulator's next value, written to out. */
     void next (double* out) noexcept
     {
-        if (untilSegmentEnd <= 0.0)
-            startSegments();
-        untilSegmentEnd -= 1.0;
-
+        beginSample();
         for (int k = 0; k < N; ++k)
         {
             const double x = position[k] * step[k];
@@ -117,7 +132,32 @@ struct RandomLfoBank
         }
     }
 
-private:
+    /** The segment bookkeeping of one `next`; the caller then advances
+        every position by one.
+    */
+    void beginSample() noexcept
+    {
+        if (untilSegmentEnd <= 0.0)
+            startSegments();
+        untilSegmentEnd -= 1.0;
+    }
+
+    /** Moves on as n calls of `next` would, without computing the values. */
+    void skip (int n) noexcept
+    {
+        double left = n;
+        while (left > 0.0)
+        {
+            if (untilSegmentEnd <= 0.0)
+                startSegments();
+            const double run = std::min (left, untilSegmentEnd);
+            for (int k = 0; k < N; ++k)
+                position[k] += run;
+            untilSegmentEnd -= run;
+            left -= run;
+        }
+    }
+
     void startSegments() noexcept
     {
         untilSegmentEnd = 2147483647.0;
@@ -132,6 +172,7 @@ private:
         }
     }
 
+private:
     void mirror (int k) noexcept
     {
         from[k] = lfo[k].from;

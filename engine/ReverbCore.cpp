@@ -2,11 +2,13 @@
 
 #include "engine/DecayModel.h"
 #include "engine/Flush.h"
+#include "engine/TankQuad.h"
 #include "engine/Voicing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace quorvane::space::engines
@@ -58,6 +60,19 @@ bool allFinite (const float* x, int n) noexcept
     return bad == 0;
 }
 
+/** True when every sample is +0. */
+bool allZero (const float* x, int n) noexcept
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, x + i, sizeof b);
+        bits |= b;
+    }
+    return bits == 0;
+}
+
 bool sameAsCache (const float* values, const float* cache, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
@@ -76,6 +91,9 @@ ReverbCore::ReverbCore()
 void ReverbCore::prepare (double newSampleRate, const EngineParams& newParams)
 {
     sampleRate = usableSampleRate (newSampleRate);
+    const char* forced = std::getenv ("TARNWICK_REFERENCE_PATH");
+    const bool referenceForced = forced != nullptr && std::strcmp (forced, "1") == 0;
+    vectorPath = ! singleTank && ! referencePath && ! referenceForced && TankQuad::available();
     for (int t = 0; t < numTanks; ++t)
         tanks[(size_t)t].build (sampleRate, voicingFor (t));
 
@@ -124,6 +142,8 @@ void ReverbCore::resetWith (const EngineParams& p)
     updateTanks (p, true);
     for (auto& tank : tanks)
         tank.reset();
+    asleep.fill (false);
+    quietSamples.fill (0);
 
     gains = mixGains (p);
     flushCounter = 0;
@@ -378,6 +398,32 @@ void ReverbCore::runTanks (int count, int selected, bool deEssed)
 {
     const float* inL = deEssed ? mono.data() : cleanL.data();
     const float* inR = deEssed ? mono.data() : cleanR.data();
+    const bool silentInput = sleepAllowed && Tank::inputIsSilent (inL, inR, count);
+
+    if (vectorPath)
+    {
+        // The lanes run together: they rest only when all four sleep.
+        if (silentInput && isAsleep())
+        {
+            for (int t = 0; t < numTanks; ++t)
+            {
+                tanks[(size_t)t].idle (count);
+                silenceTankBuffers (t);
+            }
+            return;
+        }
+        // A sleeping tank in a lane keeps its zeros on silent input.
+        float* outL[numTanks];
+        float* outR[numTanks];
+        for (int t = 0; t < numTanks; ++t)
+        {
+            outL[t] = tankL[(size_t)t].data();
+            outR[t] = tankR[(size_t)t].data();
+            asleep[(size_t)t] = asleep[(size_t)t] && silentInput;
+            tankBufferLive[(size_t)t] = true;
+        }
+        TankQuad::process (tanks, inL, inR, outL, outR, count);
+    }
 
     for (int t = 0; t < numTanks; ++t)
     {
@@ -385,18 +431,23 @@ void ReverbCore::runTanks (int count, int selected, bool deEssed)
         auto& outR = tankR[(size_t)t];
         if (singleTank && t != selected)
         {
-            if (tankBufferLive[(size_t)t])
-            {
-                outL.fill (0.0f);
-                outR.fill (0.0f);
-                tankBufferLive[(size_t)t] = false;
-            }
+            silenceTankBuffers (t);
             continue;
         }
 
-        Engine& tank = tanks[(size_t)t];
-        tank.process (inL, inR, outL.data(), outR.data(), count);
-        tankBufferLive[(size_t)t] = true;
+        Tank& tank = tanks[(size_t)t];
+        if (! vectorPath)
+        {
+            if (asleep[(size_t)t] && silentInput)
+            {
+                tank.idle (count);
+                silenceTankBuffers (t);
+                continue;
+            }
+            asleep[(size_t)t] = false;
+            static_cast<Engine&> (tank).process (inL, inR, outL.data(), outR.data(), count);
+            tankBufferLive[(size_t)t] = true;
+        }
 
         // A tank that blew up is silenced and restarted; the others go on.
         if (! allFinite (outL.data(), count) || ! allFinite (outR.data(), count))
@@ -405,7 +456,47 @@ void ReverbCore::runTanks (int count, int selected, bool deEssed)
             std::fill (outL.begin(), outL.begin() + count, 0.0f);
             std::fill (outR.begin(), outR.begin() + count, 0.0f);
         }
+        updateSleep (t, silentInput, count);
     }
+}
+
+void ReverbCore::silenceTankBuffers (int t) noexcept
+{
+    if (! tankBufferLive[(size_t)t])
+        return;
+    tankL[(size_t)t].fill (0.0f);
+    tankR[(size_t)t].fill (0.0f);
+    tankBufferLive[(size_t)t] = false;
+}
+
+void ReverbCore::updateSleep (int t, bool silentInput, int count) noexcept
+{
+    auto& quiet = quietSamples[(size_t)t];
+    if (asleep[(size_t)t])
+        return;
+    if (! silentInput || ! allZero (tankL[(size_t)t].data(), count) || ! allZero (tankR[(size_t)t].data(), count))
+    {
+        quiet = 0;
+        return;
+    }
+    quiet += count;
+    if (quiet < sleepCheckSamples)
+        return;
+    // The output has been silent a while: a look at the whole state decides.
+    quiet = 0;
+    if (tanks[(size_t)t].isSilent())
+    {
+        asleep[(size_t)t] = true;
+        silenceTankBuffers (t);
+    }
+}
+
+bool ReverbCore::isAsleep() const noexcept
+{
+    for (int t = 0; t < numTanks; ++t)
+        if (! asleep[(size_t)t] && ! (singleTank && t != params.tankIndex()))
+            return false;
+    return true;
 }
 
 bool ReverbCore::gainsAt (const MixGains& targets) const noexcept

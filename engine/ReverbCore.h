@@ -55,8 +55,23 @@ public:
     /** When set before prepare, only the selected tank runs (offline renders). */
     bool singleTank = false;
 
+    /** When set before prepare, the tanks run the scalar reference code even
+        on a processor that has the vector path's instructions. The
+        environment variable TARNWICK_REFERENCE_PATH=1 does the same. */
+    bool referencePath = false;
+
+    /** When cleared, no tank ever sleeps (to compare against one that does). */
+    bool sleepAllowed = true;
+
     bool isPrepared() const noexcept { return prepared; }
     double getSampleRate() const noexcept { return sampleRate; }
+
+    /** True when prepare chose the lane-parallel path for the tanks. */
+    bool usesVectorPath() const noexcept { return vectorPath; }
+
+    /** True while every tank sleeps: its state has flushed to zeros and its
+        input is silent, so it costs nothing until the input comes back. */
+    bool isAsleep() const noexcept;
 
 private:
     void resetWith (const EngineParams& p);
@@ -80,6 +95,8 @@ private:
                       BlockMeters& meters) noexcept;
     void deEssChunk (int count, BlockMeters& meters);
     void runTanks (int count, int selected, bool deEssed);
+    void silenceTankBuffers (int tank) noexcept;
+    void updateSleep (int tank, bool silentInput, int count) noexcept;
     bool gainsAt (const MixGains& targets) const noexcept;
     void glideGains (const MixGains& targets) noexcept;
     static void silence (float* left, float* rightOut, int n, float* midTap, float* sideTap);
@@ -90,6 +107,13 @@ private:
     std::array<float, chunkSize> cleanL {}, cleanR {}, mono {};
     std::array<std::array<float, chunkSize>, numTanks> tankL {}, tankR {};
     std::array<bool, numTanks> tankBufferLive {};
+
+    bool vectorPath = false;
+    // A tank falls asleep after this many samples of silence in and out, if
+    // its whole state has then flushed to zeros.
+    static constexpr int sleepCheckSamples = 4096;
+    std::array<bool, numTanks> asleep {};
+    std::array<int, numTanks> quietSamples {};
 
     double sampleRate = 48000.0;
     MixGains gains;

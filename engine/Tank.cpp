@@ -4,9 +4,12 @@
 #include "engine/Flush.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 namespace quorvane::space::engines
 {
@@ -416,6 +419,153 @@ void Tank::reset()
     flushCounter = 0;
 }
 
+namespace
+{
+/** True when every sample, the mirrored guard included, is +0. */
+bool allZero (const DelayLine& line) noexcept
+{
+    const float* x = line.line.data();
+    const std::size_t n = line.line.size();
+    constexpr std::size_t run = 256;
+    for (std::size_t start = 0; start < n; start += run)
+    {
+        std::uint32_t bits = 0;
+        const std::size_t end = std::min (n, start + run);
+        for (std::size_t i = start; i < end; ++i)
+        {
+            std::uint32_t b;
+            std::memcpy (&b, x + i, sizeof b);
+            bits |= b;
+        }
+        if (bits != 0)
+            return false;
+    }
+    return true;
+}
+
+bool allZero (const float* x, int n) noexcept
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, x + i, sizeof b);
+        bits |= b;
+    }
+    return bits == 0;
+}
+
+bool isZero (const Svf& f) noexcept { return allZero (f.ic1, Svf::maxChannels) && allZero (f.ic2, Svf::maxChannels); }
+
+bool isZero (const BiquadSection& s) noexcept
+{
+    const float states[2] = { s.s1, s.s2 };
+    return allZero (states, 2);
+}
+
+/** n steps of a one-pole glide, ending early once a step changes nothing. */
+template <typename Step>
+void glideFor (int n, double& current, Step&& step) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const double before = current;
+        step();
+        if (current == before)
+            return;
+    }
+}
+} // namespace
+
+bool Tank::inputIsSilent (const float* inL, const float* inR, int n) noexcept
+{
+    bool silent = true;
+    for (int i = 0; i < n; ++i)
+        silent &= belowFlushThreshold ((inL[i] + inR[i]) * 0.5f);
+    return silent;
+}
+
+bool Tank::isSilent() const noexcept
+{
+    const float scalars[] = { cutPrevious, cut6, bandwidthState, halves[0].dampState, halves[1].dampState };
+    if (! allZero (scalars, static_cast<int> (std::size (scalars))) || ! allZero (onsetStates, 20))
+        return false;
+    for (const Svf* f : { &cut12, &cut24a, &cut24b, &halves[0].shelf, &halves[1].shelf })
+        if (! isZero (*f))
+            return false;
+    for (const BiquadSection* b : { &lp6, &lp12, &lp24a, &lp24b, &inputFilter })
+        if (! isZero (*b))
+            return false;
+
+    if (! allZero (predelay) || ! allZero (earlyLine))
+        return false;
+    for (const auto& line : diffusers)
+        if (! allZero (line))
+            return false;
+    for (const auto& line : onsetLines)
+        if (! allZero (line))
+            return false;
+    for (const auto& half : halves)
+        for (const auto& line : half.line)
+            if (! allZero (line))
+                return false;
+    return true;
+}
+
+void Tank::idle (int n) noexcept
+{
+    if (! built || n <= 0)
+        return;
+
+    // A line of zeros reads the same from any write position, so the write
+    // indexes may rest; everything that moves without a signal moves on.
+    for (int left = n; bassGliding && left > 0;)
+    {
+        const int untilStep = 32 - bassCounter;
+        if (left < untilStep)
+        {
+            bassCounter += left;
+            break;
+        }
+        left -= untilStep;
+        bassCounter = 0;
+        stepBassGlide();
+    }
+
+    const std::array<float, 4> none {};
+    for (int i = 0; i < n && ! cutFader.settled; ++i)
+        cutFader.mix (none);
+    for (int i = 0; i < n && ! lpFader.settled; ++i)
+        lpFader.mix (none);
+
+    if (! early[0].positions.empty())
+    {
+        glideFor (n, earlyCurrent, [this] { glide (earlyCurrent, earlyTarget, slow); });
+        for (auto& side : early)
+            for (auto& lfo : side.lfos)
+                lfo.skip (n);
+    }
+
+    if (voicing.motion)
+    {
+        glideFor (n, excursionCurrent, [this] { glide (excursionCurrent, excursionTarget, fast); });
+        glideFor (n, innerCurrent, [this] { glide (innerCurrent, innerTarget, fast); });
+        glideFor (n, outerCurrent, [this] { glide (outerCurrent, outerTarget, fast); });
+        motion.skip (n);
+    }
+
+    if (! taps[0].empty())
+    {
+        glideFor (n, tapDepthCurrent, [this] { tapDepthCurrent += (tapDepthTarget - tapDepthCurrent) * slow; });
+        for (int s = 0; s < 2; ++s)
+            for (const int r : modulatedRows[s])
+                tapLfos[s][static_cast<std::size_t> (r)].skip (n);
+    }
+
+    // Flushing zeros changes nothing: only the count moves on.
+    flushCounter = (flushCounter + n) % 64;
+}
+
 // The per-sample steps below are forced inline into process: as calls they
 // spill and reload their state on every sample.
 [[gnu::always_inline]] inline float Tank::inputStage (float inL, float inR) noexcept
@@ -430,12 +580,6 @@ void Tank::reset()
     cut6 = flush ((1.0f + cutC) * 0.5f * (p - cutPrevious) + cutC * cut6);
     cutPrevious = p;
     const float e = cutFader.mix ({ x12, cut6, x12, x24 });
-
-    if (bassGliding && ++bassCounter >= 32)
-    {
-        bassCounter = 0;
-        stepBassGlide();
-    }
 
     if (shaped)
         bandwidthState = inputFilter.tick (e);
@@ -717,6 +861,7 @@ void Tank::processBlock (const float* inL, const float* inR, float* outL, float*
     const float crossFeed = static_cast<float> (voicing.crossFeed);
     for (int i = 0; i < count; ++i)
     {
+        countBassSample();
         const float g = inputStage (inL[i], inR[i]);
         const float d = diffuse (g);
 
@@ -750,12 +895,31 @@ void Tank::processBlock (const float* inL, const float* inR, float* outL, float*
     }
 
     if (hasTaps)
-    {
-        sumTaps (count);
-        for (int i = 0; i < count; ++i)
-            finishOutputs (0.6f * tapSum[0][i], 0.6f * tapSum[1][i], hasEarly, earlyBlock[0][i], earlyBlock[1][i],
-                           crossFeed, outL[i], outR[i]);
-    }
+        finishTapOutputs (outL, outR, count);
 }
+
+void Tank::finishTapOutputs (float* outL, float* outR, int count) noexcept
+{
+    const bool hasEarly = ! early[0].positions.empty();
+    const float crossFeed = static_cast<float> (voicing.crossFeed);
+    sumTaps (count);
+    for (int i = 0; i < count; ++i)
+        finishOutputs (0.6f * tapSum[0][i], 0.6f * tapSum[1][i], hasEarly, earlyBlock[0][i], earlyBlock[1][i],
+                       crossFeed, outL[i], outR[i]);
+}
+
+void Tank::inputAndDiffusion (const float* inL, const float* inR, float* diffused, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        diffused[i] = diffuse (inputStage (inL[i], inR[i]));
+}
+
+void Tank::earlyReflectionBlock (const float* diffused, float* earlyL, float* earlyR, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        earlyReflections (diffused[i], earlyL[i], earlyR[i]);
+}
+
+void Tank::modulatedTapsAt (int i) noexcept { modulatedTaps (i); }
 
 } // namespace quorvane::space::engines

@@ -62,6 +62,23 @@ public:
     void reset() override;
     void process (const float* inL, const float* inR, float* outL, float* outR, int n) override;
 
+    /** True when every delay line and every filter state holds exact zeros:
+        the tank then answers silent input with silence, bit for bit.
+        Reads the whole state; meant for an occasional check.
+    */
+    bool isSilent() const noexcept;
+
+    /** Stands in for `process` of n silent samples while the tank is silent:
+        modulators, glides, faders and counters move on exactly as they would,
+        and the state stays zero.
+    */
+    void idle (int n) noexcept;
+
+    /** True when a tank hears silence from these inputs: their mono sum
+        flushes to zero at every sample.
+    */
+    static bool inputIsSilent (const float* inL, const float* inR, int n) noexcept;
+
     // Read by tests and by the analysis of the engine.
     double getSampleRate() const noexcept { return sampleRate; }
     double scale() const noexcept { return k; }
@@ -81,6 +98,8 @@ public:
     int outputTap (int i) const noexcept { return outputTaps[i]; }
 
 private:
+    friend struct TankQuad; // runs four tanks side by side on their own state
+
     struct Half
     {
         // Stages in loop order: decay diffuser 1, delay 1, decay diffuser 2, delay 2.
@@ -126,6 +145,18 @@ private:
     void restartModulators() noexcept;
     void jumpModulationDepths() noexcept;
 
+    /** One sample's bass glide bookkeeping: every 32nd sample of a glide
+        steps it and redesigns the shelves.
+    */
+    void countBassSample() noexcept
+    {
+        if (bassGliding && ++bassCounter >= 32)
+        {
+            bassCounter = 0;
+            stepBassGlide();
+        }
+    }
+
     float inputStage (float inL, float inR) noexcept;
     float diffuse (float x) noexcept;
     void earlyReflections (float d, float& earlyL, float& earlyR) noexcept;
@@ -136,7 +167,14 @@ private:
     void modulatedTaps (int i) noexcept;
     void sumTaps (int count) noexcept;
     void processBlock (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept;
+    void finishTapOutputs (float* outL, float* outR, int count) noexcept;
     void flushFilters() noexcept;
+
+    // The per-sample stages in blocks, for the lane-parallel path where it
+    // runs a voicing's own stages one tank at a time.
+    void inputAndDiffusion (const float* inL, const float* inR, float* diffused, int count) noexcept;
+    void earlyReflectionBlock (const float* diffused, float* earlyL, float* earlyR, int count) noexcept;
+    void modulatedTapsAt (int i) noexcept;
 
     double sampleRate = 48000.0;
     double k = 1.0;
