@@ -922,4 +922,8 @@ void Tank::earlyReflectionBlock (const float* diffused, float* earlyL, float* ea
 
 void Tank::modulatedTapsAt (int i) noexcept { modulatedTaps (i); }
 
+void Tank::startMotionSegments() noexcept { motion.startSegments(); }
+
+void Tank::startLfoSegment (RandomLfo& lfo) noexcept { lfo.startSegment(); }
+
 } // namespace quorvane::space::engines

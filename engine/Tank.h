@@ -175,6 +175,8 @@ private:
     void inputAndDiffusion (const float* inL, const float* inR, float* diffused, int count) noexcept;
     void earlyReflectionBlock (const float* diffused, float* earlyL, float* earlyR, int count) noexcept;
     void modulatedTapsAt (int i) noexcept;
+    void startMotionSegments() noexcept;
+    static void startLfoSegment (RandomLfo& lfo) noexcept;
 
     double sampleRate = 48000.0;
     double k = 1.0;

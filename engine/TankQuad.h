@@ -28,6 +28,9 @@ struct TankQuad
     */
     static void process (std::array<Tank, lanes>& tanks, const float* inL, const float* inR, float* const* outL,
                          float* const* outR, int n) noexcept;
+
+private:
+    struct Kernel; // the vector code, beside the instructions it needs
 };
 
 } // namespace quorvane::space::engines

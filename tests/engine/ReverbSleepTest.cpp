@@ -5,6 +5,7 @@
 #include "engine/TankQuad.h"
 
 #include "ReverbMeasure.h"
+#include "SettingsSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ Run compareWithAWakefulCore (Path path, const std::vector<float>& input, double 
             ADD_FAILURE() << "outputs differ in the block at " << t << " s";
             return run;
         }
-        if (std::memcmp (&ma, &mb, sizeof ma) != 0)
+        if (! settings_sweep::sameBits (ma, mb))
         {
             ADD_FAILURE() << "meters differ in the block at " << t << " s";
             return run;

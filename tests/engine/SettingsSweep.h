@@ -3,11 +3,13 @@
 // Settings that move through every engine parameter, and a test signal with
 // silences and overflows, for comparing two renders bit for bit.
 
+#include "engine/BlockMeters.h"
 #include "engine/EngineParams.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -112,6 +114,17 @@ inline std::vector<float> signal (double sampleRate, double seconds, std::uint32
     x[at (0.5)] = std::numeric_limits<float>::max();
     x[at (0.55)] = std::numeric_limits<float>::quiet_NaN();
     return x;
+}
+
+/** True when two meter records hold the same bits, field by field (the
+    record has padding, so a plain memcmp would compare garbage). */
+inline bool sameBits (const quorvane::space::engines::BlockMeters& a, const quorvane::space::engines::BlockMeters& b)
+{
+    const auto same = [] (const auto& x, const auto& y) { return std::memcmp (&x, &y, sizeof x) == 0; };
+    return same (a.dryPeak, b.dryPeak) && same (a.wetPeak, b.wetPeak) && same (a.drySumSquares, b.drySumSquares) &&
+           same (a.wetSumSquares, b.wetSumSquares) && same (a.duckGainDb, b.duckGainDb) &&
+           same (a.detectorDb, b.detectorDb) && same (a.deessGainDb, b.deessGainDb) &&
+           same (a.deessLevelDb, b.deessLevelDb) && a.activeTank == b.activeTank;
 }
 
 /** True while the test signal is in its long silence. */

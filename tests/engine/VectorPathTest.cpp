@@ -80,7 +80,7 @@ TEST_P (VectorPath, SixtySecondsOfEverySettingGiveTheReferenceBits)
             ASSERT_EQ (i, -1) << what << " differs at sample " << o + i << " (" << (o + i) / rate << " s): " << a[i]
                               << " vs " << b[i];
         }
-        ASSERT_EQ (std::memcmp (&vm, &rm, sizeof vm), 0) << "meters differ at " << t << " s";
+        ASSERT_TRUE (sameBits (vm, rm)) << "meters differ at " << t << " s";
     }
     EXPECT_TRUE (slept) << "the long silence should put every tank to sleep";
 }
