@@ -422,7 +422,7 @@ void ReverbCore::runTanks (int count, int selected, bool deEssed)
             asleep[(size_t)t] = asleep[(size_t)t] && silentInput;
             tankBufferLive[(size_t)t] = true;
         }
-        TankQuad::process (tanks, inL, inR, outL, outR, count);
+        quad.process (tanks, inL, inR, outL, outR, count);
     }
 
     for (int t = 0; t < numTanks; ++t)

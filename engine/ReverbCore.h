@@ -5,6 +5,7 @@
 #include "engine/DeEsser.h"
 #include "engine/EngineParams.h"
 #include "engine/Tank.h"
+#include "engine/TankQuad.h"
 #include "engine/WidthStage.h"
 
 #include <array>
@@ -109,6 +110,7 @@ private:
     std::array<bool, numTanks> tankBufferLive {};
 
     bool vectorPath = false;
+    TankQuad quad;
     // A tank falls asleep after this many samples of silence in and out, if
     // its whole state has then flushed to zeros.
     static constexpr int sleepCheckSamples = 4096;

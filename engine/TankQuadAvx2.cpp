@@ -17,6 +17,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 
 namespace quorvane::space::engines
 {
@@ -68,11 +69,9 @@ inline float lane (__m128 x, int k)
     return v[k];
 }
 
-/** DelayLine::readCubic's arithmetic on four gathered reads. */
-inline __m128 cubic (__m128 y2f, __m128 y1f, __m128 y0f, __m128 ynf, __m256d f)
+/** DelayLine::readCubic's arithmetic on four reads, the samples as doubles. */
+inline __m128 cubic (__m256d y2, __m256d y1, __m256d y0, __m256d yn, __m256d f)
 {
-    const __m256d y2 = _mm256_cvtps_pd (y2f), y1 = _mm256_cvtps_pd (y1f);
-    const __m256d y0 = _mm256_cvtps_pd (y0f), yn = _mm256_cvtps_pd (ynf);
     const __m256d half = _mm256_set1_pd (0.5);
     const __m256d c1 = _mm256_mul_pd (half, _mm256_sub_pd (y1, yn));
     const __m256d c2 = _mm256_sub_pd (_mm256_add_pd (_mm256_sub_pd (yn, _mm256_mul_pd (_mm256_set1_pd (2.5), y0)),
@@ -83,39 +82,6 @@ inline __m128 cubic (__m128 y2f, __m128 y1f, __m128 y0f, __m128 ynf, __m256d f)
     const __m256d r = _mm256_add_pd (
         _mm256_mul_pd (_mm256_add_pd (_mm256_mul_pd (_mm256_add_pd (_mm256_mul_pd (c3, f), c2), f), c1), f), y0);
     return _mm256_cvtpd_ps (r);
-}
-
-/** Four cubic reads, one per lane: line data, the line's write index and
-    mask, and the delay in samples. Lanes in `exact` give the sample at the
-    whole delay, as DelayLine::read does. */
-inline __m128 readCubic4 (const float* const* data, __m128i write, __m128i mask, __m256d delay, __m128 exact)
-{
-    const __m128i whole = _mm256_cvttpd_epi32 (delay);
-    const __m256d f = _mm256_sub_pd (delay, _mm256_cvtepi32_pd (whole));
-    const __m128i index = _mm_and_si128 (_mm_sub_epi32 (_mm_sub_epi32 (write, whole), _mm_set1_epi32 (2)), mask);
-    alignas (16) int at[4];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (at), index);
-    __m128 y2 = _mm_loadu_ps (data[0] + at[0]);
-    __m128 y1 = _mm_loadu_ps (data[1] + at[1]);
-    __m128 y0 = _mm_loadu_ps (data[2] + at[2]);
-    __m128 yn = _mm_loadu_ps (data[3] + at[3]);
-    _MM_TRANSPOSE4_PS (y2, y1, y0, yn);
-    return _mm_blendv_ps (cubic (y2, y1, y0, yn, f), y0, exact);
-}
-
-/** DelayLine::push on four lines at once (each lane its own line). */
-inline void push4 (float* const* data, const int* size, __m128i write, __m128 x)
-{
-    alignas (16) int at[4];
-    alignas (16) float v[4];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (at), write);
-    _mm_store_ps (v, x);
-    for (int k = 0; k < 4; ++k)
-    {
-        data[k][at[k]] = v[k];
-        if (at[k] < DelayLine::guard)
-            data[k][at[k] + size[k]] = v[k];
-    }
 }
 
 /** Svf::tick, channel 0, one filter per lane. */
@@ -222,10 +188,8 @@ void readRun (const DelayLine& line, int start, float* out, int count)
 {
     const float* data = line.line.data();
     const int first = std::min (count, line.size() - start);
-    for (int i = 0; i < first; ++i)
-        out[i] = data[start + i];
-    for (int i = first; i < count; ++i)
-        out[i] = data[i - first];
+    std::memcpy (out, data + start, sizeof (float) * (size_t)first);
+    std::memcpy (out + first, data, sizeof (float) * (size_t)(count - first));
 }
 
 /** count pushes of a line, the mirrored guard kept. */
@@ -235,47 +199,53 @@ void pushRun (DelayLine& line, const float* in, int count)
     const int size = line.size();
     const int start = line.write;
     const int first = std::min (count, size - start);
-    for (int i = 0; i < first; ++i)
-        data[start + i] = in[i];
-    for (int i = first; i < count; ++i)
-        data[i - first] = in[i];
+    std::memcpy (data + start, in, sizeof (float) * (size_t)first);
+    std::memcpy (data, in + first, sizeof (float) * (size_t)(count - first));
     for (int i = 0; i < DelayLine::guard; ++i)
         data[size + i] = data[i];
     line.write = (start + count) & line.mask;
 }
 
+/** A delay line as the runs below read it. */
+struct Ring
+{
+    const float* data;
+    int mask;
+    int lastWindow; // the last start of eight samples in a row (the guard continues the ring)
+
+    explicit Ring (const DelayLine& line)
+        : data (line.line.data()), mask (line.mask), lastWindow (line.size() + DelayLine::guard - 8)
+    {}
+};
+
 /** Four cubic reads of one line for four consecutive samples: lane u reads
     delay[u] back from the write index writeAt + u. While the four whole
-    delays agree, the four reads are four overlapping windows of one run. */
-inline __m128 readCubicRun4 (const DelayLine& line, int writeAt, __m256d delay)
+    delays agree, the four reads are overlapping windows of one run. */
+inline __m128 readCubicRun4 (const Ring& line, int writeAt, __m256d delay)
 {
     const __m128i whole = _mm256_cvttpd_epi32 (delay);
     const __m256d f = _mm256_sub_pd (delay, _mm256_cvtepi32_pd (whole));
-    const float* data = line.line.data();
     const __m128i same = _mm_cmpeq_epi32 (whole, _mm_shuffle_epi32 (whole, 0));
     const int start = (writeAt - _mm_cvtsi128_si32 (whole) - 2) & line.mask;
-    __m128 y2, y1, y0, yn;
-    if (_mm_movemask_ps (_mm_castsi128_ps (same)) == 0xF && start <= line.size() - 4)
+    if (_mm_movemask_ps (_mm_castsi128_ps (same)) == 0xF && start <= line.lastWindow)
     {
-        const float* p = data + start;
-        y2 = _mm_loadu_ps (p);
-        y1 = _mm_loadu_ps (p + 1);
-        y0 = _mm_loadu_ps (p + 2);
-        yn = _mm_loadu_ps (p + 3);
+        const float* p = line.data + start;
+        const __m256d y2 = _mm256_cvtps_pd (_mm_loadu_ps (p));        // p[0..3]
+        const __m256d ahead = _mm256_cvtps_pd (_mm_loadu_ps (p + 4)); // p[4..7]
+        const __m256d y0 = _mm256_permute2f128_pd (y2, ahead, 0x21);  // p[2..5]
+        const __m256d y1 = _mm256_shuffle_pd (y2, y0, 5);             // p[1..4]
+        const __m256d yn = _mm256_shuffle_pd (y0, ahead, 5);          // p[3..6]
+        return cubic (y2, y1, y0, yn, f);
     }
-    else
-    {
-        const __m128i at =
-            _mm_sub_epi32 (_mm_add_epi32 (_mm_set1_epi32 (writeAt - 2), _mm_setr_epi32 (0, 1, 2, 3)), whole);
-        alignas (16) int index[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_and_si128 (at, _mm_set1_epi32 (line.mask)));
-        y2 = _mm_loadu_ps (data + index[0]);
-        y1 = _mm_loadu_ps (data + index[1]);
-        y0 = _mm_loadu_ps (data + index[2]);
-        yn = _mm_loadu_ps (data + index[3]);
-        _MM_TRANSPOSE4_PS (y2, y1, y0, yn);
-    }
-    return cubic (y2, y1, y0, yn, f);
+    const __m128i at = _mm_sub_epi32 (_mm_add_epi32 (_mm_set1_epi32 (writeAt - 2), _mm_setr_epi32 (0, 1, 2, 3)), whole);
+    alignas (16) int index[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_and_si128 (at, _mm_set1_epi32 (line.mask)));
+    __m128 y2 = _mm_loadu_ps (line.data + index[0]);
+    __m128 y1 = _mm_loadu_ps (line.data + index[1]);
+    __m128 y0 = _mm_loadu_ps (line.data + index[2]);
+    __m128 yn = _mm_loadu_ps (line.data + index[3]);
+    _MM_TRANSPOSE4_PS (y2, y1, y0, yn);
+    return cubic (_mm256_cvtps_pd (y2), _mm256_cvtps_pd (y1), _mm256_cvtps_pd (y0), _mm256_cvtps_pd (yn), f);
 }
 
 /** RandomLfo::next's shape for four positions. */
@@ -364,40 +334,67 @@ void onsetAllpasses (float* states, float a, float* x, int count)
         states[k] = s[k];
 }
 
-/** n groups of four samples into four rows of n. */
-void deinterleave (const float* in, float (*rows)[segmentMax], int n)
+} // namespace
+
+namespace
 {
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < 4; ++k)
-            rows[k][i] = in[4 * i + k];
+constexpr int dd1 = 0, delay1 = 1, dd2 = 2, delay2 = 3;
+
+/** Where a loop read or an output tap reads: loop half, stage. */
+struct LineOf
+{
+    int half, stage;
+};
+
+/** The four reads of a half, in the order the loop uses them: feedback (the
+    other half's delay 2), decay diffuser 1, delay 1, decay diffuser 2. */
+enum Read
+{
+    feedback,
+    diffuser1,
+    delay,
+    diffuser2
+};
+constexpr LineOf readLine (int h, int read)
+{
+    return read == feedback ? LineOf { 1 - h, delay2 }
+                            : LineOf { h, read == diffuser1 ? dd1
+                                          : read == delay   ? delay1
+                                                            : dd2 };
+}
+
+/** The lines the plate's fourteen output taps read. */
+constexpr LineOf plateTaps[14] = { { 1, delay1 }, { 1, delay1 }, { 1, dd2 },    { 1, delay2 }, { 0, delay1 },
+                                   { 0, dd2 },    { 0, delay2 }, { 0, delay1 }, { 0, delay1 }, { 0, dd2 },
+                                   { 0, delay2 }, { 1, delay1 }, { 1, dd2 },    { 1, delay2 } };
+
+/** count cubic reads of one line: sample i (in groups of four) reads
+    delayAt (i) back from write index writeAt + i. */
+template <typename Delay>
+void cubicRun (const DelayLine& line, int writeAt, Delay&& delayAt, float* out, int count)
+{
+    const Ring ring (line);
+    for (int i = 0; i < count; i += 4)
+        _mm_store_ps (out + i, readCubicRun4 (ring, writeAt + i, delayAt (i)));
 }
 } // namespace
 
 struct TankQuad::Kernel
 {
     using Tanks = std::array<Tank, lanes>;
-    static_assert (segmentMax == Tank::tapBlock);
+    static_assert (segmentMax == Tank::tapBlock && segmentMax == TankQuad::segment);
+    static constexpr int run = TankQuad::run;
 
-    // The scratch below is written before it is read: left uninitialised.
-    Kernel (Tanks& t, const float* l, const float* r, float* const* ol, float* const* orr)
-        : tanks (t), inL (l), inR (r), outL (ol), outR (orr)
-    {}
-
+    TankQuad& q;
     Tanks& tanks;
     const float* inL;
     const float* inR;
     float* const* outL;
     float* const* outR;
 
-    // One segment's signals: the diffused input and the early reflections
-    // per tank, and four to a sample while the tanks share the lanes.
-    alignas (32) float diffused[lanes][segmentMax];
-    alignas (32) float early[lanes][2][segmentMax];
-    alignas (32) float quad[4 * segmentMax];
-
     Tank& tank (int k) { return tanks[(size_t)k]; }
 
-    void run (int n)
+    void process (int n)
     {
         for (int offset = 0; offset < n;)
         {
@@ -428,13 +425,18 @@ struct TankQuad::Kernel
         {
             // A slope crossfade: the tanks' own code, one tank at a time.
             for (int k = 0; k < lanes; ++k)
-                tank (k).inputAndDiffusion (inL + offset, inR + offset, diffused[k], count);
+                tank (k).inputAndDiffusion (inL + offset, inR + offset, q.diffused[k], count);
         }
         for (int k = 0; k < lanes; ++k)
             if (! tank (k).early[0].positions.empty())
                 earlyReflections (k, count);
 
-        loop (offset, count);
+        motion (count);
+        loopReads (count);
+        firstDiffusers (count);
+        damping (count);
+        secondDiffusers (count);
+        plateOutputs (offset, count);
 
         for (int k = 0; k < lanes; ++k)
         {
@@ -462,33 +464,40 @@ struct TankQuad::Kernel
         return true;
     }
 
-    /** The loop lines of a tank move together, so one write count serves
-        all eight: that of the longest line, whose index the others mask. */
-    static int loopCounter (const Tank& t)
-    {
-        int longest = 0;
-        for (int h = 0; h < 2; ++h)
-            for (int s = 0; s < 4; ++s)
-                longest = std::max (longest, t.halves[h].line[s].mask);
-        for (int h = 0; h < 2; ++h)
-            for (int s = 0; s < 4; ++s)
-                if (t.halves[h].line[s].mask == longest)
-                    return t.halves[h].line[s].write;
-        return 0;
-    }
+    /** Largest swing of a modulator whose depth glides from `current`
+        toward `target` (the modulators stay within [-1, 1]). */
+    static double swing (double current, double target) { return std::max (std::fabs (current), std::fabs (target)); }
 
-    /** The conditions this path relies on: the loop lines of each tank in
-        step, and lines long enough that a segment's reads can wait for its
-        writes. Otherwise the segment runs the tanks' own code. */
+    /** The conditions the shortcuts rely on: every loop read of the segment
+        reaches back before the segment, and the lines are long enough that
+        reads made after a segment's writes still find their samples.
+        Otherwise the segment runs the tanks' own code. */
     bool readyFor (int count)
     {
         for (auto& t : tanks)
         {
-            const int counter = loopCounter (t);
             for (int h = 0; h < 2; ++h)
-                for (int s = 0; s < 4; ++s)
-                    if (t.halves[h].line[s].write != (counter & t.halves[h].line[s].mask))
+                for (int read = 0; read < 4; ++read)
+                {
+                    const auto where = readLine (h, read);
+                    const DelayLine& line = t.halves[where.half].line[where.stage];
+                    const double length = t.halves[where.half].length[where.stage];
+                    double moved = 0.0;
+                    if (t.voicing.motion)
+                        moved = read == diffuser1 ? swing (t.excursionCurrent, t.excursionTarget)
+                                                  : swing (t.innerCurrent, t.innerTarget);
+                    if (! (length - moved - 1.0 >= count + 2.0 && length + moved + count + 4.0 <= line.size()))
                         return false;
+                }
+
+            if (t.taps[0].empty())
+            {
+                const double moved = t.voicing.motion ? swing (t.outerCurrent, t.outerTarget) : 0.0;
+                for (int j = 0; j < 14; ++j)
+                    if (! (t.outputTaps[j] + 1 + moved + count + 4.0 <=
+                           t.halves[plateTaps[j].half].line[plateTaps[j].stage].size()))
+                        return false;
+            }
 
             if (! t.early[0].positions.empty())
             {
@@ -498,11 +507,11 @@ struct TankQuad::Kernel
                 for (const auto& side : t.early)
                     for (double position : side.positions)
                         longest = std::max (longest, position);
-                const double swing = std::max (std::fabs (t.earlyCurrent), std::fabs (t.earlyTarget));
-                if (! (longest + swing + count + 4.0 <= t.earlyLine.size()))
+                if (! (longest + swing (t.earlyCurrent, t.earlyTarget) + count + 4.0 <= t.earlyLine.size()))
                     return false;
             }
-            const double depth = std::max (std::fabs (t.tapDepthCurrent), std::fabs (t.tapDepthTarget));
+
+            const double depth = swing (t.tapDepthCurrent, t.tapDepthTarget);
             for (int s = 0; s < 2; ++s)
                 for (const int r : t.modulatedRows[s])
                 {
@@ -515,35 +524,38 @@ struct TankQuad::Kernel
         return true;
     }
 
-    /** `count` values of a modulator, as `count` calls of RandomLfo::next. */
+    /** `count` values of a modulator, as `count` calls of RandomLfo::next
+        (out has room for a last group of four). */
     static void lfoRun (RandomLfo& lfo, double* out, int count)
     {
         for (int i = 0; i < count;)
         {
             if (lfo.position >= lfo.length)
                 Tank::startLfoSegment (lfo);
-            const int run = std::min (count - i, lfo.length - lfo.position);
+            const int n = std::min (count - i, lfo.length - lfo.position);
             const __m256d from = _mm256_set1_pd (lfo.from), delta = _mm256_set1_pd (lfo.to - lfo.from);
             const __m256d step = _mm256_set1_pd (lfo.step);
-            int j = 0;
-            for (; j + 4 <= run; j += 4)
+            for (int j = 0; j < n; j += 4)
             {
                 const __m256d position =
                     _mm256_cvtepi32_pd (_mm_add_epi32 (_mm_set1_epi32 (lfo.position + j), _mm_setr_epi32 (0, 1, 2, 3)));
                 _mm256_storeu_pd (out + i + j, lfoShape (from, delta, _mm256_mul_pd (position, step)));
             }
-            for (; j < run; ++j)
-            {
-                const double x = static_cast<double> (lfo.position + j) * lfo.step;
-                out[i + j] = lfo.from + (lfo.to - lfo.from) * (x * x * x * (x * (x * 6.0 - 15.0) + 10.0));
-            }
-            lfo.position += run;
-            i += run;
+            lfo.position += n;
+            i += n;
         }
     }
 
+    /** Tank's `glide` of a modulation depth. */
+    static void glideDepth (double& current, double target, double coefficient)
+    {
+        current += (target - current) * coefficient;
+        if (std::fabs (current) < DBL_MIN)
+            current = 0.0;
+    }
+
     // Input stage: pre-delay, low cut, bandwidth and low-pass, four tanks in
-    // the lanes, for a whole segment. Leaves each tank's result in `diffused`.
+    // the lanes, sample by sample. Leaves each tank's result in `diffused`.
     void inputStage (int offset, int count);
 
     // Diffusion: each voicing's own chain, one tank at a time, stage by stage.
@@ -552,7 +564,7 @@ struct TankQuad::Kernel
         for (int k = 0; k < lanes; ++k)
         {
             Tank& t = tank (k);
-            float* x = diffused[k];
+            float* x = q.diffused[k];
             if (t.voicing.onset)
             {
                 onsetAllpasses (t.onsetStates, t.onsetAllpass, x, count);
@@ -561,61 +573,338 @@ struct TankQuad::Kernel
             }
             else
             {
-                const float q[4] = { t.inputDiffusion1, t.inputDiffusion1, t.inputDiffusion2, t.inputDiffusion2 };
+                const float c[4] = { t.inputDiffusion1, t.inputDiffusion1, t.inputDiffusion2, t.inputDiffusion2 };
                 for (int i = 0; i < 4; ++i)
-                    schroederRun (t.diffusers[i], t.diffuserLength[i], q[i], x, count);
+                    schroederRun (t.diffusers[i], t.diffuserLength[i], c[i], x, count);
             }
         }
     }
 
-    // Early reflections of one tank for the segment: the segment's input goes
-    // into the line first, then every tap reads its run of the segment.
+    // Early reflections of one tank: the segment's input goes into the line
+    // first, then every tap reads its run of the segment.
     void earlyReflections (int k, int count)
     {
         Tank& t = tank (k);
-        alignas (32) double depth[segmentMax + 3];
+        alignas (32) double depth[run];
         for (int i = 0; i < count; ++i)
         {
             glideDepth (t.earlyCurrent, t.earlyTarget, t.slow);
             depth[i] = t.earlyCurrent;
         }
+        const int groups = (count + 3) / 4;
+        for (int i = count; i < 4 * groups; ++i)
+            depth[i] = 0.0;
 
         const int writeAt = t.earlyLine.write;
-        alignas (32) float input[segmentMax];
+        alignas (32) float input[run];
         for (int i = 0; i < count; ++i)
-            input[i] = flush1 (diffused[k][i]);
+            input[i] = flush1 (q.diffused[k][i]);
         pushRun (t.earlyLine, input, count);
 
-        const int groups = (count + 3) / 4;
         for (int s = 0; s < 2; ++s)
         {
             auto& side = t.early[s];
-            alignas (32) double swing[maxEarlyLfos][segmentMax + 3];
-            const int lfos = (int)side.lfos.size();
-            for (int g = 0; g < lfos; ++g)
+            alignas (32) double moved[maxEarlyLfos][run];
+            for (size_t g = 0; g < side.lfos.size(); ++g)
             {
-                lfoRun (side.lfos[(size_t)g], swing[g], count);
-                for (int i = 0; i < count; ++i)
-                    swing[g][i] *= depth[i];
-                for (int i = count; i < 4 * groups; ++i)
-                    swing[g][i] = 0.0;
+                lfoRun (side.lfos[g], moved[g], count);
+                for (int i = 0; i < 4 * groups; ++i)
+                    moved[g][i] = i < count ? moved[g][i] * depth[i] : 0.0;
             }
 
-            float* sum = early[k][s];
-            for (int q = 0; q < groups; ++q)
-                _mm_store_ps (sum + 4 * q, _mm_setzero_ps());
-            const int taps = (int)side.positions.size();
-            for (int j = 0; j < taps; ++j)
+            float* sum = q.early[k][s];
+            for (int i = 0; i < 4 * groups; i += 4)
+                _mm_store_ps (sum + i, _mm_setzero_ps());
+            for (size_t j = 0; j < side.positions.size(); ++j)
             {
-                const __m256d position = _mm256_set1_pd (side.positions[(size_t)j]);
-                const double* moved = swing[side.lfoOfTap[(size_t)j]];
-                const __m128 gain = _mm_set1_ps (side.gains[(size_t)j]);
-                for (int q = 0; q < groups; ++q)
+                const __m256d position = _mm256_set1_pd (side.positions[j]);
+                const double* swingOf = moved[side.lfoOfTap[j]];
+                const __m128 gain = _mm_set1_ps (side.gains[j]);
+                const Ring ring (t.earlyLine);
+                for (int i = 0; i < 4 * groups; i += 4)
                 {
                     const __m256d delay =
-                        _mm256_max_pd (_mm256_add_pd (position, _mm256_load_pd (moved + 4 * q)), _mm256_set1_pd (2.0));
-                    const __m128 value = readCubicRun4 (t.earlyLine, writeAt + 4 * q, delay);
-                    _mm_store_ps (sum + 4 * q, _mm_add_ps (_mm_load_ps (sum + 4 * q), _mm_mul_ps (gain, value)));
+                        _mm256_max_pd (_mm256_add_pd (position, _mm256_load_pd (swingOf + i)), _mm256_set1_pd (2.0));
+                    const __m128 value = readCubicRun4 (ring, writeAt + i, delay);
+                    _mm_store_ps (sum + i, _mm_add_ps (_mm_load_ps (sum + i), _mm_mul_ps (gain, value)));
+                }
+            }
+        }
+    }
+
+    // The motion modulators of the segment, scaled by their gliding depths
+    // (decay diffusers, inner delays, output taps), per tank with motion.
+    void motion (int count)
+    {
+        for (int k = 0; k < lanes; ++k)
+        {
+            Tank& t = tank (k);
+            if (! t.voicing.motion)
+                continue;
+
+            alignas (32) double depth[3][run] = {};
+            for (int i = 0; i < count; ++i)
+            {
+                glideDepth (t.excursionCurrent, t.excursionTarget, t.fast);
+                glideDepth (t.innerCurrent, t.innerTarget, t.fast);
+                glideDepth (t.outerCurrent, t.outerTarget, t.fast);
+                depth[0][i] = t.excursionCurrent;
+                depth[1][i] = t.innerCurrent;
+                depth[2][i] = t.outerCurrent;
+            }
+
+            // Between two segment starts of the bank every modulator's value
+            // is its shape at a position that counts up by one.
+            auto& bank = t.motion;
+            auto& value = q.modulation[k];
+            for (int i = 0; i < count;)
+            {
+                if (bank.untilSegmentEnd <= 0.0)
+                    t.startMotionSegments();
+                const int n = std::min (count - i, (int)bank.untilSegmentEnd);
+                for (int m = 0; m < Tank::motionLfos; ++m)
+                {
+                    const __m256d from = _mm256_set1_pd (bank.from[m]), delta = _mm256_set1_pd (bank.delta[m]);
+                    const __m256d step = _mm256_set1_pd (bank.step[m]);
+                    const __m256d start =
+                        _mm256_add_pd (_mm256_set1_pd (bank.position[m]), _mm256_setr_pd (0.0, 1.0, 2.0, 3.0));
+                    const double* d = depth[m < Tank::firstInner ? 0 : m < Tank::firstOuter ? 1 : 2];
+                    for (int j = 0; j < n; j += 4)
+                    {
+                        const __m256d position = _mm256_add_pd (start, _mm256_set1_pd ((double)j));
+                        const __m256d shape = lfoShape (from, delta, _mm256_mul_pd (position, step));
+                        _mm256_storeu_pd (value[m] + i + j, _mm256_mul_pd (shape, _mm256_loadu_pd (d + i + j)));
+                    }
+                    bank.position[m] += n;
+                }
+                bank.untilSegmentEnd -= n;
+                i += n;
+            }
+        }
+    }
+
+    // Every read of the loop for the segment, before any of its writes.
+    void loopReads (int count)
+    {
+        // The modulator of each read: [half][read].
+        constexpr int modulatorOf[2][4] = {
+            { Tank::firstInner + 5, Tank::lfoA, Tank::firstInner + 2, Tank::firstInner + 0 },
+            { Tank::firstInner + 4, Tank::lfoB, Tank::firstInner + 3, Tank::firstInner + 1 },
+        };
+        for (int k = 0; k < lanes; ++k)
+        {
+            Tank& t = tank (k);
+            for (int h = 0; h < 2; ++h)
+                for (int read = 0; read < 4; ++read)
+                {
+                    const auto where = readLine (h, read);
+                    const DelayLine& line = t.halves[where.half].line[where.stage];
+                    const int length = t.halves[where.half].length[where.stage];
+                    float* out = q.reads[k][h][read];
+                    if (! t.voicing.motion)
+                    {
+                        readRun (line, (line.write - length) & line.mask, out, count);
+                        continue;
+                    }
+                    const double* moved = q.modulation[k][modulatorOf[h][read]];
+                    const __m256d whole = _mm256_set1_pd ((double)length);
+                    cubicRun (
+                        line, line.write, [&] (int i) { return _mm256_add_pd (whole, _mm256_load_pd (moved + i)); },
+                        out, count);
+                }
+        }
+    }
+
+    // Decay diffuser 1 and delay 1 of every half, for the segment.
+    void firstDiffusers (int count)
+    {
+        for (int k = 0; k < lanes; ++k)
+        {
+            Tank& t = tank (k);
+            const __m256 gain = _mm256_set1_ps (t.decayGain), c = _mm256_set1_ps (t.decayDiffusion1);
+            for (int h = 0; h < 2; ++h)
+            {
+                const float* fb = q.reads[k][h][feedback];
+                const float* b = q.reads[k][h][diffuser1];
+                alignas (32) float v[run], y[run];
+                for (int i = 0; i < count; i += 8)
+                {
+                    const __m256 bi = _mm256_load_ps (b + i);
+                    const __m256 x = _mm256_add_ps (_mm256_load_ps (q.diffused[k] + i),
+                                                    _mm256_mul_ps (gain, _mm256_load_ps (fb + i)));
+                    const __m256 vi = _mm256_add_ps (x, _mm256_mul_ps (c, bi));
+                    _mm256_store_ps (v + i, flush8 (vi));
+                    _mm256_store_ps (y + i, flush8 (_mm256_sub_ps (bi, _mm256_mul_ps (c, vi))));
+                }
+                pushRun (t.halves[h].line[dd1], v, count);
+                pushRun (t.halves[h].line[delay1], y, count);
+            }
+        }
+    }
+
+    // Damping and low shelf, the loop's recursion: sample by sample, tank k
+    // half h in lane 4h + k.
+    void damping (int count)
+    {
+        __m256 keep, damp, bassOn;
+        SvfLanes shelf[2];
+        const auto loadCoefficients = [&] {
+            const auto each = [&] (auto&& get) {
+                return _mm256_setr_ps (get (0), get (1), get (2), get (3), get (0), get (1), get (2), get (3));
+            };
+            keep = each ([&] (int k) { return 1.0f - tank (k).damping; });
+            damp = each ([&] (int k) { return tank (k).damping; });
+            const auto on = [&] (int k) { return tank (k).bassCurrent != 1.0 ? -1 : 0; };
+            bassOn = _mm256_castsi256_ps (
+                _mm256_setr_epi32 (on (0), on (1), on (2), on (3), on (0), on (1), on (2), on (3)));
+            for (int h = 0; h < 2; ++h)
+            {
+                const __m128 ic1 = shelf[h].ic1, ic2 = shelf[h].ic2;
+                shelf[h].load ([&] (int k) -> Svf& { return tank (k).halves[h].shelf; });
+                shelf[h].ic1 = ic1;
+                shelf[h].ic2 = ic2;
+            }
+        };
+        for (int h = 0; h < 2; ++h)
+            shelf[h].load ([&] (int k) -> Svf& { return tank (k).halves[h].shelf; });
+        loadCoefficients();
+        __m256 state =
+            _mm256_setr_ps (tank (0).halves[0].dampState, tank (1).halves[0].dampState, tank (2).halves[0].dampState,
+                            tank (3).halves[0].dampState, tank (0).halves[1].dampState, tank (1).halves[1].dampState,
+                            tank (2).halves[1].dampState, tank (3).halves[1].dampState);
+
+        bool anyGliding = false;
+        for (auto& t : tanks)
+            anyGliding = anyGliding || t.bassGliding;
+
+        const auto& r = q.reads;
+        for (int i = 0; i < count; ++i)
+        {
+            // Every 32nd sample of a bass glide steps it: new shelves from here.
+            if (anyGliding)
+            {
+                bool stepped = false;
+                anyGliding = false;
+                for (auto& t : tanks)
+                {
+                    const bool gliding = t.bassGliding;
+                    t.countBassSample();
+                    stepped = stepped || (gliding && t.bassCounter == 0);
+                    anyGliding = anyGliding || t.bassGliding;
+                }
+                if (stepped)
+                    loadCoefficients();
+            }
+
+            const __m256 s =
+                _mm256_setr_ps (r[0][0][delay][i], r[1][0][delay][i], r[2][0][delay][i], r[3][0][delay][i],
+                                r[0][1][delay][i], r[1][1][delay][i], r[2][1][delay][i], r[3][1][delay][i]);
+            state = flush8 (_mm256_add_ps (_mm256_mul_ps (keep, s), _mm256_mul_ps (damp, state)));
+            const __m256 shelved = _mm256_setr_m128 (shelf[0].tick (_mm256_castps256_ps128 (state)),
+                                                     shelf[1].tick (_mm256_extractf128_ps (state, 1)));
+            alignas (32) float out[8];
+            _mm256_store_ps (out, _mm256_blendv_ps (state, shelved, bassOn));
+            for (int k = 0; k < lanes; ++k)
+            {
+                q.damped[k][0][i] = out[k];
+                q.damped[k][1][i] = out[4 + k];
+            }
+        }
+
+        alignas (32) float states[8];
+        _mm256_store_ps (states, state);
+        const __m128 all = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+        for (int h = 0; h < 2; ++h)
+        {
+            shelf[h].store ([&] (int k) -> Svf& { return tank (k).halves[h].shelf; }, all);
+            for (int k = 0; k < lanes; ++k)
+                tank (k).halves[h].dampState = states[4 * h + k];
+        }
+    }
+
+    // Decay gain, decay diffuser 2 and delay 2 of every half, for the segment.
+    void secondDiffusers (int count)
+    {
+        for (int k = 0; k < lanes; ++k)
+        {
+            Tank& t = tank (k);
+            const __m256 gain = _mm256_set1_ps (t.decayGain), c = _mm256_set1_ps (t.decayDiffusion2);
+            for (int h = 0; h < 2; ++h)
+            {
+                const float* p = q.reads[k][h][diffuser2];
+                alignas (32) float w[run], out[run];
+                for (int i = 0; i < count; i += 8)
+                {
+                    const __m256 pi = _mm256_load_ps (p + i);
+                    const __m256 wi = _mm256_sub_ps (_mm256_mul_ps (gain, _mm256_load_ps (q.damped[k][h] + i)),
+                                                     _mm256_mul_ps (c, pi));
+                    _mm256_store_ps (w + i, flush8 (wi));
+                    _mm256_store_ps (out + i, flush8 (_mm256_add_ps (_mm256_mul_ps (c, wi), pi)));
+                }
+                pushRun (t.halves[h].line[dd2], w, count);
+                pushRun (t.halves[h].line[delay2], out, count);
+            }
+        }
+    }
+
+    // The plate's output taps of the tanks without tap tables, read once the
+    // segment is written: sample i reads after its own writes.
+    void plateOutputs (int offset, int count)
+    {
+        for (int k = 0; k < lanes; ++k)
+        {
+            Tank& t = tank (k);
+            if (! t.taps[0].empty())
+                continue;
+            for (int j = 0; j < 14; ++j)
+            {
+                const DelayLine& line = t.halves[plateTaps[j].half].line[plateTaps[j].stage];
+                const int writeAt = line.write - count + 1;
+                if (! t.voicing.motion)
+                {
+                    readRun (line, (writeAt - t.outputTaps[j] - 1) & line.mask, q.taps[j], count);
+                    continue;
+                }
+                const double* moved = q.modulation[k][Tank::firstOuter + j];
+                const __m256d base = _mm256_set1_pd ((double)(t.outputTaps[j] + 1));
+                cubicRun (
+                    line, writeAt,
+                    [&] (int i) {
+                        return _mm256_max_pd (_mm256_add_pd (base, _mm256_load_pd (moved + i)), _mm256_set1_pd (2.0));
+                    },
+                    q.taps[j], count);
+            }
+
+            const bool hasEarly = ! t.early[0].positions.empty();
+            const float crossFeed = static_cast<float> (t.voicing.crossFeed);
+            const __m256 scale = _mm256_set1_ps (0.6f), cf = _mm256_set1_ps (crossFeed);
+            const auto tap = [&] (int j, int i) { return _mm256_load_ps (q.taps[j] + i); };
+            for (int i = 0; i < count; i += 8)
+            {
+                __m256 l = _mm256_add_ps (tap (0, i), tap (1, i));
+                l = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (l, tap (2, i)), tap (3, i)), tap (4, i));
+                l = _mm256_mul_ps (scale, _mm256_sub_ps (_mm256_sub_ps (l, tap (5, i)), tap (6, i)));
+                __m256 r = _mm256_add_ps (tap (7, i), tap (8, i));
+                r = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (r, tap (9, i)), tap (10, i)), tap (11, i));
+                r = _mm256_mul_ps (scale, _mm256_sub_ps (_mm256_sub_ps (r, tap (12, i)), tap (13, i)));
+                if (hasEarly)
+                {
+                    l = _mm256_add_ps (l, _mm256_load_ps (q.early[k][0] + i));
+                    r = _mm256_add_ps (r, _mm256_load_ps (q.early[k][1] + i));
+                }
+                if (crossFeed != 0.0f)
+                {
+                    const __m256 l0 = l;
+                    l = _mm256_add_ps (l0, _mm256_mul_ps (cf, r));
+                    r = _mm256_add_ps (r, _mm256_mul_ps (cf, l0));
+                }
+                alignas (32) float lo[8], ro[8];
+                _mm256_store_ps (lo, l);
+                _mm256_store_ps (ro, r);
+                for (int u = 0; u < 8 && i + u < count; ++u)
+                {
+                    outL[k][offset + i + u] = lo[u];
+                    outR[k][offset + i + u] = ro[u];
                 }
             }
         }
@@ -626,7 +915,7 @@ struct TankQuad::Kernel
     void tapRows (int k, int count)
     {
         Tank& t = tank (k);
-        alignas (32) double depth[segmentMax];
+        alignas (32) double depth[run];
         for (int i = 0; i < count; ++i)
         {
             t.tapDepthCurrent += (t.tapDepthTarget - t.tapDepthCurrent) * t.slow;
@@ -638,38 +927,24 @@ struct TankQuad::Kernel
             {
                 const auto& tap = t.taps[s][(size_t)r];
                 const DelayLine& line = t.halves[tap.half].line[tap.stage];
-                alignas (32) double delay[segmentMax + 3];
-                lfoRun (t.tapLfos[s][(size_t)r], delay, count);
-                for (int i = 0; i < count; ++i)
-                    delay[i] = std::max (2.0, tap.position + 1 + delay[i] * depth[i] * tap.modulationSamples);
-                for (int i = count; i < 4 * groups; ++i)
-                    delay[i] = 2.0;
-                // Sample i reads after its own write.
-                const int writeAt = line.write - count + 1;
-                alignas (16) float value[segmentMax + 3];
-                for (int q = 0; q < groups; ++q)
-                    _mm_store_ps (value + 4 * q, readCubicRun4 (line, writeAt + 4 * q, _mm256_load_pd (delay + 4 * q)));
+                alignas (32) double delays[run];
+                lfoRun (t.tapLfos[s][(size_t)r], delays, count);
+                for (int i = 0; i < 4 * groups; ++i)
+                    delays[i] = i < count
+                                    ? std::max (2.0, tap.position + 1 + delays[i] * depth[i] * tap.modulationSamples)
+                                    : 2.0;
+                alignas (32) float value[run];
+                cubicRun (
+                    line, line.write - count + 1, [&] (int i) { return _mm256_load_pd (delays + i); }, value, count);
                 for (int i = 0; i < count; ++i)
                     t.tapValues[s][r][i] = value[i];
             }
     }
-
-    /** Tank's `glide` of a modulation depth. */
-    static void glideDepth (double& current, double target, double coefficient)
-    {
-        current += (target - current) * coefficient;
-        if (std::fabs (current) < DBL_MIN)
-            current = 0.0;
-    }
-
-    // The figure-eight loop of all four tanks, sample by sample: tank k in
-    // lane k, each half in its own registers; then the plate outputs.
-    void loop (int offset, int count);
 };
 
 void TankQuad::Kernel::inputStage (int offset, int count)
 {
-    alignas (32) float mono[segmentMax];
+    alignas (32) float mono[run];
     for (int i = 0; i < count; ++i)
         mono[i] = flush1 ((inL[offset + i] + inR[offset + i]) * 0.5f);
 
@@ -679,7 +954,7 @@ void TankQuad::Kernel::inputStage (int offset, int count)
         DelayLine& line = tank (k).predelay;
         const int n = tank (k).predelaySamples;
         for (int i = 0; i < count; ++i)
-            quad[4 * i + k] = i >= n ? mono[i - n] : line.line[(size_t)((line.write + i - n) & line.mask)];
+            q.quad[4 * i + k] = i >= n ? mono[i - n] : line.line[(size_t)((line.write + i - n) & line.mask)];
         pushRun (line, mono, count);
     }
 
@@ -716,7 +991,7 @@ void TankQuad::Kernel::inputStage (int offset, int count)
 
     for (int i = 0; i < count; ++i)
     {
-        const __m128 p = _mm_load_ps (quad + 4 * i);
+        const __m128 p = _mm_load_ps (q.quad + 4 * i);
         const __m128 x12 = cut12.tick (p);
         const __m128 x24 = cut24b.tick (cut24a.tick (p));
         cut6 = flush4 (_mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (p, previous)), _mm_mul_ps (c, cut6)));
@@ -737,7 +1012,7 @@ void TankQuad::Kernel::inputStage (int offset, int count)
             const __m128 y24 = lp24b.tick (lp24a.tick (l));
             g = _mm_blendv_ps (pick (f, y6, y12, y24, lpIndex), f, lpSkipped);
         }
-        _mm_store_ps (quad + 4 * i, g);
+        _mm_store_ps (q.quad + 4 * i, g);
     }
 
     const __m128 all = _mm_castsi128_ps (_mm_set1_epi32 (-1));
@@ -757,273 +1032,9 @@ void TankQuad::Kernel::inputStage (int offset, int count)
         t.cut6 = lane (cut6, k);
         t.bandwidthState = lane (bandwidthState, k);
     }
-    deinterleave (quad, diffused, count);
-}
-
-namespace
-{
-constexpr int dd1 = 0, delay1 = 1, dd2 = 2, delay2 = 3;
-
-/** The lines the plate's fourteen output taps read: loop half, stage. */
-struct PlateTap
-{
-    int half, stage;
-};
-constexpr PlateTap plateTaps[14] = { { 1, delay1 }, { 1, delay1 }, { 1, dd2 },    { 1, delay2 }, { 0, delay1 },
-                                     { 0, dd2 },    { 0, delay2 }, { 0, delay1 }, { 0, delay1 }, { 0, dd2 },
-                                     { 0, delay2 }, { 1, delay1 }, { 1, dd2 },    { 1, delay2 } };
-
-/** Four output taps of one tank, read together. */
-struct TapGroup
-{
-    const float* line[4];
-    __m128i mask;
-    __m256d plusOne; // tap length + 1: taps read after the sample's writes
-};
-} // namespace
-
-void TankQuad::Kernel::loop (int offset, int count)
-{
-    // Lines and masks: [half][stage], lane = tank. One write count per tank.
-    float* data[2][4][lanes];
-    int size[2][4][lanes];
-    __m128i mask[2][4];
-    __m256d length[2][4];
-    for (int h = 0; h < 2; ++h)
-        for (int s = 0; s < 4; ++s)
-        {
-            for (int k = 0; k < lanes; ++k)
-            {
-                data[h][s][k] = tank (k).halves[h].line[s].line.data();
-                size[h][s][k] = tank (k).halves[h].line[s].size();
-            }
-            mask[h][s] = _mm_setr_epi32 (tank (0).halves[h].line[s].mask, tank (1).halves[h].line[s].mask,
-                                         tank (2).halves[h].line[s].mask, tank (3).halves[h].line[s].mask);
-            length[h][s] = doubles ([&] (int k) { return (double)tank (k).halves[h].length[s]; });
-        }
-    const int start[lanes] = { loopCounter (tank (0)), loopCounter (tank (1)), loopCounter (tank (2)),
-                               loopCounter (tank (3)) };
-    __m128i counter = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (start));
-
-    const __m128 plain = laneMask (! tank (0).voicing.motion, ! tank (1).voicing.motion, ! tank (2).voicing.motion,
-                                   ! tank (3).voicing.motion);
-    __m128 decayGain, diffusion1, diffusion2, damping, keep, bassOn;
-    SvfLanes shelf[2];
-    const auto loadCoefficients = [&] {
-        decayGain = floats ([&] (int k) { return tank (k).decayGain; });
-        diffusion1 = floats ([&] (int k) { return tank (k).decayDiffusion1; });
-        diffusion2 = floats ([&] (int k) { return tank (k).decayDiffusion2; });
-        damping = floats ([&] (int k) { return tank (k).damping; });
-        keep = floats ([&] (int k) { return 1.0f - tank (k).damping; });
-        bassOn = laneMask (tank (0).bassCurrent != 1.0, tank (1).bassCurrent != 1.0, tank (2).bassCurrent != 1.0,
-                           tank (3).bassCurrent != 1.0);
-    };
-    loadCoefficients();
-    for (int h = 0; h < 2; ++h)
-        shelf[h].load ([&] (int k) -> Svf& { return tank (k).halves[h].shelf; });
-    __m128 dampState[2] = { floats ([&] (int k) { return tank (k).halves[0].dampState; }),
-                            floats ([&] (int k) { return tank (k).halves[1].dampState; }) };
-
-    // Motion: the modulators' values of this sample, scaled by their depths;
-    // zero for the tanks without motion.
-    constexpr int values = RandomLfoBank<Tank::motionLfos>::padded;
-    alignas (32) double motion[lanes][values] = {};
-    __m256d depth[lanes], depthTarget[lanes];
-    int motionTanks[lanes], motionCount = 0;
-    TapGroup taps[lanes][4];
-    for (int k = 0; k < lanes; ++k)
-    {
-        Tank& t = tank (k);
-        if (! t.voicing.motion)
-            continue;
-        motionTanks[motionCount++] = k;
-        depth[k] = _mm256_setr_pd (t.excursionCurrent, t.innerCurrent, t.outerCurrent, 0.0);
-        depthTarget[k] = _mm256_setr_pd (t.excursionTarget, t.innerTarget, t.outerTarget, 0.0);
-        for (int g = 0; g < 4; ++g)
-        {
-            int m[4];
-            for (int j = 0; j < 4; ++j)
-            {
-                const int tap = std::min (4 * g + j, 13); // the last group repeats tap 13
-                const auto& where = plateTaps[tap];
-                taps[k][g].line[j] = data[where.half][where.stage][k];
-                m[j] = t.halves[where.half].line[where.stage].mask;
-            }
-            taps[k][g].mask = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (m));
-            taps[k][g].plusOne = doubles ([&] (int j) { return (double)(t.outputTaps[std::min (4 * g + j, 13)] + 1); });
-        }
-    }
-
-    // Which modulator moves each read of the loop: [half][read].
-    enum Read
-    {
-        feedback,
-        diffuser1,
-        delay,
-        diffuser2
-    };
-    constexpr int modulatorOf[2][4] = {
-        { Tank::firstInner + 5, Tank::lfoA, Tank::firstInner + 2, Tank::firstInner + 0 },
-        { Tank::firstInner + 4, Tank::lfoB, Tank::firstInner + 3, Tank::firstInner + 1 },
-    };
-    const auto modulation = [&] (int h, int read) {
-        const int m = modulatorOf[h][read];
-        return _mm256_setr_pd (motion[0][m], motion[1][m], motion[2][m], motion[3][m]);
-    };
-
-    bool anyGliding = false;
-    for (auto& t : tanks)
-        anyGliding = anyGliding || t.bassGliding;
-
     for (int i = 0; i < count; ++i)
-    {
-        if (anyGliding)
-        {
-            bool stepped = false;
-            anyGliding = false;
-            for (auto& t : tanks)
-            {
-                const bool gliding = t.bassGliding;
-                t.countBassSample();
-                stepped = stepped || (gliding && t.bassCounter == 0);
-                anyGliding = anyGliding || t.bassGliding;
-            }
-            if (stepped)
-            {
-                loadCoefficients();
-                for (int h = 0; h < 2; ++h)
-                {
-                    const __m128 ic1 = shelf[h].ic1, ic2 = shelf[h].ic2;
-                    shelf[h].load ([&] (int k) -> Svf& { return tank (k).halves[h].shelf; });
-                    shelf[h].ic1 = ic1;
-                    shelf[h].ic2 = ic2;
-                }
-            }
-        }
-
-        for (int m = 0; m < motionCount; ++m)
-        {
-            const int k = motionTanks[m];
-            Tank& t = tank (k);
-            __m256d d = _mm256_add_pd (
-                depth[k], _mm256_mul_pd (_mm256_sub_pd (depthTarget[k], depth[k]), _mm256_set1_pd (t.fast)));
-            const __m256d tiny =
-                _mm256_cmp_pd (_mm256_andnot_pd (_mm256_set1_pd (-0.0), d), _mm256_set1_pd (DBL_MIN), _CMP_LT_OQ);
-            depth[k] = d = _mm256_andnot_pd (tiny, d);
-
-            auto& bank = t.motion;
-            if (bank.untilSegmentEnd <= 0.0)
-                t.startMotionSegments();
-            bank.untilSegmentEnd -= 1.0;
-            const __m256d scale[3] = { _mm256_permute4x64_pd (d, 0x50), _mm256_permute4x64_pd (d, 0x55),
-                                       _mm256_permute4x64_pd (d, 0xAA) };
-            for (int g = 0; g < values; g += 4)
-            {
-                const __m256d position = _mm256_load_pd (bank.position + g);
-                const __m256d x = _mm256_mul_pd (position, _mm256_load_pd (bank.step + g));
-                _mm256_store_pd (bank.position + g, _mm256_add_pd (position, _mm256_set1_pd (1.0)));
-                const __m256d value = lfoShape (_mm256_load_pd (bank.from + g), _mm256_load_pd (bank.delta + g), x);
-                _mm256_store_pd (motion[k] + g, _mm256_mul_pd (value, scale[std::min (g / 4, 2)]));
-            }
-        }
-
-        // Every read of the sample comes before its writes.
-        __m128 r[2][4];
-        for (int h = 0; h < 2; ++h)
-        {
-            const int other = 1 - h;
-            r[h][feedback] = readCubic4 (data[other][delay2], counter, mask[other][delay2],
-                                         _mm256_add_pd (length[other][delay2], modulation (h, feedback)), plain);
-            r[h][diffuser1] = readCubic4 (data[h][dd1], counter, mask[h][dd1],
-                                          _mm256_add_pd (length[h][dd1], modulation (h, diffuser1)), plain);
-            r[h][delay] = readCubic4 (data[h][delay1], counter, mask[h][delay1],
-                                      _mm256_add_pd (length[h][delay1], modulation (h, delay)), plain);
-            r[h][diffuser2] = readCubic4 (data[h][dd2], counter, mask[h][dd2],
-                                          _mm256_add_pd (length[h][dd2], modulation (h, diffuser2)), plain);
-        }
-
-        const __m128 d = _mm_setr_ps (diffused[0][i], diffused[1][i], diffused[2][i], diffused[3][i]);
-        for (int h = 0; h < 2; ++h)
-        {
-            const auto at = [&] (int stage) { return _mm_and_si128 (counter, mask[h][stage]); };
-            const __m128 x = _mm_add_ps (d, _mm_mul_ps (decayGain, r[h][feedback]));
-            const __m128 b = r[h][diffuser1];
-            const __m128 v = _mm_add_ps (x, _mm_mul_ps (diffusion1, b));
-            push4 (data[h][dd1], size[h][dd1], at (dd1), flush4 (v));
-            const __m128 y = _mm_sub_ps (b, _mm_mul_ps (diffusion1, v));
-            push4 (data[h][delay1], size[h][delay1], at (delay1), flush4 (y));
-
-            dampState[h] = flush4 (_mm_add_ps (_mm_mul_ps (keep, r[h][delay]), _mm_mul_ps (damping, dampState[h])));
-            const __m128 shelved = shelf[h].tick (dampState[h]);
-            const __m128 damped = _mm_blendv_ps (dampState[h], shelved, bassOn);
-
-            const __m128 p = r[h][diffuser2];
-            const __m128 w = _mm_sub_ps (_mm_mul_ps (decayGain, damped), _mm_mul_ps (diffusion2, p));
-            push4 (data[h][dd2], size[h][dd2], at (dd2), flush4 (w));
-            push4 (data[h][delay2], size[h][delay2], at (delay2), flush4 (_mm_add_ps (_mm_mul_ps (diffusion2, w), p)));
-        }
-        counter = _mm_add_epi32 (counter, _mm_set1_epi32 (1));
-
-        // The plate outputs, read after every write of the sample. (The tap
-        // tables read theirs once the segment is written.)
-        alignas (16) int now[lanes];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (now), counter);
-        for (int m = 0; m < motionCount; ++m)
-        {
-            const int k = motionTanks[m];
-            Tank& t = tank (k);
-            if (! t.taps[0].empty())
-                continue;
-            alignas (16) float tap[16];
-            for (int g = 0; g < 4; ++g)
-            {
-                const __m256d delayed = _mm256_max_pd (
-                    _mm256_add_pd (taps[k][g].plusOne, _mm256_load_pd (motion[k] + Tank::firstOuter + 4 * g)),
-                    _mm256_set1_pd (2.0));
-                _mm_store_ps (tap + 4 * g, readCubic4 (taps[k][g].line, _mm_set1_epi32 (now[k]), taps[k][g].mask,
-                                                       delayed, _mm_setzero_ps()));
-            }
-            float l = 0.6f * (tap[0] + tap[1] - tap[2] + tap[3] - tap[4] - tap[5] - tap[6]);
-            float rr = 0.6f * (tap[7] + tap[8] - tap[9] + tap[10] - tap[11] - tap[12] - tap[13]);
-            if (! t.early[0].positions.empty())
-            {
-                l += early[k][0][i];
-                rr += early[k][1][i];
-            }
-            const float crossFeed = static_cast<float> (t.voicing.crossFeed);
-            if (crossFeed != 0.0f)
-            {
-                const float l0 = l;
-                l = l0 + crossFeed * rr;
-                rr = rr + crossFeed * l0;
-            }
-            outL[k][offset + i] = l;
-            outR[k][offset + i] = rr;
-        }
-    }
-
-    // State back into the tanks.
-    for (int k = 0; k < lanes; ++k)
-    {
-        Tank& t = tank (k);
-        for (int h = 0; h < 2; ++h)
-        {
-            for (auto& line : t.halves[h].line)
-                line.write = (start[k] + count) & line.mask;
-            t.halves[h].dampState = lane (dampState[h], k);
-        }
-        if (t.voicing.motion)
-        {
-            alignas (32) double current[4];
-            _mm256_store_pd (current, depth[k]);
-            t.excursionCurrent = current[0];
-            t.innerCurrent = current[1];
-            t.outerCurrent = current[2];
-        }
-    }
-    const __m128 all = _mm_castsi128_ps (_mm_set1_epi32 (-1));
-    for (int h = 0; h < 2; ++h)
-        shelf[h].store ([&] (int k) -> Svf& { return tank (k).halves[h].shelf; }, all);
+        for (int k = 0; k < lanes; ++k)
+            q.diffused[k][i] = q.quad[4 * i + k];
 }
 
 void TankQuad::process (std::array<Tank, lanes>& tanks, const float* inL, const float* inR, float* const* outL,
@@ -1036,8 +1047,7 @@ void TankQuad::process (std::array<Tank, lanes>& tanks, const float* inL, const 
                 tanks[(size_t)k].process (inL, inR, outL[k], outR[k], n);
             return;
         }
-    Kernel kernel (tanks, inL, inR, outL, outR);
-    kernel.run (n);
+    Kernel { *this, tanks, inL, inR, outL, outR }.process (n);
 }
 
 } // namespace quorvane::space::engines

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace tank_testing;
@@ -59,6 +60,7 @@ bool finite (const std::vector<float>& x, int from, int count)
     tanks' counters no longer line up. */
 void compare (double rate, double seconds)
 {
+    auto lanes = std::make_unique<TankQuad>();
     Tanks quad, single;
     build (quad, rate);
     build (single, rate);
@@ -89,7 +91,7 @@ void compare (double rate, double seconds)
             ql[k] = q.left[(size_t)k].data() + o;
             qr[k] = q.right[(size_t)k].data() + o;
         }
-        TankQuad::process (quad, inL.data() + o, inR.data() + o, ql, qr, c);
+        lanes->process (quad, inL.data() + o, inR.data() + o, ql, qr, c);
         for (int k = 0; k < TankQuad::lanes; ++k)
             single[(size_t)k].process (inL.data() + o, inR.data() + o, s.left[(size_t)k].data() + o,
                                        s.right[(size_t)k].data() + o, c);
