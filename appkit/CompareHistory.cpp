@@ -1,27 +1,11 @@
 #include "appkit/CompareHistory.h"
 
+#include "appkit/HistoryTree.h"
+
 namespace quorvane::appkit
 {
 namespace
 {
-struct Ids
-{
-    const juce::Identifier workspace { "Workspace" };
-    const juce::Identifier schema { "schema" };
-    const juce::Identifier count { "count" };
-    const juce::Identifier active { "active" };
-    const juce::Identifier live { "Live" };
-    const juce::Identifier snaps { "Snaps" };
-    const juce::Identifier snap { "Snap" };
-    const juce::Identifier index { "i" };
-};
-
-const Ids& ids()
-{
-    static const Ids instance;
-    return instance;
-}
-
 // The highest schema this code writes and fully understands.
 constexpr int currentSchema = 1;
 
@@ -399,54 +383,34 @@ void CompareHistory::clearHistories()
 
 juce::ValueTree CompareHistory::toTree() const
 {
-    const auto& id = ids();
-    juce::ValueTree tree (id.workspace);
-    tree.setProperty (id.schema, currentSchema, nullptr);
-    tree.setProperty (id.count, options.registers, nullptr);
-    tree.setProperty (id.active, juce::jlimit (0, options.registers - 1, active), nullptr);
-
-    juce::ValueTree live (id.live);
-    live.appendChild (capture(), nullptr);
-    tree.appendChild (live, nullptr);
-
-    juce::ValueTree snaps (id.snaps);
+    std::vector<juce::ValueTree> snapshots ((size_t)options.registers);
     for (int i = 0; i < options.registers; ++i)
-    {
-        juce::ValueTree snap (id.snap);
-        snap.setProperty (id.index, i, nullptr);
-        const auto& slot = slots[(size_t)i];
-        if (i != active && slot.filled)
-            snap.appendChild (slot.state.createCopy(), nullptr);
-        snaps.appendChild (snap, nullptr);
-    }
-    tree.appendChild (snaps, nullptr);
-    return tree;
+        if (const auto& slot = slots[(size_t)i]; i != active && slot.filled)
+            snapshots[(size_t)i] = slot.state.createCopy();
+    return historytree::make (currentSchema, options.registers, juce::jlimit (0, options.registers - 1, active),
+                              capture(), snapshots);
 }
 
 void CompareHistory::readRegisters (const juce::ValueTree& tree)
 {
-    const auto& id = ids();
-    if (! tree.hasType (id.workspace))
+    if (! historytree::isHistoryTree (tree))
         return;
 
-    active = (int)tree.getProperty (id.active, 0);
+    active = historytree::activeOf (tree);
     if (active < 0 || active >= options.registers)
         active = 0;
 
     for (auto& slot : slots)
         slot = {};
 
-    for (const auto& snap : tree.getChildWithName (id.snaps))
-    {
-        const int i = (int)snap.getProperty (id.index, -1);
-        if (isValidIndex (i) && i != active && snap.getNumChildren() > 0)
-            slots[(size_t)i] = { snap.getChild (0).createCopy(), true };
-    }
+    historytree::forEachSnapshot (tree, [this] (int i, const juce::ValueTree& state) {
+        if (isValidIndex (i) && i != active && state.isValid())
+            slots[(size_t)i] = { state.createCopy(), true };
+    });
     slots[(size_t)active] = {};
 
-    auto live = tree.getChildWithName (id.live);
-    if (live.getNumChildren() > 0)
-        restore (live.getChild (0).createCopy());
+    if (const auto live = historytree::liveState (tree); live.isValid())
+        restore (live.createCopy());
 }
 
 CompareHistory::RestoreResult CompareHistory::restoreFrom (const juce::ValueTree& tree)
@@ -454,8 +418,7 @@ CompareHistory::RestoreResult CompareHistory::restoreFrom (const juce::ValueTree
     if (busy)
         return RestoreResult::Busy;
 
-    const auto& id = ids();
-    if (! tree.hasType (id.workspace) || tree.getChildWithName (id.live).getNumChildren() == 0)
+    if (! historytree::isHistoryTree (tree) || ! historytree::liveState (tree).isValid())
         return RestoreResult::Rejected;
 
     BusyScope guard (busy);
@@ -472,7 +435,6 @@ CompareHistory::RestoreResult CompareHistory::restoreFrom (const juce::ValueTree
     changed (Reason::Restored);
     notify();
 
-    return (int)tree.getProperty (id.schema, 0) <= currentSchema ? RestoreResult::Restored
-                                                                 : RestoreResult::RestoredNewerSchema;
+    return historytree::schemaOf (tree) <= currentSchema ? RestoreResult::Restored : RestoreResult::RestoredNewerSchema;
 }
 } // namespace quorvane::appkit

@@ -1,7 +1,7 @@
 #pragma once
 
-// The compiled-in identity of the product, shared by the brand mark, the
-// update checker and the version badge.
+// The identity of a product, shared by the brand mark, the update checker and
+// the version badge. The product hands its own record to the kit.
 
 #include <cstdint>
 #include <string_view>
@@ -18,12 +18,7 @@ struct ProductRecord
     std::string_view releaseId;   // the product's id at the update service
     std::string_view sourceId;    // sent by the update checker; "from" of the support link
     std::uint32_t accentColour = 0xFF9778FF;
+    std::string_view makerSite; // "https://" and the host; the update service answers there
 };
-
-// The maker's web site; the update service answers on its host.
-inline constexpr std::string_view makerSiteUrl = "https://tarnwick.com";
-
-inline constexpr ProductRecord reverbProduct { "Tarnwick", "Reverb", "reverb",  "https://tarnwick.com/quorvane/reverb",
-                                               "reverb",   "reverb", 0xFF9778FF };
 
 } // namespace quorvane::appkit

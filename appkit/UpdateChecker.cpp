@@ -150,7 +150,7 @@ UpdateChecker::Config UpdateChecker::makeConfig (const ProductRecord& product, c
     c.currentVersion = versionText;
     c.productId = fromView (product.releaseId);
     c.productPage = fromView (product.productPage);
-    c.siteUrl = fromView (makerSiteUrl);
+    c.siteUrl = fromView (product.makerSite);
     return c;
 }
 

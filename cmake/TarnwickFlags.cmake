@@ -2,7 +2,7 @@
 # relies on NaN and infinity checks, and on bit-exact float arithmetic.
 add_library(tarnwick_flags INTERFACE)
 target_compile_options(tarnwick_flags INTERFACE
-  -Wall -Wextra -Wno-unused-parameter
+  -Wall -Wextra -Wshadow
   -ffp-contract=off -fno-fast-math)
 
 if(TARNWICK_SANITIZER)
@@ -17,18 +17,35 @@ if(TARNWICK_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Collects the plain C++ sources of one folder (no subfolders) into a static
-# library; until the folder has sources it is an interface library.
-function(tarnwick_plain_library name folder)
-  cmake_parse_arguments(arg "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
-  file(GLOB headers CONFIGURE_DEPENDS "${folder}/*.h")
+# tarnwick_layer(name [FOLDERS folder...] [DEPS target...])
+# The library of one layer: every .cpp and .h directly inside its folders (the
+# calling folder when none are named), linked with what the layer may use.
+# Until the folders hold sources it is an interface library. Symbols stay
+# hidden, as in the plug-in modules that link them.
+function(tarnwick_layer name)
+  cmake_parse_arguments(arg "" "" "FOLDERS;DEPS" ${ARGN})
+  if(NOT arg_FOLDERS)
+    set(arg_FOLDERS "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  set(sources)
+  set(headers)
+  foreach(folder IN LISTS arg_FOLDERS)
+    file(GLOB folder_sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+    file(GLOB folder_headers CONFIGURE_DEPENDS "${folder}/*.h")
+    list(APPEND sources ${folder_sources})
+    list(APPEND headers ${folder_headers})
+  endforeach()
+
   if(sources)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${arg_DEPS} PRIVATE tarnwick_flags)
+    set_target_properties(${name} PROPERTIES
+      C_VISIBILITY_PRESET hidden
+      CXX_VISIBILITY_PRESET hidden
+      VISIBILITY_INLINES_HIDDEN TRUE)
   else()
-    add_library(${name} INTERFACE)
+    add_library(${name} INTERFACE ${headers})
     target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} INTERFACE ${arg_DEPS})
   endif()

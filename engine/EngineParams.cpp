@@ -20,6 +20,9 @@ bool isFiniteBits (float x) noexcept
     std::memcpy (&bits, &x, sizeof bits);
     return (bits & 0x7f800000u) != 0x7f800000u;
 }
+
+// Every field's default, for the sanitiser.
+constexpr EngineParams fieldDefaults {};
 } // namespace
 
 float& EngineParams::operator[] (int slot) noexcept { return reinterpret_cast<float*> (this)[slot]; }
@@ -28,11 +31,10 @@ float EngineParams::operator[] (int slot) const noexcept { return reinterpret_ca
 
 EngineParams EngineParams::sanitised (const EngineParams& in) noexcept
 {
-    static const EngineParams defaults;
     EngineParams out = in;
     for (int slot = 0; slot < numFields; ++slot)
         if (! isFiniteBits (out[slot]))
-            out[slot] = defaults[slot];
+            out[slot] = fieldDefaults[slot];
     return out;
 }
 

@@ -65,9 +65,9 @@ struct RandomLfo
         {
             if (position >= length)
                 startSegment();
-            const int step = std::min (n, length - position);
-            position += step;
-            n -= step;
+            const int stride = std::min (n, length - position);
+            position += stride;
+            n -= stride;
         }
     }
 

@@ -21,16 +21,13 @@ constexpr float ambienceCorrelation = 0.27f;
 // Level trims that even out the four tanks, in dB.
 constexpr std::array<double, ReverbCore::numTanks> tankTrimDb { 0.28, -0.8, -2.48, -2.5 };
 
-/** The wet level at full mix (-10 dB) times each tank's trim, computed once. */
-const std::array<double, ReverbCore::numTanks>& fullWetGains()
+/** The wet level at full mix (-10 dB) times each tank's trim. */
+std::array<double, ReverbCore::numTanks> fullWetGains() noexcept
 {
-    static const auto gains = [] {
-        std::array<double, ReverbCore::numTanks> g {};
-        for (size_t t = 0; t < g.size(); ++t)
-            g[t] = std::pow (10.0, -0.5) * std::pow (10.0, tankTrimDb[t] / 20.0);
-        return g;
-    }();
-    return gains;
+    std::array<double, ReverbCore::numTanks> g {};
+    for (size_t t = 0; t < g.size(); ++t)
+        g[t] = std::pow (10.0, -0.5) * std::pow (10.0, tankTrimDb[t] / 20.0);
+    return g;
 }
 
 float cleaned (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
@@ -91,6 +88,7 @@ ReverbCore::ReverbCore()
 void ReverbCore::prepare (double newSampleRate, const EngineParams& newParams)
 {
     sampleRate = usableSampleRate (newSampleRate);
+    fullWet = fullWetGains();
     const char* forced = std::getenv ("TARNWICK_REFERENCE_PATH");
     const bool referenceForced = forced != nullptr && std::strcmp (forced, "1") == 0;
     vectorPath = ! singleTank && ! referencePath && ! referenceForced && TankQuad::available();
@@ -145,7 +143,7 @@ void ReverbCore::resetWith (const EngineParams& p)
     asleep.fill (false);
     quietSamples.fill (0);
 
-    gains = mixGains (p);
+    gains = mixLaw (p, fullWet);
     flushCounter = 0;
 }
 
@@ -202,7 +200,9 @@ void ReverbCore::configureDeEsser (const EngineParams& p)
     deEsser.configure (c);
 }
 
-ReverbCore::MixGains ReverbCore::mixGains (const EngineParams& p) noexcept
+ReverbCore::MixGains ReverbCore::mixGains (const EngineParams& p) noexcept { return mixLaw (p, fullWetGains()); }
+
+ReverbCore::MixGains ReverbCore::mixLaw (const EngineParams& p, const std::array<double, numTanks>& fullWet) noexcept
 {
     const double m = std::clamp (p.mix / 100.0, 0.0, 1.0);
     const double dry = m <= 0.5 ? 1.0 : (1.0 - m) / m;
@@ -211,7 +211,7 @@ ReverbCore::MixGains ReverbCore::mixGains (const EngineParams& p) noexcept
     MixGains g;
     g.dry = (float)dry;
     const auto t = (size_t)p.tankIndex();
-    g.tank[t] = (float)(wet * fullWetGains()[t]);
+    g.tank[t] = (float)(wet * fullWet[t]);
     return g;
 }
 
@@ -232,7 +232,7 @@ void ReverbCore::process (float* left, float* rightOut, const float* rightIn, in
     }
 
     updateTanks (p, false);
-    const MixGains targets = mixGains (p);
+    const MixGains targets = mixLaw (p, fullWet);
     const float widthTarget = std::clamp (p.width / 100.0f, 0.0f, 1.0f);
 
     if (std::isfinite (p.monobass))

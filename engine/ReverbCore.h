@@ -76,6 +76,7 @@ public:
 
 private:
     void resetWith (const EngineParams& p);
+    static MixGains mixLaw (const EngineParams& p, const std::array<double, numTanks>& fullWet) noexcept;
     void updateTanks (const EngineParams& p, bool force);
     void configureDeEsser (const EngineParams& p);
     /** Where one chunk's results go; right, mid and side may be null. */
@@ -118,6 +119,7 @@ private:
     std::array<int, numTanks> quietSamples {};
 
     double sampleRate = 48000.0;
+    std::array<double, numTanks> fullWet {}; // each tank's gain at full mix, set by prepare
     MixGains gains;
     float gainCoefficient = 0.0f;
     bool prepared = false;

@@ -104,6 +104,7 @@ void Tank::build (double newSampleRate, const Voicing& v)
     shaped = v.shaped();
     k = sampleRate / referenceRate * v.size;
     decayDiffusion1 = static_cast<float> (0.7 * v.decayDiffusionScale);
+    bassGlideFactor = std::pow (2.0, 1.0 / 64.0);
 
     // Input stage
     predelay.resize (static_cast<int> (std::ceil (0.1 * sampleRate)) + 10);
@@ -344,11 +345,10 @@ void Tank::designShelves() noexcept
 
 void Tank::stepBassGlide() noexcept
 {
-    static const double factor = std::pow (2.0, 1.0 / 64.0);
     if (bassCurrent < bassTarget)
-        bassCurrent = std::min (bassTarget, bassCurrent * factor);
+        bassCurrent = std::min (bassTarget, bassCurrent * bassGlideFactor);
     else if (bassCurrent > bassTarget)
-        bassCurrent = std::max (bassTarget, bassCurrent / factor);
+        bassCurrent = std::max (bassTarget, bassCurrent / bassGlideFactor);
     designShelves();
     bassGliding = bassCurrent != bassTarget;
 }
@@ -631,22 +631,22 @@ void Tank::idle (int n) noexcept
         for (int g = 0; g < lfoCount; ++g)
             side.values[static_cast<std::size_t> (g)] = side.lfos[static_cast<std::size_t> (g)].next() * earlyCurrent;
         float sum = 0.0f;
-        const int taps = static_cast<int> (side.positions.size());
+        const int tapCount = static_cast<int> (side.positions.size());
         constexpr int batch = 16;
-        for (int first = 0; first < taps; first += batch)
+        for (int first = 0; first < tapCount; first += batch)
         {
-            const int count = std::min (batch, taps - first);
+            const int count = std::min (batch, tapCount - first);
             CubicReads<batch> reads;
-            for (int k = 0; k < count; ++k)
+            for (int n = 0; n < count; ++n)
             {
-                const auto j = static_cast<std::size_t> (first + k);
+                const auto j = static_cast<std::size_t> (first + n);
                 const auto g = static_cast<std::size_t> (side.lfoOfTap[j]);
-                reads.gather (k, earlyLine, std::max (2.0, side.positions[j] + side.values[g]));
+                reads.gather (n, earlyLine, std::max (2.0, side.positions[j] + side.values[g]));
             }
             float value[batch];
             reads.interpolate (value, count);
-            for (int k = 0; k < count; ++k)
-                sum += side.gains[static_cast<std::size_t> (first + k)] * value[k];
+            for (int n = 0; n < count; ++n)
+                sum += side.gains[static_cast<std::size_t> (first + n)] * value[n];
         }
         *out[s] = sum;
     }

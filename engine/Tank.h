@@ -242,6 +242,7 @@ private:
 
     // Bass
     double bassCurrent = 1.0, bassTarget = 1.0;
+    double bassGlideFactor = 1.0; // ratio of one glide step, 2^(1/64); set by build
     double shelfDb = 0.0;
     bool bassGliding = false;
     int bassCounter = 0;

@@ -1,6 +1,7 @@
 #include "plugin/ReverbProcessor.h"
 
 #include "plugin/ParameterLayout.h"
+#include "plugin/ProductIdentity.h"
 
 #include <algorithm>
 
@@ -39,7 +40,7 @@ ReverbProcessor::~ReverbProcessor()
 // Built after `settings`, so the checker may read the file in its constructor.
 quorvane::appkit::UpdateChecker::Config ReverbProcessor::checkerConfig (const CheckerSetup& adjustChecker)
 {
-    auto config = quorvane::appkit::UpdateChecker::makeConfig (quorvane::appkit::reverbProduct, versionText);
+    auto config = quorvane::appkit::UpdateChecker::makeConfig (product, versionText);
     config.settings = [this] { return &settings->file(); };
     if (adjustChecker)
         adjustChecker (config);

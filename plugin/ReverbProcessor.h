@@ -1,7 +1,7 @@
 #pragma once
 
+#include "analysis/DecayProbe.h"
 #include "appkit/UpdateChecker.h"
-#include "engine/DecayProbe.h"
 #include "engine/ReverbCore.h"
 #include "plugin/DspLoad.h"
 #include "plugin/LifetimeLock.h"
@@ -95,9 +95,6 @@ public:
     DecayProbe decayProbe;
     std::shared_ptr<Settings> settings;
     quorvane::appkit::UpdateChecker updateChecker;
-
-    /** The version text the update checker compares releases with. */
-    static constexpr const char* versionText = "v0.1.4";
 
 protected:
     /** Lets a test change the update checker's configuration (for example

@@ -1,5 +1,6 @@
 #include "plugin/Workspace.h"
 
+#include "appkit/HistoryTree.h"
 #include "plugin/ParameterTree.h"
 #include "plugin/StateBlock.h"
 #include "plugin/StateIds.h"
@@ -7,41 +8,27 @@
 namespace reverb
 {
 using quorvane::appkit::CompareHistory;
+namespace historytree = quorvane::appkit::historytree;
 
 namespace
 {
 constexpr int stateVersion = 1;
 
-CompareHistory::Options historyOptions()
-{
-    CompareHistory::Options o;
-    o.registers = 4;
-    o.undoDepth = 64;
-    o.settleTicks = 4;
-    return o;
-}
-
-// A copy of a "Workspace" tree from outside that the history may take: its
-// live state and register snapshots checked and their values made numbers.
+// A copy of a history tree from outside that the history may take: its live
+// state and register snapshots checked and their values made numbers.
 // Snapshots that fail the check are left empty; an invalid tree when the live
 // state fails it.
 juce::ValueTree screenedWorkspace (const juce::ValueTree& workspace)
 {
     auto copy = workspace.createCopy();
-    auto live = copy.getChildWithName ("Live");
-    if (live.getNumChildren() == 0 || ! paramtree::isAcceptable (live.getChild (0)))
+    const auto live = historytree::liveState (copy);
+    if (! paramtree::isAcceptable (live))
         return {};
 
-    auto clean = [] (juce::ValueTree holder) {
-        auto state = holder.getChild (0);
-        holder.removeAllChildren (nullptr);
-        if (paramtree::isAcceptable (state))
-            holder.appendChild (paramtree::normalised (state), nullptr);
-    };
-    clean (live);
-    for (auto snap : copy.getChildWithName ("Snaps"))
-        if (snap.getNumChildren() > 0)
-            clean (snap);
+    historytree::replaceLive (copy, paramtree::normalised (live));
+    historytree::replaceSnapshots (copy, [] (const juce::ValueTree& state) {
+        return paramtree::isAcceptable (state) ? paramtree::normalised (state) : juce::ValueTree();
+    });
     return copy;
 }
 } // namespace
@@ -65,13 +52,16 @@ private:
     uint64_t sequence;
 };
 
+// The kit's default options are the workspace's: four registers, 64 undo
+// steps and four settle ticks of the 10 Hz timer.
 Workspace::Workspace (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& tree)
     : processor (p), parameters (tree), history (
-                                            historyOptions(), [this] { return captureParameters(); },
+                                            CompareHistory::Options {}, [this] { return captureParameters(); },
                                             [this] (const juce::ValueTree& state) { restoreParameters (state); })
 {
-    history.onChange = [this] (CompareHistory::Reason reason) { onHistoryChanged (reason); };
-    history.onNotify = [this] { onHistoryNotify(); };
+    // Every change of the history is one the editor must show.
+    history.onChange = [this] (CompareHistory::Reason) { generation.fetch_add (1); };
+    history.onNotify = [this] { generation.fetch_add (1); };
 
     // Creates the weak-reference master here, on the message thread, so that
     // host threads posting restores only ever read it.
@@ -126,10 +116,6 @@ juce::ValueTree Workspace::completed (juce::ValueTree state) const
     }
     return state;
 }
-
-void Workspace::onHistoryChanged (CompareHistory::Reason) { generation.fetch_add (1); }
-
-void Workspace::onHistoryNotify() { generation.fetch_add (1); }
 
 void Workspace::timerCallback()
 {
@@ -202,14 +188,7 @@ void Workspace::getState (juce::MemoryBlock& destination)
     }
 
     for (auto child : tree)
-    {
-        auto liveHolder = child.getChildWithName ("Live");
-        if (liveHolder.isValid())
-        {
-            liveHolder.removeAllChildren (nullptr);
-            liveHolder.appendChild (live.createCopy(), nullptr);
-        }
-    }
+        historytree::replaceLive (child, live.createCopy());
 
     const auto& ids = stateIds();
     if (bypass != nullptr)

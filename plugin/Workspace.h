@@ -1,7 +1,7 @@
 #pragma once
 
 #include "appkit/CompareHistory.h"
-#include "plugin/presets/PresetSchema.h"
+#include "presets/PresetSchema.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -108,8 +108,6 @@ private:
     juce::ValueTree captureParameters() const;
     void restoreParameters (const juce::ValueTree& state);
     juce::ValueTree completed (juce::ValueTree state) const;
-    void onHistoryChanged (quorvane::appkit::CompareHistory::Reason);
-    void onHistoryNotify();
 
     // Steps of the preset operations.
     void writePresetValues (const PresetRecord& record, juce::ValueTree& state, bool keepMix) const;

@@ -8,8 +8,8 @@
 #include "plugin/ParameterTree.h"
 #include "plugin/Settings.h"
 #include "plugin/StateIds.h"
-#include "plugin/presets/FactoryPresets.h"
-#include "plugin/presets/PresetCodec.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetCodec.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -82,7 +82,7 @@ bool readPresetBytes (const juce::File& file, std::string& bytes)
     if (! in.openedOk())
         return false;
 
-    bytes.assign ((size_t)toml::presetReadBytes, '\0');
+    bytes.assign ((size_t)presets::presetReadBytes, '\0');
     size_t filled = 0;
     while (filled < bytes.size())
     {
@@ -299,15 +299,15 @@ bool Workspace::loadUser (const juce::String& name)
         return false;
     }
 
-    auto parsed = toml::parsePreset (bytes, true);
+    auto parsed = presets::parsePreset (bytes, true);
     if (! parsed.ok())
     {
-        lastError = juce::String::fromUTF8 (toml::errorText (parsed.errors).c_str());
+        lastError = juce::String::fromUTF8 (presets::errorText (parsed.errors).c_str());
         return false;
     }
 
     auto record = std::move (*parsed.record);
-    toml::applyLegacyKeys (record, modeIndexOf ((double)currentValue ("mode")));
+    presets::applyLegacyKeys (record, modeIndexOf ((double)currentValue ("mode")));
 
     auto state = parameters.copyState();
     writePresetValues (record, state, mixLockEffective());
@@ -332,7 +332,7 @@ bool Workspace::saveUser (const juce::String& name)
     record.name = trimmed.toStdString();
     forEachParameterRow ([&] (size_t row, const juce::String& id) { record.values[row] = (double)currentValue (id); });
 
-    const auto text = toml::writePreset (record);
+    const auto text = presets::writePreset (record);
     if (text.empty())
         return false;
 

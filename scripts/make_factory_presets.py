@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes plugin/presets/FactoryDocuments.cpp: the 48 factory presets as
+"""Writes presets/FactoryDocuments.cpp: the 48 factory presets as
 pre-parsed documents. Each document has the shape and the positions of the
 preset's canonical file text, so that converting it gives the same table the
 reader would give for that text.
@@ -201,7 +201,7 @@ def main():
         "// canonical file text.",
         "// clang-format off",
         "",
-        '#include "plugin/presets/FactoryPresets.h"',
+        '#include "presets/FactoryPresets.h"',
         "",
         "namespace reverb::factory {",
         "namespace {",
@@ -233,7 +233,7 @@ def main():
     out.append("}};")
     out.append("")
     out.append("}  // namespace reverb::factory")
-    target = pathlib.Path(__file__).resolve().parent.parent / "plugin" / "presets" / "FactoryDocuments.cpp"
+    target = pathlib.Path(__file__).resolve().parent.parent / "presets" / "FactoryDocuments.cpp"
     target.write_text("\n".join(out) + "\n")
 
 

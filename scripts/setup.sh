@@ -18,7 +18,7 @@ debian_packages=(
   libfftw3-dev
   # tests, fuzzing and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev python3
-  xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core
+  xvfb xauth xdotool x11-apps x11-utils imagemagick fonts-dejavu-core
 )
 
 sudo_cmd=()

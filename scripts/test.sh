@@ -8,7 +8,11 @@ cd "$root"
 
 bash scripts/setup.sh
 
-jobs=$(nproc)
+# Every include points down the layers; checked before anything is built.
+python3 scripts/check_layers.py
+
+jobs=${TARNWICK_JOBS:-$(nproc)}
+export TARNWICK_JOBS=$jobs
 stages=${TARNWICK_STAGES:-"main fuzz tsan"}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 

@@ -1,4 +1,4 @@
-#include "engine/SpectrumAnalyser.h"
+#include "analysis/SpectrumAnalyser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // Reading and sizing hostile preset texts must grow linearly with their size;
 // a typical preset must read in microseconds.
 
-#include "plugin/presets/FactoryPresets.h"
-#include "plugin/presets/PresetCodec.h"
-#include "plugin/toml/Reader.h"
-#include "plugin/toml/Writer.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetCodec.h"
+#include "presets/toml/Reader.h"
+#include "presets/toml/Writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +46,7 @@ void parseText (benchmark::State& state, const std::string& text)
 {
     for (auto _ : state)
     {
-        toml::ParseResult r = toml::parse (text, 0, toml::presetLimits);
+        toml::ParseResult r = toml::parse (text, 0, presets::presetLimits);
         if (! r.ok())
             state.SkipWithError (toml::parseErrorWord (r.error.kind));
         benchmark::DoNotOptimize (r);
@@ -57,14 +57,14 @@ void parseText (benchmark::State& state, const std::string& text)
 
 void sizeText (benchmark::State& state, const std::string& text)
 {
-    const toml::ParseResult r = toml::parse (text, 0, toml::presetLimits);
+    const toml::ParseResult r = toml::parse (text, 0, presets::presetLimits);
     if (! r.ok())
     {
         state.SkipWithError (toml::parseErrorWord (r.error.kind));
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize (toml::canonicalSize (*r.document, toml::presetLimits));
+        benchmark::DoNotOptimize (toml::canonicalSize (*r.document, presets::presetLimits));
     state.counters["text_bytes"] = static_cast<double> (text.size());
 }
 
@@ -85,9 +85,9 @@ BENCHMARK (BM_SizeEscapes)->Arg (32768)->Arg (65536)->Unit (benchmark::kMillisec
 
 void BM_ParseTypicalPreset (benchmark::State& state)
 {
-    const std::string text = toml::writePreset (factory::entries().front().preset);
+    const std::string text = presets::writePreset (factory::entries().front().preset);
     for (auto _ : state)
-        benchmark::DoNotOptimize (toml::parsePreset (text, true));
+        benchmark::DoNotOptimize (presets::parsePreset (text, true));
     state.counters["text_bytes"] = static_cast<double> (text.size());
 }
 BENCHMARK (BM_ParseTypicalPreset)->Unit (benchmark::kMicrosecond);
@@ -96,7 +96,7 @@ void BM_DecodeFactoryDocument (benchmark::State& state)
 {
     const toml::FrozenDocument& d = factory::documents.front().document;
     for (auto _ : state)
-        benchmark::DoNotOptimize (toml::decodePreset (toml::thaw (d), false));
+        benchmark::DoNotOptimize (presets::decodePreset (toml::thaw (d), false));
 }
 BENCHMARK (BM_DecodeFactoryDocument)->Unit (benchmark::kMicrosecond);
 

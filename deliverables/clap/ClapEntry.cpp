@@ -3,6 +3,7 @@
 #include "deliverables/clap/ClapAbi.h"
 #include "deliverables/clap/ClapPlugin.h"
 #include "plugin/PluginFormat.h"
+#include "plugin/ProductIdentity.h"
 
 #include <cstring>
 #include <mutex>
@@ -17,7 +18,16 @@ constexpr const char* features[] = {
 };
 
 constexpr clap_plugin_descriptor descriptor {
-    CLAP_VERSION, "com.tarnwick.reverb", "Reverb", "Tarnwick", "", "", "", "0.1.4", "Stereo reverb", features,
+    CLAP_VERSION,
+    "com.tarnwick.reverb", // id
+    "Reverb",              // name
+    "Tarnwick",            // vendor
+    "",                    // url
+    "",                    // manual url
+    "",                    // support url
+    reverb::versionNumber, // version
+    "Stereo reverb",       // description
+    features,
 };
 
 std::mutex entryLock;
@@ -45,7 +55,7 @@ const clap_plugin_factory factory {
 
 // Hosts may call init and deinit more than once (a wrapper loading us beside
 // its host): only the first init and the last deinit count.
-bool entryInit (const char* path)
+bool entryInit (const char*)
 {
     std::lock_guard<std::mutex> lock (entryLock);
 

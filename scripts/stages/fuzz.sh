@@ -13,7 +13,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Releas
 # (and a sanitized shared library does not link without the runtime).
 targets=()
 for dir in tests/fuzz/*/; do targets+=("fuzz_$(basename "$dir")"); done
-cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
+cmake --build build-fuzz -j "${TARNWICK_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 for dir in tests/fuzz/*/; do
   name=$(basename "$dir")

@@ -1,7 +1,7 @@
 // The analysers run in every editor refresh and must not allocate once
 // configured.
 
-#include "engine/SpectrumAnalyser.h"
+#include "analysis/SpectrumAnalyser.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -31,5 +31,6 @@ TEST (SpectrumAnalyser, NeverAllocatesAfterConfigure)
                    analyser->bandPower (analyser->peakPrefix, f, 48000.0);
     }
     EXPECT_EQ (count.allocations(), 0);
+    EXPECT_EQ (count.releases(), 0);
     EXPECT_GT (sum, 0.0);
 }

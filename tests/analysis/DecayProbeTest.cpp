@@ -1,4 +1,4 @@
-#include "engine/DecayProbe.h"
+#include "analysis/DecayProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/FftEngine.h"
+#include "analysis/FftEngine.h"
 
 #include <gtest/gtest.h>
 

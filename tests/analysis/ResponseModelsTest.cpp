@@ -1,6 +1,6 @@
-#include "engine/ResponseModels.h"
+#include "analysis/ResponseModels.h"
+#include "analysis/DecayEstimate.h"
 #include "engine/Biquad.h"
-#include "engine/DecayEstimate.h"
 #include "engine/DecayModel.h"
 #include "engine/Voicing.h"
 

@@ -1,4 +1,4 @@
-#include "engine/SpectrumAnalyser.h"
+#include "analysis/SpectrumAnalyser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Runs under ThreadSanitizer: the decay probe's life cycle against an editor
 // that polls it, and transform planning on several threads at once.
-#include "engine/DecayProbe.h"
-#include "engine/FftEngine.h"
-#include "engine/SpectrumAnalyser.h"
+#include "analysis/DecayProbe.h"
+#include "analysis/FftEngine.h"
+#include "analysis/SpectrumAnalyser.h"
 
 #include <gtest/gtest.h>
 

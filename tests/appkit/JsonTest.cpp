@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P (
         ObjectCase { "rawTabInString", "{\"a\":\"x\ty\"}", false },
         ObjectCase { "rawLineFeedInString", "{\"a\":\"x\ny\"}", false },
         ObjectCase { "escapedTabAndLineFeed", R"({"a":"x\ty\nz"})", true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (FlatObject, KeepsMembersInOrderWithTheirTypesAndValues)
 {
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P (
         StringCase { "loneContinuation", "\"\x80\"", false, "" },
         StringCase { "cutSequence", "\"\xE2\x82\"", false, "" },
         StringCase { "badContinuation", "\"\xE2\x28\xA1\"", false, "" }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (JsonString, SequenceCutByTheEndOfInputFails)
 {
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P (
                      NumberCase { "hugeWithFraction", "9007199254740993.5", true, JsonType::Number, 0 },
                      NumberCase { "zeroFraction", "0.25", true, JsonType::Number, 0 },
                      NumberCase { "plusSign", "+1", false, JsonType::Integer, 0 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 TEST (AppendUtf8, WritesEachLengthAtItsBoundaries)
@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, Notes,
                                            NotesCase { "stopsAtMalformedSequence", "good \xC0\xAF bad", "good" },
                                            NotesCase { "stopsAtCutSequence", "good\xE2\x82", "good" },
                                            NotesCase { "empty", "", "" }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (Notes, KeepTheFirstThousandCodePoints)
 {

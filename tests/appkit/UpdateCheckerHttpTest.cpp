@@ -2,8 +2,8 @@
 // server on 127.0.0.1 that the test starts. Only the test's request factory
 // maps the service address to that server.
 
-#include "CheckerTestSupport.h"
-#include "LoopbackServer.h"
+#include "support/CheckerTestSupport.h"
+#include "support/LoopbackServer.h"
 
 #include "appkit/ProductRecord.h"
 
@@ -15,12 +15,11 @@ using namespace tarnwick::test;
 
 namespace
 {
-const juce::String site = "https://tarnwick.test";
 const std::string validReply = R"({"schema":1,"latest":"0.2.0","outdated":true,"notes":"Faster start"})";
 
 UpdateChecker::Config httpConfig (const std::string& origin, int timeoutMs = 5000)
 {
-    auto c = UpdateChecker::makeConfig (reverbProduct, "v0.1.4");
+    auto c = UpdateChecker::makeConfig (testProduct, "v0.1.4");
     c.clientName = "Tarnwick Reverb";
     c.siteUrl = site;
     c.productPage = site + "/quorvane/reverb";
@@ -137,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P (
                      true, 1 },
         ServerCase { "threeRedirects", redirecting (3), true, true, 4 },
         ServerCase { "fourRedirects", redirecting (4), false, true, 4 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (Http, AClosedPortIsNotReached)
 {

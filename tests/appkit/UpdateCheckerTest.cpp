@@ -1,10 +1,7 @@
 // The update checker against scripted transports: the reply rules, what it
 // stores, and its life cycle. The real HTTP path is in UpdateCheckerHttpTest.
 
-#include "CheckerTestSupport.h"
-
-#include "appkit/ProductRecord.h"
-#include "plugin/Settings.h"
+#include "support/CheckerTestSupport.h"
 
 #include <atomic>
 #include <cstring>
@@ -16,98 +13,6 @@ using namespace tarnwick::test;
 
 namespace
 {
-const juce::String site = "https://tarnwick.test";
-const juce::String productPage = "https://tarnwick.test/quorvane/reverb";
-
-struct Script
-{
-    bool connects = true;
-    int status = 200;
-    std::string body;
-    bool finishes = true;
-    bool blockUntilCancelled = false; // connect() hangs until cancel()
-};
-
-struct Calls
-{
-    std::atomic<int> made { 0 };
-    std::atomic<bool> cancelled { false };
-    std::mutex mutex;
-    juce::String url, headers;
-    int timeoutMs = 0;
-};
-
-class ScriptedRequest : public UpdateChecker::Request
-{
-public:
-    ScriptedRequest (Script s, std::shared_ptr<Calls> c) : script (std::move (s)), calls (std::move (c)) {}
-
-    bool connect() override
-    {
-        while (script.blockUntilCancelled && ! cancelled)
-            juce::Thread::sleep (1);
-        return ! cancelled && script.connects;
-    }
-
-    int statusCode() override { return script.status; }
-
-    int read (void* buffer, int count) override
-    {
-        if (cancelled)
-            return 0;
-        const auto n = std::min<std::size_t> (static_cast<std::size_t> (count), script.body.size() - position);
-        std::memcpy (buffer, script.body.data() + position, n);
-        position += n;
-        return static_cast<int> (n);
-    }
-
-    bool finished() override { return ! cancelled && script.finishes && position == script.body.size(); }
-
-    void cancel() override
-    {
-        cancelled = true;
-        calls->cancelled = true;
-    }
-
-private:
-    Script script;
-    std::shared_ptr<Calls> calls;
-    std::atomic<bool> cancelled { false };
-    std::size_t position = 0;
-};
-
-UpdateChecker::Config scriptedConfig (const Script& script, const std::shared_ptr<Calls>& calls,
-                                      TempSettings* settings = nullptr)
-{
-    auto c = UpdateChecker::makeConfig (reverbProduct, "v0.1.4");
-    c.siteUrl = site;
-    c.productPage = productPage;
-    if (settings != nullptr)
-        c.settings = settings->provider();
-    c.requestFactory = [script, calls] (const juce::String& url, const juce::String& headers, int timeoutMs) {
-        {
-            const std::lock_guard<std::mutex> l (calls->mutex);
-            calls->url = url;
-            calls->headers = headers;
-            calls->timeoutMs = timeoutMs;
-        }
-        ++calls->made;
-        return std::make_unique<ScriptedRequest> (script, calls);
-    };
-    return c;
-}
-
-Script replying (std::string body)
-{
-    Script s;
-    s.body = std::move (body);
-    return s;
-}
-
-std::string reply (const std::string& latest, const std::string& extra = {})
-{
-    return R"({"schema":1,"latest":")" + latest + R"(","outdated":true)" + extra + "}";
-}
 
 //==============================================================================
 struct ReplyCase
@@ -235,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P (
         ReplyCase { "urlJavascript", reply ("0.2.0", R"j(,"url":"javascript:alert(1)")j"), true, true, {}, {} },
         ReplyCase { "urlNumberIgnored", reply ("0.2.0", R"(,"url":7)"), true, true, {}, {} },
         ReplyCase { "urlNullIgnored", reply ("0.2.0", R"(,"url":null)"), true, true, {}, {} }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 class Checker : public CheckerTest
@@ -478,11 +383,11 @@ TEST_F (Checker, DestructionCancelsTheRequestAndDropsTheResult)
 
 TEST_F (Checker, MakeConfigUsesTheProductRecord)
 {
-    const auto c = UpdateChecker::makeConfig (reverbProduct, "v0.1.4");
+    const auto c = UpdateChecker::makeConfig (testProduct, "v0.1.4");
     EXPECT_EQ (c.clientName, "reverb");
     EXPECT_EQ (c.currentVersion, "v0.1.4");
     EXPECT_EQ (c.productId, "reverb");
-    EXPECT_EQ (c.siteUrl, juce::String (makerSiteUrl.data()));
+    EXPECT_EQ (c.siteUrl, juce::String (testProduct.makerSite.data()));
     EXPECT_EQ (c.productPage, c.siteUrl + "/quorvane/reverb");
     EXPECT_FALSE (UpdateChecker::serviceHost (c.siteUrl).isEmpty());
     EXPECT_EQ (c.lastSeenKey, "updateLastSeenLatest");
@@ -625,26 +530,6 @@ TEST_F (CheckerSettings, ConstructionKeepsOtherHoldersUnsavedChanges)
     EXPECT_FALSE (settings.get().getBoolValue ("colourfulModes", true));
     EXPECT_FALSE (settings.get().containsKey ("updateLastSeenLatest"));
     EXPECT_EQ (storedOnDisk (settings, "colourfulModes"), "0");
-}
-
-TEST_F (CheckerSettings, TheProductsSharedSettingsKeepAPendingToggle)
-{
-    reverb::Settings shared (settings.folder.getChildFile ("shared").getChildFile ("Reverb.settings"));
-    auto& file = shared.file();
-    file.setValue ("wetOnlyButton", false);
-    file.saveIfNeeded();
-
-    // A toggle from the options menu waits for the automatic save.
-    file.setValue ("wetOnlyButton", true);
-
-    auto config = scriptedConfig (replying (reply ("0.2.0")), calls);
-    config.settings = [&shared] { return &shared.file(); };
-    UpdateChecker checker (config);
-    EXPECT_TRUE (file.getBoolValue ("wetOnlyButton", false));
-
-    ASSERT_TRUE (runCheck (checker).has_value());
-    EXPECT_TRUE (file.getBoolValue ("wetOnlyButton", false));
-    EXPECT_EQ (file.getValue ("updateLastSeenLatest"), "0.2.0");
 }
 
 TEST_F (CheckerSettings, WithoutASettingsFileNothingIsKnownOrStored)

@@ -53,4 +53,5 @@ TEST (ReverbCore, NeverAllocatesAfterPrepare)
             core.reset (p);
     }
     EXPECT_EQ (count.allocations(), 0);
+    EXPECT_EQ (count.releases(), 0);
 }

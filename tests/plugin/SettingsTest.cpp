@@ -1,4 +1,5 @@
 #include "plugin/Settings.h"
+#include "support/CheckerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -48,5 +49,35 @@ TEST (Settings, AnUnreadableFileGivesDefaults)
     auto settings = reverb::Settings::shared();
     EXPECT_EQ (settings->file().getIntValue ("designWidth", 1280), 1280);
     EXPECT_FALSE (settings->file().getBoolValue ("wetOnlyButton", false));
+}
+
+// The update checker writes into the product's shared settings file without
+// losing a change that waits there for the automatic save.
+class SettingsWithTheChecker : public tarnwick::test::CheckerTest
+{
+protected:
+    tarnwick::test::TempSettings settings;
+    std::shared_ptr<tarnwick::test::Calls> calls = std::make_shared<tarnwick::test::Calls>();
+};
+
+TEST_F (SettingsWithTheChecker, APendingToggleIsKept)
+{
+    using namespace tarnwick::test;
+    reverb::Settings shared (settings.folder.getChildFile ("shared").getChildFile ("Reverb.settings"));
+    auto& file = shared.file();
+    file.setValue ("wetOnlyButton", false);
+    file.saveIfNeeded();
+
+    // A toggle from the options menu waits for the automatic save.
+    file.setValue ("wetOnlyButton", true);
+
+    auto config = scriptedConfig (replying (reply ("0.2.0")), calls);
+    config.settings = [&shared] { return &shared.file(); };
+    UpdateChecker checker (config);
+    EXPECT_TRUE (file.getBoolValue ("wetOnlyButton", false));
+
+    ASSERT_TRUE (runCheck (checker).has_value());
+    EXPECT_TRUE (file.getBoolValue ("wetOnlyButton", false));
+    EXPECT_EQ (file.getValue ("updateLastSeenLatest"), "0.2.0");
 }
 } // namespace

@@ -1,5 +1,5 @@
-#include "plugin/toml/Document.h"
-#include "plugin/toml/Frozen.h"
+#include "presets/toml/Document.h"
+#include "presets/toml/Frozen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "plugin/presets/FactoryPresets.h"
-#include "plugin/presets/PresetCodec.h"
-#include "plugin/toml/Reader.h"
-#include "plugin/toml/Writer.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetCodec.h"
+#include "presets/toml/Reader.h"
+#include "presets/toml/Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -190,8 +190,8 @@ TEST (FactoryPresets, EveryDocumentDecodesStrictly)
     ASSERT_EQ (factory::documents.size(), 48u);
     for (const factory::Document& d : factory::documents)
     {
-        const toml::PresetResult r = toml::decodePreset (toml::thaw (d.document), false);
-        EXPECT_TRUE (r.ok()) << d.path << ": " << toml::errorText (r.errors);
+        const presets::PresetResult r = presets::decodePreset (toml::thaw (d.document), false);
+        EXPECT_TRUE (r.ok()) << d.path << ": " << presets::errorText (r.errors);
     }
     EXPECT_EQ (factory::count(), 48);
 }
@@ -273,15 +273,15 @@ TEST (FactoryPresets, DocumentsAreTheirCanonicalTexts)
         const factory::Document& d = factory::documents[i];
         const toml::Table thawed = toml::thaw (d.document);
         EXPECT_EQ (thawed.position.source, toml::frozenSource);
-        const std::string text = toml::write (thawed, toml::presetLimits);
-        EXPECT_EQ (text, toml::writePreset (factory::entries()[i].preset)) << d.path;
-        const toml::ParseResult parsed = toml::parse (text, 0, toml::presetLimits);
+        const std::string text = toml::write (thawed, presets::presetLimits);
+        EXPECT_EQ (text, presets::writePreset (factory::entries()[i].preset)) << d.path;
+        const toml::ParseResult parsed = toml::parse (text, 0, presets::presetLimits);
         ASSERT_TRUE (parsed.ok()) << d.path;
         EXPECT_TRUE (toml::tablesEqual (thawed, *parsed.document)) << d.path;
         expectSamePositions (thawed, *parsed.document, std::string (d.path));
 
         // And a user file with that text decodes to the same record.
-        const toml::PresetResult user = toml::parsePreset (text, true);
+        const presets::PresetResult user = presets::parsePreset (text, true);
         ASSERT_TRUE (user.ok()) << d.path;
         EXPECT_FALSE (presetDiffers (user.record.value(), factory::entries()[i].preset));
         EXPECT_FALSE (presetDiffers (factory::entries()[i].preset, user.record.value()));

@@ -2,8 +2,8 @@
 // accept must be accepted there with equal values, and so must its canonical
 // text. Also checks that canonical texts are fixpoints of read-then-write.
 
-#include "plugin/toml/Reader.h"
-#include "plugin/toml/Writer.h"
+#include "presets/toml/Reader.h"
+#include "presets/toml/Writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "plugin/presets/PresetCodec.h"
-#include "plugin/toml/Reader.h"
-#include "plugin/toml/Writer.h"
+#include "presets/PresetCodec.h"
+#include "presets/toml/Reader.h"
+#include "presets/toml/Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 using namespace reverb;
 using namespace reverb::toml;
+using namespace reverb::presets;
 
 namespace
 {

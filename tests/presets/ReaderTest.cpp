@@ -1,5 +1,5 @@
-#include "plugin/toml/Reader.h"
-#include "plugin/toml/Writer.h"
+#include "presets/toml/Reader.h"
+#include "presets/toml/Writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/toml/Writer.h"
+#include "presets/toml/Writer.h"
 
 #include <gtest/gtest.h>
 

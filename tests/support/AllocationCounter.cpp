@@ -2,29 +2,62 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstdlib>
 #include <new>
 
-// Every operator new of the process passes here, a loaded module's too (it
-// takes the program's replacement).
+// Every heap call of the process passes here, a loaded module's too (it binds
+// to the program's definitions), and the framework's, whose heap blocks use
+// the C functions. The blocks themselves come from the C library's allocator.
+extern "C"
+{
+void* __libc_malloc (std::size_t size);
+void* __libc_calloc (std::size_t count, std::size_t size);
+void* __libc_realloc (void* block, std::size_t size);
+void* __libc_memalign (std::size_t alignment, std::size_t size);
+void __libc_free (void* block);
+}
+
 namespace
 {
 thread_local bool countingHere = false;
 std::atomic<bool> countingEverywhere { false };
-std::atomic<long> counted { 0 };
+std::atomic<long> allocated { 0 };
+std::atomic<long> released { 0 };
+
+bool counting() noexcept { return countingHere || countingEverywhere.load (std::memory_order_relaxed); }
+
+void noteAllocation() noexcept
+{
+    if (counting())
+        allocated.fetch_add (1, std::memory_order_relaxed);
+}
+
+void release (void* block) noexcept
+{
+    if (block != nullptr && counting())
+        released.fetch_add (1, std::memory_order_relaxed);
+    __libc_free (block);
+}
 
 void* allocate (std::size_t size, std::size_t alignment = 0)
 {
-    if (countingHere || countingEverywhere.load (std::memory_order_relaxed))
-        counted.fetch_add (1, std::memory_order_relaxed);
-    void* p = nullptr;
-    if (alignment > alignof (std::max_align_t))
-        p = std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment);
-    else
-        p = std::malloc (size == 0 ? 1 : size);
+    noteAllocation();
+    void* p = alignment > alignof (std::max_align_t) ? __libc_memalign (alignment, size == 0 ? 1 : size)
+                                                     : __libc_malloc (size == 0 ? 1 : size);
     if (p == nullptr)
         throw std::bad_alloc();
     return p;
+}
+
+void* allocateOrNull (std::size_t size) noexcept
+{
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 void setCounting (test_support::AllocationCount::Threads threads, bool on)
@@ -40,46 +73,52 @@ namespace test_support
 {
 AllocationCount::AllocationCount (Threads t) : threads (t)
 {
-    counted = 0;
+    allocated = 0;
+    released = 0;
     setCounting (threads, true);
 }
 
 AllocationCount::~AllocationCount() { setCounting (threads, false); }
 
-long AllocationCount::allocations() const { return counted.load(); }
+long AllocationCount::allocations() const { return allocated.load(); }
+
+long AllocationCount::releases() const { return released.load(); }
 } // namespace test_support
+
+extern "C"
+{
+void* malloc (std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* block, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_realloc (block, size);
+}
+
+void free (void* block) noexcept { release (block); }
+}
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t)a); }
 void* operator new[] (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t)a); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return allocate (size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return allocate (size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <new>
 #include <thread>
 
@@ -60,6 +61,9 @@ TEST (AllocationCounter, CountsFromZeroAndStopsAtTheEndOfItsScope)
 
 TEST (AllocationCounter, SeesOtherThreadsOnlyWhenAskedTo)
 {
+    // The first thread's start sets up what later starts reuse.
+    allocateOnAnotherThread();
+
     long callingOnly = -1, everyThread = -1;
     {
         AllocationCount count (AllocationCount::Threads::calling);
@@ -74,4 +78,24 @@ TEST (AllocationCounter, SeesOtherThreadsOnlyWhenAskedTo)
     // Starting a thread allocates on the calling thread too: compare with
     // what the worker adds.
     EXPECT_GT (everyThread, callingOnly);
+}
+
+TEST (AllocationCounter, CountsTheCFunctionsAndEveryRelease)
+{
+    // Called through volatile pointers, so that the compiler keeps each call.
+    static void* (*volatile allocateBytes) (std::size_t) = std::malloc;
+    static void* (*volatile allocateZeroed) (std::size_t, std::size_t) = std::calloc;
+    static void* (*volatile resize) (void*, std::size_t) = std::realloc;
+    static void (*volatile release) (void*) = std::free;
+
+    AllocationCount count;
+    void* a = allocateBytes (16);
+    void* b = allocateZeroed (4, 4);
+    a = resize (a, 4096);
+    release (a);
+    release (b);
+    release (nullptr);
+    keep (new int (1), false);
+    EXPECT_EQ (count.allocations(), 4);
+    EXPECT_EQ (count.releases(), 3) << "freeing nothing is no release";
 }

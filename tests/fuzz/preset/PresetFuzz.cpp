@@ -1,7 +1,7 @@
 // Preset decoder fuzzer: any file gives a record or errors with a text; a
 // decoded record saves to a file that loads back unchanged.
 
-#include "plugin/presets/PresetCodec.h"
+#include "presets/PresetCodec.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,28 +20,28 @@ void check (bool condition)
 
 void decode (std::string_view text, bool lenient)
 {
-    const toml::PresetResult r = toml::parsePreset (text, lenient);
+    const presets::PresetResult r = presets::parsePreset (text, lenient);
     if (! r.ok())
     {
         check (! r.errors.empty());
-        check (! toml::errorText (r.errors).empty());
+        check (! presets::errorText (r.errors).empty());
         return;
     }
     PresetRecord record = *r.record;
-    toml::applyLegacyKeys (record, 1);
+    presets::applyLegacyKeys (record, 1);
     bool anyValue = false;
     for (const auto& v : record.values)
         anyValue = anyValue || v.has_value();
     if (! anyValue)
         return;
-    const std::string saved = toml::writePreset (record);
+    const std::string saved = presets::writePreset (record);
     check (! saved.empty());
-    const toml::PresetResult loaded = toml::parsePreset (saved, true);
+    const presets::PresetResult loaded = presets::parsePreset (saved, true);
     check (loaded.ok());
     check (loaded.record->name == record.name);
     check (! presetDiffers (record, *loaded.record));
     check (! presetDiffers (*loaded.record, record));
-    check (toml::writePreset (*loaded.record) == saved);
+    check (presets::writePreset (*loaded.record) == saved);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // accepted document writes back to a canonical text that reads back equal and
 // is a fixpoint.
 
-#include "plugin/toml/Reader.h"
-#include "plugin/toml/Writer.h"
+#include "presets/toml/Reader.h"
+#include "presets/toml/Writer.h"
 
 #include <cstddef>
 #include <cstdint>

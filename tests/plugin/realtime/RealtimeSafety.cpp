@@ -43,7 +43,8 @@ juce::File writeTestLoop()
     return file;
 }
 
-long allocationsDuringTenSeconds (int openEditors, int blockSize, bool loopPlaying = false)
+// Heap calls, allocations and releases alike, of ten seconds of block processing.
+long heapCallsDuringTenSeconds (int openEditors, int blockSize, bool loopPlaying = false)
 {
     constexpr double rate = 48000.0;
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
@@ -68,7 +69,7 @@ long allocationsDuringTenSeconds (int openEditors, int blockSize, bool loopPlayi
     auto* bypass = reverb.bypassParameter;
     auto* mode = reverb.parameters.getParameter ("mode");
 
-    long allocations = 0;
+    long heapCalls = 0;
     const int blocks = (int)(10.0 * rate) / blockSize;
     for (int b = 0; b < blocks; ++b)
     {
@@ -90,26 +91,26 @@ long allocationsDuringTenSeconds (int openEditors, int blockSize, bool loopPlayi
 
         AllocationCount count;
         processor->processBlock (buffer, midi);
-        allocations += count.allocations();
+        heapCalls += count.allocations() + count.releases();
     }
     for (int i = 0; i < openEditors; ++i)
         reverb.meters.editorClosed();
     processor->setPlayHead (nullptr);
-    return allocations;
+    return heapCalls;
 }
 
 TEST (RealtimeSafety, ProcessBlockNeverAllocates)
 {
     for (int editors : { 0, 1 })
         for (int blockSize : { 32, 512, 2048 })
-            EXPECT_EQ (allocationsDuringTenSeconds (editors, blockSize), 0)
+            EXPECT_EQ (heapCallsDuringTenSeconds (editors, blockSize), 0)
                 << editors << " editors, blocks of " << blockSize;
 }
 
 TEST (RealtimeSafety, APlayingTestLoopNeverAllocates)
 {
     for (int editors : { 0, 1 })
-        EXPECT_EQ (allocationsDuringTenSeconds (editors, 512, true), 0) << editors << " editors";
+        EXPECT_EQ (heapCallsDuringTenSeconds (editors, 512, true), 0) << editors << " editors";
 }
 
 TEST (RealtimeSafety, TheCounterSeesAllocations)
@@ -119,5 +120,18 @@ TEST (RealtimeSafety, TheCounterSeesAllocations)
     sink = new int (3);
     EXPECT_EQ (count.allocations(), 1);
     delete sink;
+    EXPECT_EQ (count.releases(), 1);
+}
+
+TEST (RealtimeSafety, TheCounterSeesTheFrameworksHeapBlocks)
+{
+    AllocationCount count;
+    {
+        juce::HeapBlock<float> block (256);
+        block.realloc (4096);
+        block[0] = 1.0f;
+    }
+    EXPECT_EQ (count.allocations(), 2);
+    EXPECT_EQ (count.releases(), 1);
 }
 } // namespace

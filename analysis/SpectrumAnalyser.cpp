@@ -1,0 +1,350 @@
+#include "analysis/SpectrumAnalyser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace reverb
+{
+namespace
+{
+constexpr double twoPi = 6.283185307179586476925286766559;
+constexpr double dbToNeper = 0.23025850929940456840; // ln(10) / 10: 10^(x/10) = e^(x * this)
+
+float levelDb (float power) noexcept
+{
+    return power > 1e-20f ? (float)(10.0 * std::log10 ((double)power)) : SpectrumAnalyser::silenceDb;
+}
+
+// NaN-safe: a transform of huge finite samples can overflow to inf - inf.
+float clampPower (double p) noexcept
+{
+    if (! (p > 0.0))
+        return 0.0f;
+    return (float)std::min (p, 1e12);
+}
+
+float flushTiny (float p) noexcept { return std::fabs (p) < 1e-30f ? 0.0f : p; }
+
+bool isFinite (double x) noexcept { return std::isfinite (x); }
+} // namespace
+
+SpectrumAnalyser::SpectrumAnalyser()
+{
+    std::fill (std::begin (averageDb), std::end (averageDb), silenceDb);
+    std::fill (std::begin (peakDb), std::end (peakDb), silenceDb);
+}
+
+std::unique_ptr<SpectrumAnalyser> makeSpectrumAnalyser()
+{
+    auto analyser = std::make_unique<SpectrumAnalyser>();
+    const int orders[] = { 14, 12, 10 };
+    analyser->configure (orders, 3);
+    return analyser;
+}
+
+//==============================================================================
+int SpectrumAnalyser::configure (const int* orders, int count)
+{
+    bool wanted[maxOrder + 1] = {};
+    bool any = false;
+    for (int i = 0; orders != nullptr && i < count; ++i)
+    {
+        wanted[std::clamp (orders[i], minOrder, maxOrder)] = true;
+        any = true;
+    }
+    if (! any)
+        wanted[maxOrder] = true;
+
+    engineCount = 0;
+    for (int o = maxOrder; o >= minOrder && engineCount < maxSlots; --o)
+    {
+        if (! wanted[o])
+            continue;
+        fillSlot (slots[engineCount], o, engineCount > 0 ? &slots[engineCount - 1] : nullptr);
+        // A failed plan (only possible when memory runs out) leaves the slot
+        // counted; it then analyses silence.
+        fft[engineCount].prepare (slots[engineCount].size);
+        ++engineCount;
+    }
+    for (int k = engineCount; k < maxSlots; ++k)
+    {
+        slots[k] = FftSlot {};
+        fft[k].prepare (0);
+    }
+
+    idleCount = 0;
+    for (int k = 0; k < engineCount; ++k)
+        clearSlot (slots[k]);
+    return engineCount;
+}
+
+void SpectrumAnalyser::fillSlot (FftSlot& slot, int order, const FftSlot* previous)
+{
+    slot = FftSlot {};
+    slot.order = order;
+    slot.size = 1 << order;
+    slot.bins = slot.size / 2 + 1;
+    if (previous != nullptr)
+    {
+        slot.binOffset = previous->binOffset + previous->bins;
+        slot.windowOffset = previous->windowOffset + previous->size;
+        slot.prefixOffset = previous->prefixOffset + previous->bins + 1;
+    }
+
+    // Symmetric Hann window: both ends at zero.
+    const int n = slot.size;
+    double sumSquares = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos (twoPi * i / (n - 1));
+        windows[slot.windowOffset + i] = (float)w;
+        sumSquares += w * w;
+    }
+    slot.powerScale = 4.0 / ((double)n * sumSquares);
+}
+
+void SpectrumAnalyser::clearSlot (FftSlot& slot) noexcept
+{
+    std::fill_n (average + slot.binOffset, slot.bins, 0.0f);
+    std::fill_n (averageDb + slot.binOffset, slot.bins, silenceDb);
+    std::fill_n (peakDb + slot.binOffset, slot.bins, silenceDb);
+    slot.hasData = false;
+    slot.frames = 0;
+    updatePrefix (slot);
+}
+
+//==============================================================================
+int SpectrumAnalyser::takeSnapshot (const float* data, int length) noexcept
+{
+    copied = data == nullptr ? 0 : std::clamp (length, 0, capacity);
+    if (copied > 0)
+        std::memcpy (samples, data, sizeof (float) * (std::size_t)copied);
+    return copied;
+}
+
+bool SpectrumAnalyser::pull (const float* data, int length, int order, int fresh) noexcept
+{
+    takeSnapshot (data, length);
+    return analyseSnapshot (order, fresh);
+}
+
+int SpectrumAnalyser::framesFor (int n, int fresh, int snapshotLength) noexcept
+{
+    if (n <= 1 || snapshotLength < n)
+        return 0;
+    const int hop = n / 2;
+    const int beyondFirst = std::max (0, std::clamp (fresh, 0, capacity) - n);
+    const int wanted = (beyondFirst + hop - 1) / hop + 1;
+    const int available = (snapshotLength - n) / hop + 1;
+    return std::min (wanted, available);
+}
+
+bool SpectrumAnalyser::analyseSnapshot (int order, int fresh) noexcept
+{
+    if (order != snapshotOrder())
+        return false;
+
+    newSamples = fresh;
+    idleCount = 0;
+
+    // Analyse no more than the copy holds, whatever the snapshot claims.
+    const int length = std::min (1 << std::clamp (order, 0, maxOrder), copied);
+    for (int k = 0; k < engineCount; ++k)
+    {
+        FftSlot& slot = slots[k];
+        const int frames = framesFor (slot.size, newSamples, length);
+        if (frames <= 0)
+            continue;
+        accumulate (slot, length, frames);
+        slot.hasData = true;
+    }
+    return true;
+}
+
+void SpectrumAnalyser::accumulate (FftSlot& slot, int end, int frames) noexcept
+{
+    const int n = slot.size;
+    const int k = (int)(&slot - slots);
+    const float* window = windows + slot.windowOffset;
+    std::fill_n (accumulator, slot.bins, 0.0);
+
+    // Frames run backwards from the newest sample with 50 % overlap.
+    for (int f = 0; f < frames; ++f, end -= n / 2)
+    {
+        const float* x = samples + (end - n);
+        for (int i = 0; i < n; ++i)
+            frame[i] = std::isfinite (x[i]) ? x[i] * window[i] : 0.0f;
+
+        if (fft[k].size() == n)
+            fft[k].forward (frame, spectrum);
+        else
+            std::fill_n (spectrum, n, 0.0f);
+
+        accumulator[0] += (double)spectrum[0] * spectrum[0];
+        accumulator[n / 2] += (double)spectrum[1] * spectrum[1];
+        for (int j = 1; j < n / 2; ++j)
+        {
+            const double re = spectrum[2 * j];
+            const double im = spectrum[2 * j + 1];
+            accumulator[j] += re * re + im * im;
+        }
+    }
+    storeLevels (slot, frames, ! slot.hasData);
+    slot.frames = frames;
+}
+
+void SpectrumAnalyser::storeLevels (const FftSlot& slot, int frames, bool first) noexcept
+{
+    const double scale = slot.powerScale / frames;
+    float* avg = average + slot.binOffset;
+    float* avgDb = averageDb + slot.binOffset;
+    float* peak = peakDb + slot.binOffset;
+    for (int j = 0; j < slot.bins; ++j)
+    {
+        float p = clampPower (scale * accumulator[j]);
+        if (! first)
+            p = avg[j] + (p - avg[j]) * smoothing;
+        p = flushTiny (p);
+        avg[j] = p;
+        float level = levelDb (p);
+        avgDb[j] = level;
+        if (! first)
+            level = std::max (level, peak[j] - peakFallDb);
+        peak[j] = level;
+    }
+    updatePrefix (slot);
+}
+
+void SpectrumAnalyser::idle() noexcept
+{
+    idleCount = std::min (idleCount + 1, 16);
+    const bool averageFalls = idleCount > 15;
+    for (int k = 0; k < engineCount; ++k)
+    {
+        const FftSlot& slot = slots[k];
+        float* avg = average + slot.binOffset;
+        float* avgDb = averageDb + slot.binOffset;
+        float* peak = peakDb + slot.binOffset;
+        for (int j = 0; j < slot.bins; ++j)
+        {
+            if (averageFalls)
+            {
+                avg[j] = flushTiny (avg[j] * 0.5f);
+                avgDb[j] = levelDb (avg[j]);
+            }
+            peak[j] = std::max (peak[j] - peakFallDb, silenceDb);
+        }
+        updatePrefix (slot);
+    }
+}
+
+void SpectrumAnalyser::updatePrefix (const FftSlot& slot) noexcept
+{
+    double* avgSum = averagePrefix + slot.prefixOffset;
+    double* peakSum = peakPrefix + slot.prefixOffset;
+    const float* avg = average + slot.binOffset;
+    const float* peak = peakDb + slot.binOffset;
+    avgSum[0] = peakSum[0] = 0.0;
+    for (int j = 0; j < slot.bins; ++j)
+    {
+        avgSum[j + 1] = avgSum[j] + std::max ((double)avg[j], 0.0);
+        peakSum[j + 1] = peakSum[j] + (peak[j] > silenceDb ? std::exp (peak[j] * dbToNeper) : 0.0);
+    }
+}
+
+//==============================================================================
+double SpectrumAnalyser::halfBandRatio() const noexcept { return std::pow (2.0, std::max (bandOctaves, 1e-4) / 2.0); }
+
+double SpectrumAnalyser::minBandFrequency (int slot, double sampleRate) const noexcept
+{
+    if (slot <= 0 || slot >= engineCount)
+        return 0.0;
+    const double q = halfBandRatio();
+    return std::max (minBandBins, 0.001) * (sampleRate / slots[slot].size) / (q - 1.0 / q);
+}
+
+double SpectrumAnalyser::bandPower (const double* prefix, double f, double sampleRate) const noexcept
+{
+    if (engineCount == 0 || ! isFinite (f) || ! isFinite (sampleRate) || f <= 0.0 || sampleRate <= 0.0 ||
+        f > sampleRate / 2.0)
+        return 0.0;
+
+    bool anyData = false;
+    for (int k = 0; k < engineCount; ++k)
+        anyData = anyData || slots[k].hasData;
+
+    // Largest transform first; a shorter one takes over once the band spans
+    // enough of its bins.
+    int chosen = 0;
+    bool first = true;
+    for (int k = 0; k < engineCount; ++k)
+    {
+        if (anyData && ! slots[k].hasData)
+            continue;
+        if (! first && f < minBandFrequency (k, sampleRate))
+            break;
+        chosen = k;
+        first = false;
+    }
+
+    double v = slotBandPower (slots[chosen], prefix, f, sampleRate);
+
+    if (chosen > 0 && crossfadeOctaves > 0.0 && slots[chosen - 1].hasData)
+    {
+        const double from = minBandFrequency (chosen, sampleRate);
+        double width = crossfadeOctaves;
+        if (chosen + 1 < engineCount && from > 0.0)
+            width = std::min (width, std::log2 (minBandFrequency (chosen + 1, sampleRate) / from));
+        if (width > 0.0)
+        {
+            const double t = std::log2 (f / from) / width;
+            if (t < 1.0)
+                v = slotBandPower (slots[chosen - 1], prefix, f, sampleRate) * (1.0 - t) + v * t;
+        }
+    }
+    return v;
+}
+
+double SpectrumAnalyser::slotBandPower (const FftSlot& slot, const double* prefix, double f,
+                                        double sampleRate) const noexcept
+{
+    if (prefix == nullptr || slot.size <= 0 || ! isFinite (f) || ! isFinite (sampleRate) || f <= 0.0 ||
+        sampleRate <= 0.0 || f > sampleRate / 2.0)
+        return 0.0;
+
+    const double binHz = sampleRate / slot.size;
+    const double q = halfBandRatio();
+    const double top = slot.bins - 0.5;
+    const double lo = std::clamp (f / q / binHz + 0.5, 0.5, top);
+    const double hi = std::clamp (f * q / binHz + 0.5, 0.5, top);
+    const double span = hi - lo;
+    if (span <= 0.0)
+        return 0.0;
+
+    // Positions count bin edges: position x covers the bins below x.
+    const double* sums = prefix + slot.prefixOffset;
+    auto at = [&] (double x) {
+        if (x <= 0.0)
+            return 0.0;
+        if (x >= slot.bins)
+            return sums[slot.bins];
+        const int i = (int)std::floor (x);
+        return sums[i] + (sums[i + 1] - sums[i]) * (x - i);
+    };
+
+    double s = at (hi) - at (lo);
+    if (span < 1.0)
+    {
+        // Narrower than a bin: the bin's own power, of which the edge bins
+        // hold only half a bin's width.
+        s /= span;
+        const int nearest = (int)(f / binHz + 0.5);
+        if (nearest == 0 || nearest == slot.bins - 1)
+            s *= 0.5;
+    }
+    return std::max (s, 0.0);
+}
+
+} // namespace reverb

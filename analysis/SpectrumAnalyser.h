@@ -1,0 +1,125 @@
+#pragma once
+
+#include "analysis/FftEngine.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace reverb
+{
+/** One transform size of a SpectrumAnalyser and where its data lies in the
+    analyser's shared per-bin arrays. */
+struct FftSlot
+{
+    std::int32_t order = 0;        // 8 to 14
+    std::int32_t size = 0;         // N = 2^order
+    std::int32_t bins = 0;         // N/2 + 1
+    std::int32_t binOffset = 0;    // first index in average, averageDb, peakDb
+    std::int32_t windowOffset = 0; // first index in windows
+    std::int32_t prefixOffset = 0; // first index in averagePrefix, peakPrefix
+    double powerScale = 0.0;       // 4 / (N * sum of w^2): a full-scale sine reads 1
+    bool hasData = false;          // false until the first accumulation
+    std::int32_t frames = 0;       // frames taken by the last accumulation
+};
+
+/** Live spectrum of one analyser ring, at up to four transform sizes.
+
+    Runs on the message thread: one pull per editor refresh. Every buffer is
+    a fixed-size member, so an analyser is one allocation; the transforms
+    are planned in configure() and nothing allocates afterwards.
+
+    The analyser does not know the ring's type. The refresh reads the ring's
+    ready flag (acquire), hands the snapshot in with takeSnapshot(), clears
+    the flag (release) and then calls analyseSnapshot(); without a snapshot
+    it calls idle(). pull() does the two snapshot steps in one call.
+*/
+class SpectrumAnalyser
+{
+public:
+    static constexpr int maxSlots = 4;
+    static constexpr int minOrder = 8;
+    static constexpr int maxOrder = 14;
+    static constexpr int capacity = 1 << maxOrder; // samples of one snapshot
+    static constexpr int binCapacity = 16388;      // bins of orders 14, 13, 12, 11
+    static constexpr int windowCapacity = 32768;
+    static constexpr int prefixCapacity = binCapacity + maxSlots;
+    static constexpr float silenceDb = -200.0f;
+
+    SpectrumAnalyser();
+
+    /** Sets up one slot per distinct order (clamped to 8..14), at most the
+        four largest, in decreasing size. Returns the number of slots. */
+    int configure (const int* orders, int count);
+
+    /** Copies a ready ring snapshot (at most 16384 floats) and returns how
+        many floats were copied. */
+    int takeSnapshot (const float* data, int length) noexcept;
+
+    /** Analyses the copied snapshot. Returns false when it was dropped
+        because its order differs from the first slot's order. */
+    bool analyseSnapshot (int order, int newSamples) noexcept;
+
+    /** takeSnapshot, then analyseSnapshot. */
+    bool pull (const float* data, int length, int order, int newSamples) noexcept;
+
+    /** The step of a refresh that found no snapshot: held peaks fall at once,
+        the average from the 16th idle refresh on. */
+    void idle() noexcept;
+
+    /** The snapshot order this analyser consumes: its first slot's order,
+        14 without slots. The editor asks the processor for it. */
+    int snapshotOrder() const noexcept { return engineCount > 0 ? slots[0].order : maxOrder; }
+
+    /** Linear power of the band of bandOctaves around frequency, from the
+        transform that best serves it. prefix is averagePrefix or peakPrefix.
+        0 when there is nothing to report. */
+    double bandPower (const double* prefix, double frequency, double sampleRate) const noexcept;
+
+    double slotBandPower (const FftSlot& slot, const double* prefix, double frequency,
+                          double sampleRate) const noexcept;
+    double minBandFrequency (int slot, double sampleRate) const noexcept;
+    double halfBandRatio() const noexcept;
+
+    /** Frames a slot of size n takes from a snapshot of snapshotLength
+        samples of which newSamples are new: enough to cover the new
+        samples with 50 % overlap, at most what the snapshot holds. */
+    static int framesFor (int n, int newSamples, int snapshotLength) noexcept;
+
+    // Settings.
+    float peakFallDb = 0.8f;
+    float smoothing = 0.25f;
+    double bandOctaves = 1.0 / 24.0;
+    double crossfadeOctaves = 1.0 / 3.0;
+    double minBandBins = 2.0;
+
+    // State, readable by the graph.
+    std::int32_t newSamples = 0;
+    FftSlot slots[maxSlots];
+    std::int32_t engineCount = 0;
+    FftEngine fft[maxSlots];
+    float samples[capacity] = {};
+    float frame[capacity] = {};
+    float spectrum[capacity] = {};
+    double accumulator[capacity / 2 + 1] = {};
+    float windows[windowCapacity] = {};
+    float average[binCapacity] = {};
+    float averageDb[binCapacity] = {};
+    float peakDb[binCapacity] = {};
+    double averagePrefix[prefixCapacity] = {};
+    double peakPrefix[prefixCapacity] = {};
+    std::int32_t idleCount = 0;
+
+private:
+    void fillSlot (FftSlot& slot, int order, const FftSlot* previous);
+    void clearSlot (FftSlot& slot) noexcept;
+    void accumulate (FftSlot& slot, int end, int frames) noexcept;
+    void storeLevels (const FftSlot& slot, int frames, bool first) noexcept;
+    void updatePrefix (const FftSlot& slot) noexcept;
+
+    int copied = 0; // floats of samples holding the last snapshot
+};
+
+/** A new analyser configured for the orders 14, 12 and 10. */
+std::unique_ptr<SpectrumAnalyser> makeSpectrumAnalyser();
+
+} // namespace reverb

@@ -1,0 +1,235 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 480;
+
+// The module's binary sits in <bundle>/Contents/x86_64-linux.
+const juce::File bundle = juce::File (TARNWICK_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
+
+std::unique_ptr<juce::PluginDescription> describe()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+    if (types.size() != 1)
+        return nullptr;
+    return std::make_unique<juce::PluginDescription> (*types[0]);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load()
+{
+    auto description = describe();
+    if (description == nullptr)
+        return nullptr;
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*description, rate, blockSize, error);
+    if (instance != nullptr)
+        instance->prepareToPlay (rate, blockSize);
+    return instance;
+}
+
+juce::AudioProcessorParameter* find (juce::AudioPluginInstance& p, const juce::String& name)
+{
+    for (auto* param : p.getParameters())
+        if (param->getName (100) == name)
+            return param;
+    return nullptr;
+}
+
+void process (juce::AudioPluginInstance& p, juce::AudioBuffer<float>& buffer)
+{
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+}
+
+TEST (Vst3Host, BundleHoldsOneDescription)
+{
+    ASSERT_TRUE (bundle.getChildFile ("Contents/x86_64-linux/Tarnwick Reverb.so").existsAsFile())
+        << bundle.getFullPathName();
+    const auto description = describe();
+    ASSERT_NE (description, nullptr);
+    EXPECT_EQ (description->name, "Reverb");
+    EXPECT_EQ (description->manufacturerName, "Tarnwick");
+    EXPECT_EQ (description->version, TARNWICK_PROJECT_VERSION);
+    EXPECT_TRUE (description->category.contains ("Fx")) << description->category;
+    EXPECT_TRUE (description->category.contains ("Reverb")) << description->category;
+    EXPECT_FALSE (description->isInstrument);
+}
+
+TEST (Vst3Host, ParametersInLayoutOrderWithDefaultTexts)
+{
+    struct Expected
+    {
+        const char* name;
+        const char* text;
+    };
+    const Expected list[] = {
+        { "Mode", "Plate" },
+        { "Plate decay", "2.0 s" },
+        { "Hall decay", "3.5 s" },
+        { "Ambience decay", "0.8 s" },
+        { "Room decay", "1.3 s" },
+        { "Pre-delay", "10 ms" },
+        { "Plate tone", "5.0 kHz" },
+        { "Hall tone", "5.0 kHz" },
+        { "Ambience tone", "5.0 kHz" },
+        { "Room tone", "5.0 kHz" },
+        { "Density", "100 %" },
+        { "Mod", "100 %" },
+        { "Low cut", "150 Hz" },
+        { "Mix", "30 %" },
+        { "Low cut on", "On" },
+        { "Low-pass on", "Off" },
+        { "Low-pass", "8.00 kHz" },
+        { "Low-pass slope", "6 dB/oct" },
+        { "Low cut slope", "12 dB/oct" },
+        { "Bass decay", "x1.0" },
+        { "Width", "100 %" },
+        { "Bass mono", "Off" },
+        { "Bass mono below", "120 Hz" },
+        { "De-ess", "Off" },
+        { "De-ess low", "5.00 kHz" },
+        { "De-ess high", "9.00 kHz" },
+        { "De-ess threshold", "-45.0 dB" },
+        { "Bypass", "Off" },
+    };
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    const auto& params = p->getParameters();
+    ASSERT_EQ (params.size(), 28);
+    for (int i = 0; i < 28; ++i)
+    {
+        EXPECT_EQ (params[i]->getName (100), list[i].name) << i;
+        EXPECT_EQ (params[i]->getCurrentValueAsText(), list[i].text) << list[i].name;
+    }
+    EXPECT_EQ (p->getBypassParameter(), params[27]);
+}
+
+TEST (Vst3Host, BusLayoutsTailAndLatency)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set in;
+        Set out;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { Set::mono(), Set::stereo(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::stereo(), false },
+    };
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    // Only an inactive instance asks the plug-in itself.
+    p->releaseResources();
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (p->checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+    EXPECT_NEAR (p->getTailLengthSeconds(), 5.5, 1e-3);
+    EXPECT_EQ (p->getLatencySamples(), 0);
+}
+
+TEST (Vst3Host, AnImpulseGivesAReverbTail)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    buffer.setSample (1, 0, 1.0f);
+    process (*p, buffer);
+
+    float tail = 0.0f;
+    for (int b = 0; b < 100; ++b)
+    {
+        buffer.clear();
+        process (*p, buffer);
+        if (b >= 20)
+            tail = std::max (tail, buffer.getMagnitude (0, blockSize));
+        ASSERT_TRUE (std::isfinite (buffer.getMagnitude (0, blockSize)));
+    }
+    EXPECT_GT (tail, 1.0e-4f) << "still ringing 0.2 s to 1 s after the impulse";
+}
+
+TEST (Vst3Host, BypassPassesTheInputExactlyAfterTheCrossfade)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    juce::Random random (11);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    const auto fill = [&] {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+    };
+
+    for (int b = 0; b < 10; ++b)
+    {
+        fill();
+        process (*p, buffer);
+    }
+
+    p->getBypassParameter()->setValueNotifyingHost (1.0f);
+    for (int b = 0; b < 6; ++b)
+    {
+        fill();
+        const juce::AudioBuffer<float> input (buffer);
+        process (*p, buffer);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = std::max (0, 960 - b * blockSize); i < blockSize; ++i)
+                ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i)) << "sample " << b * blockSize + i;
+    }
+}
+
+TEST (Vst3Host, StateRestoresIntoAFreshInstanceAndCorruptStatesChangeNothing)
+{
+    auto a = load();
+    ASSERT_NE (a, nullptr);
+    auto* mix = find (*a, "Mix");
+    auto* mode = find (*a, "Mode");
+    ASSERT_NE (mix, nullptr);
+    ASSERT_NE (mode, nullptr);
+    mix->setValueNotifyingHost (0.42f);
+    mode->setValueNotifyingHost (1.0f);
+    juce::MemoryBlock state;
+    a->getStateInformation (state);
+
+    auto b = load();
+    ASSERT_NE (b, nullptr);
+    b->setStateInformation (state.getData(), (int)state.getSize());
+    // The host calls from its own thread, so the plug-in applies the state on
+    // its message thread shortly after.
+    for (int waited = 0; waited < 3000 && find (*b, "Mix")->getValue() != mix->getValue(); waited += 10)
+        juce::Thread::sleep (10);
+    for (int i = 0; i < a->getParameters().size(); ++i)
+        EXPECT_FLOAT_EQ (b->getParameters()[i]->getValue(), a->getParameters()[i]->getValue())
+            << a->getParameters()[i]->getName (100);
+
+    auto c = load();
+    ASSERT_NE (c, nullptr);
+    find (*c, "Mix")->setValueNotifyingHost (0.12f);
+    juce::MemoryBlock garbage;
+    for (int i = 0; i < 300; ++i)
+        garbage.append ("\x7f"
+                        "garbage",
+                        8);
+    c->setStateInformation (garbage.getData(), (int)garbage.getSize());
+    c->setStateInformation (state.getData(), 9);
+    EXPECT_FLOAT_EQ (find (*c, "Mix")->getValue(), 0.12f);
+    EXPECT_EQ (find (*c, "Mode")->getCurrentValueAsText(), "Plate");
+}
+} // namespace

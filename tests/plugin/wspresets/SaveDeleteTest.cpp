@@ -1,0 +1,230 @@
+#include "Fixture.h"
+
+#include "presets/PresetCodec.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace wspresets
+{
+namespace
+{
+using reverb::PresetKind;
+
+// Every entry of the folder, hidden ones too, sorted.
+juce::StringArray filesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        names.add (f.getFileName());
+    names.sort (false);
+    return names;
+}
+
+TEST_F (PresetTest, SavedFileHoldsTheCanonicalTextOfTheParameters)
+{
+    ws().loadFactory (2);
+    set ("density", 80.0f);
+    ASSERT_TRUE (ws().saveUser ("Ballad"));
+
+    const auto text = readRaw ("Ballad.reverb");
+    EXPECT_EQ (text.rfind ("name = \"Ballad\"\nmode = \"HALL\"\n", 0), 0u) << text;
+    EXPECT_EQ (text.find ('\r'), std::string::npos) << "LF line ends";
+    EXPECT_NE (text.find ("\n[setup]\ndensity_pct = 80.0\nmod_pct = 100.0\n"), std::string::npos) << text;
+    EXPECT_EQ (text.find ("ducking"), std::string::npos);
+    EXPECT_EQ (text.find ("voice"), std::string::npos);
+
+    const auto parsed = reverb::presets::parsePreset (text, false);
+    EXPECT_FALSE (parsed.ok()) << "saved files carry setup values, which only the lenient reading takes";
+    ASSERT_TRUE (reverb::presets::parsePreset (text, true).ok());
+
+    const auto info = ws().currentPreset();
+    EXPECT_EQ (info.kind, PresetKind::User);
+    EXPECT_EQ (info.name, "Ballad");
+    EXPECT_EQ (ws().history.undoLabel(), "Save as Ballad");
+    EXPECT_FALSE (ws().isModified());
+    set ("density", 81.0f);
+    EXPECT_TRUE (ws().isModified()) << "a user preset carries its setup values";
+    EXPECT_EQ (filesIn (PresetTest::presetsDir()), juce::StringArray ("Ballad.reverb")) << "no temporary file is left";
+}
+
+TEST_F (PresetTest, SaveNamesAndTheirFiles)
+{
+    struct Case
+    {
+        juce::String typed;
+        juce::String reference;
+        juce::String file;
+    };
+    const juce::String longName = juce::String::repeatedString ("n", 200);
+    const Case cases[] = {
+        { "My/Plate:1", "My/Plate:1", "MyPlate1.reverb" },
+        { "  Warm Hall  ", "Warm Hall", "Warm Hall.reverb" },
+        { "a\"#@,;:<>*^|?\\/b", "a\"#@,;:<>*^|?\\/b", "ab.reverb" },
+        { longName, longName, longName.substring (0, 128) + ".reverb" },
+        { juce::CharPointer_UTF8 ("Dämpfer – groß"), juce::CharPointer_UTF8 ("Dämpfer – groß"),
+          juce::CharPointer_UTF8 ("Dämpfer – groß.reverb") },
+    };
+
+    for (const auto& c : cases)
+    {
+        set ("mix", 12.5f);
+        ASSERT_TRUE (ws().saveUser (c.typed)) << c.typed;
+        EXPECT_TRUE (presetFile (c.file).existsAsFile()) << c.file;
+        EXPECT_EQ (ws().presetName(), c.reference);
+        EXPECT_EQ (ws().currentPreset().kind, PresetKind::User);
+
+        // The reference name finds its file again.
+        set ("mix", 70.0f);
+        EXPECT_TRUE (ws().reload()) << c.typed;
+        EXPECT_FLOAT_EQ (real ("mix"), 12.5f);
+        EXPECT_EQ (ws().presetName(), c.reference);
+        EXPECT_TRUE (ws().userPresetNames().contains (c.file.dropLastCharacters (7)));
+    }
+}
+
+TEST_F (PresetTest, NamesWithoutAFileNameFailWithoutTouchingTheDisk)
+{
+    const auto before = processor->parameters.copyState();
+    const int generation = ws().generation.load();
+    for (const juce::String name : { "", "   ", "\t\n", "/", "::??", " // " })
+    {
+        EXPECT_FALSE (ws().saveUser (name)) << name;
+        EXPECT_FALSE (presetsDir().exists()) << name;
+    }
+    EXPECT_TRUE (processor->parameters.copyState().isEquivalentTo (before));
+    EXPECT_EQ (ws().generation.load(), generation);
+    EXPECT_EQ (ws().presetName(), "Default");
+}
+
+TEST_F (PresetTest, SavingOverAnExistingPresetReplacesIt)
+{
+    set ("mix", 20.0f);
+    ASSERT_TRUE (ws().saveUser ("Same"));
+    set ("mix", 80.0f);
+    ASSERT_TRUE (ws().saveUser ("Same"));
+    EXPECT_NE (readRaw ("Same.reverb").find ("mix_pct = 80.0\n"), std::string::npos);
+    EXPECT_EQ (filesIn (presetsDir()), juce::StringArray ("Same.reverb"));
+}
+
+TEST_F (PresetTest, FailedWriteKeepsTheGoodPreset)
+{
+    set ("mix", 20.0f);
+    ASSERT_TRUE (ws().saveUser ("Keep"));
+    const auto good = readRaw ("Keep.reverb");
+    const auto label = ws().history.undoLabel();
+
+    // Files may grow to 100 bytes only: the write fails part way, as on a full disk.
+    std::signal (SIGXFSZ, SIG_IGN);
+    rlimit old {};
+    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 100;
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
+    set ("mix", 90.0f);
+    const bool saved = ws().saveUser ("Keep");
+    setrlimit (RLIMIT_FSIZE, &old);
+
+    EXPECT_FALSE (saved);
+    EXPECT_EQ (readRaw ("Keep.reverb"), good);
+    EXPECT_EQ (filesIn (presetsDir()), juce::StringArray ("Keep.reverb")) << "the partial file is gone";
+    EXPECT_EQ (ws().history.undoLabel(), label);
+    EXPECT_EQ (ws().presetName(), "Keep");
+    EXPECT_FLOAT_EQ (real ("mix"), 90.0f);
+}
+
+TEST_F (PresetTest, FolderInTheWayFailsTheSave)
+{
+    presetFile ("Blocked.reverb").getChildFile ("inside").create();
+    EXPECT_FALSE (ws().saveUser ("Blocked"));
+    EXPECT_TRUE (presetFile ("Blocked.reverb").getChildFile ("inside").existsAsFile());
+    EXPECT_EQ (filesIn (presetsDir()), juce::StringArray ("Blocked.reverb"));
+    EXPECT_EQ (ws().presetName(), "Default");
+}
+
+TEST_F (PresetTest, ListedFilesLoadAndDeleteWhateverTheirNames)
+{
+    const juce::String names[] = { "a:b?c", "semi;colon#hash", "back\\slash", "  spaced  ",
+                                   juce::String::repeatedString ("L", 150) };
+    writeRaw ("abc.reverb", "mix_pct = 1.0\n"); // the legal form of the first name: never touched
+
+    for (const auto& name : names)
+    {
+        writeRaw (name + ".reverb", "mix_pct = 64.0\n");
+        EXPECT_TRUE (ws().userPresetNames().contains (name)) << name;
+
+        ASSERT_TRUE (ws().loadUser (name)) << name << ": " << ws().lastError;
+        EXPECT_FLOAT_EQ (real ("mix"), 64.0f);
+        EXPECT_EQ (ws().presetName(), name);
+
+        set ("mix", 3.0f);
+        EXPECT_TRUE (ws().reload()) << name;
+        EXPECT_FLOAT_EQ (real ("mix"), 64.0f);
+
+        EXPECT_TRUE (ws().deleteUser (name)) << name;
+        EXPECT_FALSE (presetFile (name + ".reverb").exists()) << name;
+        EXPECT_FALSE (ws().userPresetNames().contains (name));
+    }
+    EXPECT_EQ (readRaw ("abc.reverb"), "mix_pct = 1.0\n");
+}
+
+TEST_F (PresetTest, NamesFromAStoredReferenceStayInsideThePresetsFolder)
+{
+    // A state block from elsewhere may name any file; only presets are reached.
+    const auto outside = presetsDir().getParentDirectory().getChildFile ("outside.reverb");
+    ASSERT_TRUE (outside.replaceWithText ("mix_pct = 99.0\n"));
+    presetsDir().createDirectory();
+
+    auto& root = processor->parameters.state;
+    root.setProperty ("presetKind", "user", nullptr);
+    for (const char* name : { "../outside", "../../Reverb/outside", "/tmp/outside" })
+    {
+        root.setProperty ("presetFile", name, nullptr);
+        EXPECT_FALSE (ws().reload()) << name;
+        EXPECT_EQ (ws().lastError, "cannot open the file");
+        EXPECT_FALSE (ws().loadUser (name)) << name;
+        EXPECT_TRUE (ws().deleteUser (name)) << name;
+        EXPECT_TRUE (outside.existsAsFile()) << name;
+    }
+    EXPECT_FLOAT_EQ (real ("mix"), 30.0f);
+    outside.deleteFile();
+}
+
+TEST_F (PresetTest, DeleteRemovesTheFileAndTheListEntry)
+{
+    ASSERT_TRUE (ws().saveUser ("One"));
+    ASSERT_TRUE (ws().saveUser ("Two"));
+    const int generation = ws().generation.load();
+
+    EXPECT_TRUE (ws().deleteUser ("One"));
+    EXPECT_GT (ws().generation.load(), generation);
+    EXPECT_EQ (ws().userPresetNames(), juce::StringArray ("Two"));
+    EXPECT_TRUE (ws().deleteUser ("One")) << "a preset already gone counts as deleted";
+    EXPECT_TRUE (ws().deleteUser ("Tw/o")) << "the name as typed when saving";
+    EXPECT_TRUE (ws().userPresetNames().isEmpty());
+    EXPECT_EQ (ws().presetName(), "Two") << "the reference stays";
+}
+
+TEST_F (PresetTest, UserPresetNamesInNaturalOrder)
+{
+    for (const char* name : { "Preset 10.reverb", "preset 2.reverb", "Preset 1.reverb", "a.reverb", "B.reverb",
+                              "notes.txt", "x.reverb.bak", ".reverb" })
+        writeRaw (name, "mix_pct = 1.0\n");
+    presetFile ("folder.reverb").createDirectory();
+    presetFile ("sub").getChildFile ("inner.reverb").create();
+
+    juce::StringArray expected;
+    for (const char* name : { "a", "B", "Preset 1", "preset 2", "Preset 10" })
+        expected.add (name);
+    EXPECT_EQ (ws().userPresetNames(), expected);
+}
+
+TEST_F (PresetTest, PresetFolderIsCreatedUnderTheUserConfiguration)
+{
+    EXPECT_FALSE (presetsDir().exists());
+    EXPECT_EQ (reverb::Workspace::presetFolder(), presetsDir());
+    EXPECT_TRUE (presetsDir().isDirectory());
+    EXPECT_TRUE (reverb::Workspace::userPresetNames().isEmpty());
+}
+} // namespace
+} // namespace wspresets
