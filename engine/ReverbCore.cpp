@@ -167,11 +167,21 @@ void ReverbCore::updateTanks (const EngineParams& p, bool force)
     s.lowPassSlopeDb = EngineParams::slopeDb (p.lpfslope);
     s.bass = p.bass;
 
+    // The decay model is a pure function of decay and tone: worked out again
+    // only when one of them moved (a bass or filter automation leaves it).
+    if (force || ! (p.decay == decayToneCache[0] && p.tone == decayToneCache[1]))
+    {
+        decayToneCache = { p.decay, p.tone };
+        for (int t = 0; t < numTanks; ++t)
+        {
+            tankDamping[(size_t)t] = dampingFrequency (t, p.tone);
+            tankDecayGain[(size_t)t] = decayModel (t, clampDecay (t, p.decay), toneFloor (t, tankDamping[(size_t)t]));
+        }
+    }
     for (int t = 0; t < numTanks; ++t)
     {
-        s.dampingHz = dampingFrequency (t, p.tone);
-        const double gain = decayModel (t, clampDecay (t, p.decay), toneFloor (t, s.dampingHz));
-        tanks[(size_t)t].apply (s, gain);
+        s.dampingHz = tankDamping[(size_t)t];
+        tanks[(size_t)t].apply (s, tankDecayGain[(size_t)t]);
     }
 }
 
@@ -262,11 +272,6 @@ void ReverbCore::processChunk (float* left, float* rightOut, const float* rightI
         cleanR[(size_t)j] = cleaned (rightIn[offset + j]);
     }
 
-    const bool deEssed = deEssActive;
-    if (deEssed)
-        deEssChunk (count, meters);
-    runTanks (count, params.tankIndex(), deEssed);
-
     const Outputs out { left + offset, rightOut != nullptr ? rightOut + offset : nullptr,
                         midTap != nullptr ? midTap + offset : nullptr,
                         sideTap != nullptr ? sideTap + offset : nullptr };
@@ -274,10 +279,57 @@ void ReverbCore::processChunk (float* left, float* rightOut, const float* rightI
     // Full width with bass mono settled off: nothing to filter all chunk long.
     const bool stereoStagesIdle = widthStage.width() == 1.0f && widthTarget == 1.0f && bassMono.isSettledOff() &&
                                   bassMono.lowGainTarget() >= 1.0f;
+
+    // Silence into sleeping tanks and stages that hold only zeros: the
+    // output is silence, and only the glides and counters have to move on.
+    if (isAsleep() && allZero (cleanL.data(), count) && allZero (cleanR.data(), count) &&
+        (! deEssActive || deEsser.isQuiet()) && (stereoStagesIdle || (bassMono.isQuiet() && widthStage.isQuiet())))
+    {
+        rest (count, targets, widthTarget, stereoStagesIdle, out);
+        return;
+    }
+
+    const bool deEssed = deEssActive;
+    if (deEssed)
+        deEssChunk (count, meters);
+    runTanks (count, params.tankIndex(), deEssed);
+
     if (stereoStagesIdle)
         mixPlain (count, targets, out, meters);
     else
         mixWithStereoStages (count, targets, widthTarget, out, meters);
+}
+
+void ReverbCore::rest (int count, const MixGains& targets, float widthTarget, bool stereoStagesIdle,
+                       const Outputs& out) noexcept
+{
+    if (deEssActive)
+    {
+        deEsser.rest (count);
+        if (! isOn (params.deesson) && deEsser.gainDb > -0.01f)
+            deEssActive = false;
+    }
+    for (int t = 0; t < numTanks; ++t)
+        if (! singleTank || t == params.tankIndex())
+            tanks[(size_t)t].idle (count);
+
+    // A glide at its target stays there, so these may stop early.
+    for (int j = 0; j < count && ! gainsAt (targets); ++j)
+        glideGains (targets);
+    if (! stereoStagesIdle)
+        for (int j = 0; j < count && widthStage.width() != widthTarget; ++j)
+            widthStage.glide (widthTarget, gainCoefficient);
+    bassMono.process (nullptr, 0, count); // holding zeros, it only moves its ramps and glides on
+    flushCounter += count;
+    while (flushCounter >= flushInterval)
+    {
+        flushCounter -= flushInterval;
+        widthStage.flush();
+    }
+
+    for (float* o : { out.left, out.right, out.mid, out.side })
+        if (o != nullptr)
+            std::fill (o, o + count, 0.0f);
 }
 
 void ReverbCore::mixPlain (int count, const MixGains& targets, const Outputs& out, BlockMeters& meters)

@@ -90,6 +90,8 @@ private:
 
     void processChunk (float* left, float* rightOut, const float* rightIn, int offset, int count,
                        const MixGains& targets, float widthTarget, BlockMeters& meters, float* midTap, float* sideTap);
+    void rest (int count, const MixGains& targets, float widthTarget, bool stereoStagesIdle,
+               const Outputs& out) noexcept;
     void mixPlain (int count, const MixGains& targets, const Outputs& out, BlockMeters& meters);
     void mixWithStereoStages (int count, const MixGains& targets, float widthTarget, const Outputs& out,
                               BlockMeters& meters);
@@ -126,6 +128,8 @@ private:
 
     EngineParams params;
     std::array<float, 10> tankCache {};
+    std::array<float, 2> decayToneCache {};                        // decay and tone the two below are for
+    std::array<double, numTanks> tankDamping {}, tankDecayGain {}; // per tank
 
     WidthStage widthStage;
     BassMono bassMono;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace quorvane::space::engines
 {
@@ -39,6 +41,19 @@ void Svf::flushNonFinite() noexcept
     for (int c = 0; c < channels; ++c)
         if (! std::isfinite (ic1[c]) || ! std::isfinite (ic2[c]))
             ic1[c] = ic2[c] = 0.0f;
+}
+
+bool Svf::isSilent() const noexcept
+{
+    std::uint32_t bits = 0;
+    for (int c = 0; c < maxChannels; ++c)
+    {
+        std::uint32_t b1, b2;
+        std::memcpy (&b1, &ic1[c], sizeof b1);
+        std::memcpy (&b2, &ic2[c], sizeof b2);
+        bits |= b1 | b2;
+    }
+    return bits == 0;
 }
 
 void Svf::clear() noexcept

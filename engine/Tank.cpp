@@ -105,6 +105,9 @@ void Tank::build (double newSampleRate, const Voicing& v)
     k = sampleRate / referenceRate * v.size;
     decayDiffusion1 = static_cast<float> (0.7 * v.decayDiffusionScale);
     bassGlideFactor = std::pow (2.0, 1.0 / 64.0);
+    shelfPrewarp = std::tan (pi * std::min (0.49 * sampleRate, 250.0) / sampleRate);
+    shelfDecayGain = -1.0f;
+    dampingCorner = -1.0;
 
     // Input stage
     predelay.resize (static_cast<int> (std::ceil (0.1 * sampleRate)) + 10);
@@ -291,8 +294,9 @@ void Tank::apply (const TankSettings& s, double gain)
 
     if (s.dampingHz >= 20000.0 && ! shaped)
         damping = 0.0005f;
-    else
+    else if (s.dampingHz != dampingCorner)
         damping = static_cast<float> (std::exp (-2.0 * pi * voicing.mapTone (s.dampingHz) / sampleRate));
+    dampingCorner = (s.dampingHz >= 20000.0 && ! shaped) ? -1.0 : s.dampingHz;
 
     // Low-pass; off at 20 kHz and above, where its fader passes the input.
     lpActive = s.lowPassHz < 20000.0;
@@ -312,7 +316,8 @@ void Tank::apply (const TankSettings& s, double gain)
     bassTarget = clampToRange (s.bass, 0.5, 2.0);
     if (immediate)
         bassCurrent = bassTarget;
-    designShelves();
+    if (! shelvesStale) // a sleeping tank designs them when it wakes
+        designShelves();
     bassGliding = bassCurrent != bassTarget;
 
     const double d = clampToRange (s.density, 0.0, 1.25);
@@ -333,11 +338,19 @@ void Tank::apply (const TankSettings& s, double gain)
 
 void Tank::designShelves() noexcept
 {
-    shelfDb = std::clamp (
-        20.0 * std::log10 (std::max (1e-6, static_cast<double> (decayGain))) * (2.0 / bassCurrent - 2.0), -24.0, 24.0);
+    // A pure function of the decay gain and the bass multiplier: designed
+    // again only when one of them moved.
+    if (! shelvesStale && decayGain == shelfDecayGain && bassCurrent == shelfBass)
+        return;
+    if (decayGain != shelfDecayGain || shelfDecayGain < 0.0f)
+        shelfLevel = 20.0 * std::log10 (std::max (1e-6, static_cast<double> (decayGain)));
+    shelfDecayGain = decayGain;
+    shelfBass = bassCurrent;
+    shelvesStale = false;
+
+    shelfDb = std::clamp (shelfLevel * (2.0 / bassCurrent - 2.0), -24.0, 24.0);
     const double a = std::pow (10.0, shelfDb / 40.0);
-    const double f = std::min (0.49 * sampleRate, 250.0);
-    const double g = std::tan (pi * f / sampleRate) / std::sqrt (a);
+    const double g = shelfPrewarp / std::sqrt (a);
     const double k2 = 1.4142135623730951;
     for (auto& half : halves)
         half.shelf.setCoefficients (g, k2, 1.0, (a - 1.0) * k2, a * a - 1.0);
@@ -345,12 +358,23 @@ void Tank::designShelves() noexcept
 
 void Tank::stepBassGlide() noexcept
 {
+    glideBass();
+    designShelves();
+}
+
+void Tank::glideBass() noexcept
+{
     if (bassCurrent < bassTarget)
         bassCurrent = std::min (bassTarget, bassCurrent * bassGlideFactor);
     else if (bassCurrent > bassTarget)
         bassCurrent = std::max (bassTarget, bassCurrent / bassGlideFactor);
-    designShelves();
     bassGliding = bassCurrent != bassTarget;
+}
+
+void Tank::designStaleShelves() noexcept
+{
+    if (shelvesStale)
+        designShelves();
 }
 
 void Tank::jumpModulationDepths() noexcept
@@ -455,8 +479,6 @@ bool allZero (const float* x, int n) noexcept
     return bits == 0;
 }
 
-bool isZero (const Svf& f) noexcept { return allZero (f.ic1, Svf::maxChannels) && allZero (f.ic2, Svf::maxChannels); }
-
 bool isZero (const BiquadSection& s) noexcept
 {
     const float states[2] = { s.s1, s.s2 };
@@ -491,7 +513,7 @@ bool Tank::isSilent() const noexcept
     if (! allZero (scalars, static_cast<int> (std::size (scalars))) || ! allZero (onsetStates, 20))
         return false;
     for (const Svf* f : { &cut12, &cut24a, &cut24b, &halves[0].shelf, &halves[1].shelf })
-        if (! isZero (*f))
+        if (! f->isSilent())
             return false;
     for (const BiquadSection* b : { &lp6, &lp12, &lp24a, &lp24b, &inputFilter })
         if (! isZero (*b))
@@ -529,7 +551,9 @@ void Tank::idle (int n) noexcept
         }
         left -= untilStep;
         bassCounter = 0;
-        stepBassGlide();
+        // The shelves only shape a signal: designed once the tank wakes.
+        glideBass();
+        shelvesStale = true;
     }
 
     const std::array<float, 4> none {};
@@ -828,6 +852,7 @@ void Tank::process (const float* inL, const float* inR, float* outL, float* outR
         std::fill (outR, outR + std::max (0, n), 0.0f);
         return;
     }
+    designStaleShelves();
     for (int offset = 0; offset < n; offset += tapBlock)
         processBlock (inL + offset, inR + offset, outL + offset, outR + offset, std::min (tapBlock, n - offset));
 }

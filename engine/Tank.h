@@ -141,6 +141,8 @@ private:
     DelayLine& tapLine (int line) noexcept { return halves[line % 2].line[1 + line / 2]; }
     int tapLineLength (int line) const noexcept { return halves[line % 2].length[1 + line / 2]; }
     void designShelves() noexcept;
+    void glideBass() noexcept;
+    void designStaleShelves() noexcept;
     void stepBassGlide() noexcept;
     void restartModulators() noexcept;
     void jumpModulationDepths() noexcept;
@@ -201,6 +203,7 @@ private:
     float inputDiffusion2 = 0.625f;
     float bandwidth = 0.9995f;
     float damping = 0.0005f;
+    double dampingCorner = -1.0; // the damping frequency `damping` was computed for
     float onsetDiffusion = 0.6f;
     float onsetAllpass = -0.9f;
 
@@ -244,6 +247,13 @@ private:
     double bassCurrent = 1.0, bassTarget = 1.0;
     double bassGlideFactor = 1.0; // ratio of one glide step, 2^(1/64); set by build
     double shelfDb = 0.0;
+    // What the shelves were designed for, and the parts of the design that
+    // only change with the decay gain or the rate.
+    float shelfDecayGain = -1.0f;
+    double shelfBass = 0.0;
+    double shelfLevel = 0.0;   // 20 log10 of the decay gain
+    double shelfPrewarp = 0.0; // tan (pi f / fs) of the 250 Hz corner
+    bool shelvesStale = false; // the bass moved while the tank slept
     bool bassGliding = false;
     int bassCounter = 0;
 

@@ -1041,6 +1041,8 @@ void TankQuad::process (std::array<Tank, lanes>& tanks, const float* inL, const 
                         float* const* outR, int n) noexcept
 {
     for (auto& t : tanks)
+        t.designStaleShelves();
+    for (auto& t : tanks)
         if (! t.built)
         {
             for (int k = 0; k < lanes; ++k)
