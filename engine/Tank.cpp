@@ -920,17 +920,12 @@ void Tank::processBlock (const float* inL, const float* inR, float* outL, float*
     }
 
     if (hasTaps)
-        finishTapOutputs (outL, outR, count);
-}
-
-void Tank::finishTapOutputs (float* outL, float* outR, int count) noexcept
-{
-    const bool hasEarly = ! early[0].positions.empty();
-    const float crossFeed = static_cast<float> (voicing.crossFeed);
-    sumTaps (count);
-    for (int i = 0; i < count; ++i)
-        finishOutputs (0.6f * tapSum[0][i], 0.6f * tapSum[1][i], hasEarly, earlyBlock[0][i], earlyBlock[1][i],
-                       crossFeed, outL[i], outR[i]);
+    {
+        sumTaps (count);
+        for (int i = 0; i < count; ++i)
+            finishOutputs (0.6f * tapSum[0][i], 0.6f * tapSum[1][i], hasEarly, earlyBlock[0][i], earlyBlock[1][i],
+                           crossFeed, outL[i], outR[i]);
+    }
 }
 
 void Tank::inputAndDiffusion (const float* inL, const float* inR, float* diffused, int count) noexcept
@@ -938,14 +933,6 @@ void Tank::inputAndDiffusion (const float* inL, const float* inR, float* diffuse
     for (int i = 0; i < count; ++i)
         diffused[i] = diffuse (inputStage (inL[i], inR[i]));
 }
-
-void Tank::earlyReflectionBlock (const float* diffused, float* earlyL, float* earlyR, int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        earlyReflections (diffused[i], earlyL[i], earlyR[i]);
-}
-
-void Tank::modulatedTapsAt (int i) noexcept { modulatedTaps (i); }
 
 void Tank::startMotionSegments() noexcept { motion.startSegments(); }
 

@@ -169,14 +169,11 @@ private:
     void modulatedTaps (int i) noexcept;
     void sumTaps (int count) noexcept;
     void processBlock (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept;
-    void finishTapOutputs (float* outL, float* outR, int count) noexcept;
     void flushFilters() noexcept;
 
-    // The per-sample stages in blocks, for the lane-parallel path where it
-    // runs a voicing's own stages one tank at a time.
+    // Input stage and diffusion for a block, as `processBlock` runs them: the
+    // lane-parallel path's stand-in while a slope crossfades.
     void inputAndDiffusion (const float* inL, const float* inR, float* diffused, int count) noexcept;
-    void earlyReflectionBlock (const float* diffused, float* earlyL, float* earlyR, int count) noexcept;
-    void modulatedTapsAt (int i) noexcept;
     void startMotionSegments() noexcept;
     static void startLfoSegment (RandomLfo& lfo) noexcept;
 

@@ -211,10 +211,12 @@ struct Ring
 {
     const float* data;
     int mask;
-    int lastWindow; // the last start of eight samples in a row (the guard continues the ring)
+    int lastWindow;     // the last start of eight samples in a row (the guard continues the ring)
+    int lastWideWindow; // the same for twelve
 
     explicit Ring (const DelayLine& line)
-        : data (line.line.data()), mask (line.mask), lastWindow (line.size() + DelayLine::guard - 8)
+        : data (line.line.data()), mask (line.mask), lastWindow (line.size() + DelayLine::guard - 8),
+          lastWideWindow (line.size() + DelayLine::guard - 12)
     {}
 };
 
@@ -248,6 +250,29 @@ inline __m128 readCubicRun4 (const Ring& line, int writeAt, __m256d delay)
     return cubic (_mm256_cvtps_pd (y2), _mm256_cvtps_pd (y1), _mm256_cvtps_pd (y0), _mm256_cvtps_pd (yn), f);
 }
 
+/** readCubicRun4 for eight consecutive samples: while all eight whole delays
+    agree, the reads share one window of eleven samples. */
+inline __m256 readCubicRun8 (const Ring& line, int writeAt, __m256d delayLow, __m256d delayHigh)
+{
+    const __m128i low = _mm256_cvttpd_epi32 (delayLow), high = _mm256_cvttpd_epi32 (delayHigh);
+    const __m128i first = _mm_shuffle_epi32 (low, 0);
+    const __m128i same = _mm_and_si128 (_mm_cmpeq_epi32 (low, first), _mm_cmpeq_epi32 (high, first));
+    const int start = (writeAt - _mm_cvtsi128_si32 (low) - 2) & line.mask;
+    if (_mm_movemask_ps (_mm_castsi128_ps (same)) != 0xF || start > line.lastWideWindow)
+        return _mm256_setr_m128 (readCubicRun4 (line, writeAt, delayLow), readCubicRun4 (line, writeAt + 4, delayHigh));
+
+    const float* p = line.data + start;
+    const __m256d a = _mm256_cvtps_pd (_mm_loadu_ps (p));     // p[0..3]
+    const __m256d b = _mm256_cvtps_pd (_mm_loadu_ps (p + 4)); // p[4..7]
+    const __m256d c = _mm256_cvtps_pd (_mm_loadu_ps (p + 8)); // p[8..11]
+    const __m256d ab = _mm256_permute2f128_pd (a, b, 0x21);   // p[2..5]
+    const __m256d bc = _mm256_permute2f128_pd (b, c, 0x21);   // p[6..9]
+    const __m256d fLow = _mm256_sub_pd (delayLow, _mm256_cvtepi32_pd (low));
+    const __m256d fHigh = _mm256_sub_pd (delayHigh, _mm256_cvtepi32_pd (high));
+    return _mm256_setr_m128 (cubic (a, _mm256_shuffle_pd (a, ab, 5), ab, _mm256_shuffle_pd (ab, b, 5), fLow),
+                             cubic (b, _mm256_shuffle_pd (b, bc, 5), bc, _mm256_shuffle_pd (bc, c, 5), fHigh));
+}
+
 /** RandomLfo::next's shape for four positions. */
 inline __m256d lfoShape (__m256d from, __m256d delta, __m256d x)
 {
@@ -262,20 +287,36 @@ inline __m256d lfoShape (__m256d from, __m256d delta, __m256d x)
     another one of them writes. */
 void schroederRun (DelayLine& line, int length, float q, float* x, int count)
 {
-    alignas (32) float t[segmentMax];
-    alignas (32) float v[segmentMax];
+    float* data = line.line.data();
+    const int size = line.size();
+    alignas (32) float copyT[segmentMax];
+    alignas (32) float copyV[segmentMax];
     for (int start = 0; start < count; start += length)
     {
         const int n = std::min (length, count - start);
-        readRun (line, (line.write - length) & line.mask, t, n);
+        // Runs that do not wrap work in the line itself.
+        const int from = (line.write - length) & line.mask, to = line.write;
+        const bool inPlace = from + n <= size && to + n <= size;
+        const float* t = copyT;
+        float* v = copyV;
+        if (inPlace)
+        {
+            t = data + from;
+            v = data + to;
+        }
+        else
+        {
+            readRun (line, from, copyT, n);
+        }
+
         float* y = x + start;
         const __m256 q8 = _mm256_set1_ps (q);
         int i = 0;
         for (; i + 8 <= n; i += 8)
         {
-            const __m256 ti = _mm256_load_ps (t + i);
+            const __m256 ti = _mm256_loadu_ps (t + i);
             const __m256 vi = _mm256_sub_ps (_mm256_loadu_ps (y + i), _mm256_mul_ps (q8, ti));
-            _mm256_store_ps (v + i, flush8 (vi));
+            _mm256_storeu_ps (v + i, flush8 (vi));
             _mm256_storeu_ps (y + i, _mm256_add_ps (_mm256_mul_ps (q8, vi), ti));
         }
         for (; i < n; ++i)
@@ -284,7 +325,17 @@ void schroederRun (DelayLine& line, int length, float q, float* x, int count)
             v[i] = flush1 (vi);
             y[i] = q * vi + t[i];
         }
-        pushRun (line, v, n);
+
+        if (inPlace)
+        {
+            for (int g = 0; g < DelayLine::guard; ++g)
+                data[size + g] = data[g];
+            line.write = (to + n) & line.mask;
+        }
+        else
+        {
+            pushRun (line, copyV, n);
+        }
     }
 }
 
@@ -368,14 +419,14 @@ constexpr LineOf plateTaps[14] = { { 1, delay1 }, { 1, delay1 }, { 1, dd2 },    
                                    { 0, dd2 },    { 0, delay2 }, { 0, delay1 }, { 0, delay1 }, { 0, dd2 },
                                    { 0, delay2 }, { 1, delay1 }, { 1, dd2 },    { 1, delay2 } };
 
-/** count cubic reads of one line: sample i (in groups of four) reads
+/** count cubic reads of one line: sample i (in groups of eight) reads
     delayAt (i) back from write index writeAt + i. */
 template <typename Delay>
 void cubicRun (const DelayLine& line, int writeAt, Delay&& delayAt, float* out, int count)
 {
     const Ring ring (line);
-    for (int i = 0; i < count; i += 4)
-        _mm_store_ps (out + i, readCubicRun4 (ring, writeAt + i, delayAt (i)));
+    for (int i = 0; i < count; i += 8)
+        _mm256_store_ps (out + i, readCubicRun8 (ring, writeAt + i, delayAt (i), delayAt (i + 4)));
 }
 } // namespace
 
@@ -442,10 +493,7 @@ struct TankQuad::Kernel
         {
             Tank& t = tank (k);
             if (! t.taps[0].empty())
-            {
-                tapRows (k, count);
-                t.finishTapOutputs (outL[k] + offset, outR[k] + offset, count);
-            }
+                tapTable (k, offset, count);
             t.flushCounter += count;
             if (t.flushCounter >= 64)
             {
@@ -554,6 +602,24 @@ struct TankQuad::Kernel
             current = 0.0;
     }
 
+    /** `count` steps of a glide, each value into `out`. Once a step changes
+        nothing, no later one will: the rest repeat the value. */
+    template <typename Step>
+    static void glideRun (double& current, Step&& step, double* out, int count)
+    {
+        int i = 0;
+        while (i < count)
+        {
+            const double before = current;
+            step();
+            out[i++] = current;
+            if (current == before)
+                break;
+        }
+        for (; i < count; ++i)
+            out[i] = current;
+    }
+
     // Input stage: pre-delay, low cut, bandwidth and low-pass, four tanks in
     // the lanes, sample by sample. Leaves each tank's result in `diffused`.
     void inputStage (int offset, int count);
@@ -586,13 +652,10 @@ struct TankQuad::Kernel
     {
         Tank& t = tank (k);
         alignas (32) double depth[run];
-        for (int i = 0; i < count; ++i)
-        {
-            glideDepth (t.earlyCurrent, t.earlyTarget, t.slow);
-            depth[i] = t.earlyCurrent;
-        }
-        const int groups = (count + 3) / 4;
-        for (int i = count; i < 4 * groups; ++i)
+        glideRun (
+            t.earlyCurrent, [&] { glideDepth (t.earlyCurrent, t.earlyTarget, t.slow); }, depth, count);
+        const int padded = (count + 7) / 8 * 8;
+        for (int i = count; i < padded; ++i)
             depth[i] = 0.0;
 
         const int writeAt = t.earlyLine.write;
@@ -608,26 +671,27 @@ struct TankQuad::Kernel
             for (size_t g = 0; g < side.lfos.size(); ++g)
             {
                 lfoRun (side.lfos[g], moved[g], count);
-                for (int i = 0; i < 4 * groups; ++i)
+                for (int i = 0; i < padded; ++i)
                     moved[g][i] = i < count ? moved[g][i] * depth[i] : 0.0;
             }
 
-            float* sum = q.early[k][s];
-            for (int i = 0; i < 4 * groups; i += 4)
-                _mm_store_ps (sum + i, _mm_setzero_ps());
-            for (size_t j = 0; j < side.positions.size(); ++j)
+            // Sample groups outside, taps inside: every sample adds its taps
+            // in table order, as the tank does.
+            const Ring ring (t.earlyLine);
+            for (int i = 0; i < count; i += 8)
             {
-                const __m256d position = _mm256_set1_pd (side.positions[j]);
-                const double* swingOf = moved[side.lfoOfTap[j]];
-                const __m128 gain = _mm_set1_ps (side.gains[j]);
-                const Ring ring (t.earlyLine);
-                for (int i = 0; i < 4 * groups; i += 4)
+                __m256 sum = _mm256_setzero_ps();
+                for (size_t j = 0; j < side.positions.size(); ++j)
                 {
-                    const __m256d delay =
-                        _mm256_max_pd (_mm256_add_pd (position, _mm256_load_pd (swingOf + i)), _mm256_set1_pd (2.0));
-                    const __m128 value = readCubicRun4 (ring, writeAt + i, delay);
-                    _mm_store_ps (sum + i, _mm_add_ps (_mm_load_ps (sum + i), _mm_mul_ps (gain, value)));
+                    const __m256d position = _mm256_set1_pd (side.positions[j]);
+                    const double* swingOf = moved[side.lfoOfTap[j]] + i;
+                    const __m256d two = _mm256_set1_pd (2.0);
+                    const __m256 value = readCubicRun8 (
+                        ring, writeAt + i, _mm256_max_pd (_mm256_add_pd (position, _mm256_load_pd (swingOf)), two),
+                        _mm256_max_pd (_mm256_add_pd (position, _mm256_load_pd (swingOf + 4)), two));
+                    sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_set1_ps (side.gains[j]), value));
                 }
+                _mm256_store_ps (q.early[k][s] + i, sum);
             }
         }
     }
@@ -643,15 +707,13 @@ struct TankQuad::Kernel
                 continue;
 
             alignas (32) double depth[3][run] = {};
-            for (int i = 0; i < count; ++i)
-            {
-                glideDepth (t.excursionCurrent, t.excursionTarget, t.fast);
-                glideDepth (t.innerCurrent, t.innerTarget, t.fast);
-                glideDepth (t.outerCurrent, t.outerTarget, t.fast);
-                depth[0][i] = t.excursionCurrent;
-                depth[1][i] = t.innerCurrent;
-                depth[2][i] = t.outerCurrent;
-            }
+            glideRun (
+                t.excursionCurrent, [&] { glideDepth (t.excursionCurrent, t.excursionTarget, t.fast); }, depth[0],
+                count);
+            glideRun (
+                t.innerCurrent, [&] { glideDepth (t.innerCurrent, t.innerTarget, t.fast); }, depth[1], count);
+            glideRun (
+                t.outerCurrent, [&] { glideDepth (t.outerCurrent, t.outerTarget, t.fast); }, depth[2], count);
 
             // Between two segment starts of the bank every modulator's value
             // is its shape at a position that counts up by one.
@@ -875,70 +937,109 @@ struct TankQuad::Kernel
                     q.taps[j], count);
             }
 
-            const bool hasEarly = ! t.early[0].positions.empty();
-            const float crossFeed = static_cast<float> (t.voicing.crossFeed);
-            const __m256 scale = _mm256_set1_ps (0.6f), cf = _mm256_set1_ps (crossFeed);
+            const __m256 scale = _mm256_set1_ps (0.6f);
             const auto tap = [&] (int j, int i) { return _mm256_load_ps (q.taps[j] + i); };
+            alignas (32) float left[run], right[run];
             for (int i = 0; i < count; i += 8)
             {
                 __m256 l = _mm256_add_ps (tap (0, i), tap (1, i));
                 l = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (l, tap (2, i)), tap (3, i)), tap (4, i));
-                l = _mm256_mul_ps (scale, _mm256_sub_ps (_mm256_sub_ps (l, tap (5, i)), tap (6, i)));
+                _mm256_store_ps (left + i,
+                                 _mm256_mul_ps (scale, _mm256_sub_ps (_mm256_sub_ps (l, tap (5, i)), tap (6, i))));
                 __m256 r = _mm256_add_ps (tap (7, i), tap (8, i));
                 r = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (r, tap (9, i)), tap (10, i)), tap (11, i));
-                r = _mm256_mul_ps (scale, _mm256_sub_ps (_mm256_sub_ps (r, tap (12, i)), tap (13, i)));
-                if (hasEarly)
-                {
-                    l = _mm256_add_ps (l, _mm256_load_ps (q.early[k][0] + i));
-                    r = _mm256_add_ps (r, _mm256_load_ps (q.early[k][1] + i));
-                }
-                if (crossFeed != 0.0f)
-                {
-                    const __m256 l0 = l;
-                    l = _mm256_add_ps (l0, _mm256_mul_ps (cf, r));
-                    r = _mm256_add_ps (r, _mm256_mul_ps (cf, l0));
-                }
-                alignas (32) float lo[8], ro[8];
-                _mm256_store_ps (lo, l);
-                _mm256_store_ps (ro, r);
-                for (int u = 0; u < 8 && i + u < count; ++u)
-                {
-                    outL[k][offset + i + u] = lo[u];
-                    outR[k][offset + i + u] = ro[u];
-                }
+                _mm256_store_ps (right + i,
+                                 _mm256_mul_ps (scale, _mm256_sub_ps (_mm256_sub_ps (r, tap (12, i)), tap (13, i))));
             }
+            emit (k, offset, count, left, right);
         }
     }
 
-    // The modulated rows of a tap table for the segment, read once the loop
-    // has written it; Tank::finishTapOutputs then sums the table.
-    void tapRows (int k, int count)
+    // A tap table (it replaces the plate's outputs) for the segment, read
+    // once the loop has written it: every sample sums the rows in table
+    // order, as Tank::sumTaps does.
+    void tapTable (int k, int offset, int count)
     {
         Tank& t = tank (k);
         alignas (32) double depth[run];
-        for (int i = 0; i < count; ++i)
-        {
-            t.tapDepthCurrent += (t.tapDepthTarget - t.tapDepthCurrent) * t.slow;
-            depth[i] = t.tapDepthCurrent;
-        }
-        const int groups = (count + 3) / 4;
+        glideRun (
+            t.tapDepthCurrent, [&] { t.tapDepthCurrent += (t.tapDepthTarget - t.tapDepthCurrent) * t.slow; }, depth,
+            count);
+        const int padded = (count + 7) / 8 * 8;
+        alignas (32) float sums[2][run];
         for (int s = 0; s < 2; ++s)
-            for (const int r : t.modulatedRows[s])
+        {
+            float* sum = sums[s];
+            for (int i = 0; i < padded; i += 8)
+                _mm256_store_ps (sum + i, _mm256_setzero_ps());
+            for (size_t r = 0; r < t.taps[s].size(); ++r)
             {
-                const auto& tap = t.taps[s][(size_t)r];
+                const auto& tap = t.taps[s][r];
                 const DelayLine& line = t.halves[tap.half].line[tap.stage];
-                alignas (32) double delays[run];
-                lfoRun (t.tapLfos[s][(size_t)r], delays, count);
-                for (int i = 0; i < 4 * groups; ++i)
-                    delays[i] = i < count
-                                    ? std::max (2.0, tap.position + 1 + delays[i] * depth[i] * tap.modulationSamples)
-                                    : 2.0;
                 alignas (32) float value[run];
-                cubicRun (
-                    line, line.write - count + 1, [&] (int i) { return _mm256_load_pd (delays + i); }, value, count);
-                for (int i = 0; i < count; ++i)
-                    t.tapValues[s][r][i] = value[i];
+                if (tap.modulationSamples > 0.0)
+                {
+                    alignas (32) double delays[run];
+                    lfoRun (t.tapLfos[s][r], delays, count);
+                    for (int i = 0; i < padded; ++i)
+                        delays[i] =
+                            i < count ? std::max (2.0, tap.position + 1 + delays[i] * depth[i] * tap.modulationSamples)
+                                      : 2.0;
+                    // Sample i reads after its own write.
+                    cubicRun (
+                        line, line.write - count + 1, [&] (int i) { return _mm256_load_pd (delays + i); }, value,
+                        count);
+                }
+                else
+                {
+                    readRun (line, (line.write - count - tap.position) & line.mask, value, count);
+                }
+                const __m256 gain = _mm256_set1_ps (tap.gain);
+                for (int i = 0; i < padded; i += 8)
+                    _mm256_store_ps (sum + i, _mm256_add_ps (_mm256_load_ps (sum + i),
+                                                             _mm256_mul_ps (gain, _mm256_load_ps (value + i))));
             }
+        }
+        const __m256 scale = _mm256_set1_ps (0.6f);
+        for (int i = 0; i < padded; i += 8)
+        {
+            _mm256_store_ps (sums[0] + i, _mm256_mul_ps (scale, _mm256_load_ps (sums[0] + i)));
+            _mm256_store_ps (sums[1] + i, _mm256_mul_ps (scale, _mm256_load_ps (sums[1] + i)));
+        }
+        emit (k, offset, count, sums[0], sums[1]);
+    }
+
+    // The tank's outputs from its loop's: early reflections and cross feed
+    // on top (Tank's finishOutputs).
+    void emit (int k, int offset, int count, const float* left, const float* right)
+    {
+        Tank& t = tank (k);
+        const bool hasEarly = ! t.early[0].positions.empty();
+        const float crossFeed = static_cast<float> (t.voicing.crossFeed);
+        const __m256 cf = _mm256_set1_ps (crossFeed);
+        for (int i = 0; i < count; i += 8)
+        {
+            __m256 l = _mm256_load_ps (left + i), r = _mm256_load_ps (right + i);
+            if (hasEarly)
+            {
+                l = _mm256_add_ps (l, _mm256_load_ps (q.early[k][0] + i));
+                r = _mm256_add_ps (r, _mm256_load_ps (q.early[k][1] + i));
+            }
+            if (crossFeed != 0.0f)
+            {
+                const __m256 l0 = l;
+                l = _mm256_add_ps (l0, _mm256_mul_ps (cf, r));
+                r = _mm256_add_ps (r, _mm256_mul_ps (cf, l0));
+            }
+            alignas (32) float lo[8], ro[8];
+            _mm256_store_ps (lo, l);
+            _mm256_store_ps (ro, r);
+            for (int u = 0; u < 8 && i + u < count; ++u)
+            {
+                outL[k][offset + i + u] = lo[u];
+                outR[k][offset + i + u] = ro[u];
+            }
+        }
     }
 };
 
