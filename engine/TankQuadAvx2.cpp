@@ -435,6 +435,7 @@ struct TankQuad::Kernel
     using Tanks = std::array<Tank, lanes>;
     static_assert (segmentMax == Tank::tapBlock && segmentMax == TankQuad::segment);
     static constexpr int run = TankQuad::run;
+    static constexpr int shortestSegment = 4;
 
     TankQuad& q;
     Tanks& tanks;
@@ -460,7 +461,9 @@ struct TankQuad::Kernel
 
     void segment (int offset, int count)
     {
-        if (! readyFor (count))
+        // A few samples cost less in the tanks' own code than the setting up
+        // of the lanes.
+        if (count < shortestSegment || ! readyFor (count))
         {
             for (int k = 0; k < lanes; ++k)
                 tank (k).processBlock (inL + offset, inR + offset, outL[k] + offset, outR[k] + offset, count);
