@@ -133,3 +133,16 @@ TEST (TankQuad, EveryTankMatchesItsOwnProcessAtEveryRate)
         compare (rate, 12.0);
     }
 }
+
+TEST (TankQuad, OddRatesMatchToo)
+{
+    // Low rates make lines so short that some segments run the scalar code;
+    // the two must meet exactly wherever they hand over.
+    if (! TankQuad::available())
+        GTEST_SKIP() << "this processor has no AVX2";
+    for (double rate : { 4000.0, 8000.0, 22050.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        compare (rate, rate > 100000.0 ? 3.0 : 8.0);
+    }
+}
