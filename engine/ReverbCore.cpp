@@ -2,6 +2,7 @@
 
 #include "engine/DecayModel.h"
 #include "engine/Flush.h"
+#include "engine/Silence.h"
 #include "engine/TankQuad.h"
 #include "engine/Voicing.h"
 
@@ -55,19 +56,6 @@ bool allFinite (const float* x, int n) noexcept
         bad |= ((bits & 0x7f800000u) + 0x00800000u) & 0x80000000u;
     }
     return bad == 0;
-}
-
-/** True when every sample is +0. */
-bool allZero (const float* x, int n) noexcept
-{
-    std::uint32_t bits = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, x + i, sizeof b);
-        bits |= b;
-    }
-    return bits == 0;
 }
 
 bool sameAsCache (const float* values, const float* cache, int n) noexcept
@@ -282,7 +270,7 @@ void ReverbCore::processChunk (float* left, float* rightOut, const float* rightI
 
     // Silence into sleeping tanks and stages that hold only zeros: the
     // output is silence, and only the glides and counters have to move on.
-    if (isAsleep() && allZero (cleanL.data(), count) && allZero (cleanR.data(), count) &&
+    if (isAsleep() && allZero (cleanL.data(), (size_t)count) && allZero (cleanR.data(), (size_t)count) &&
         (! deEssActive || deEsser.isQuiet()) && (stereoStagesIdle || (bassMono.isQuiet() && widthStage.isQuiet())))
     {
         rest (count, targets, widthTarget, stereoStagesIdle, out);
@@ -526,7 +514,8 @@ void ReverbCore::updateSleep (int t, bool silentInput, int count) noexcept
     auto& quiet = quietSamples[(size_t)t];
     if (asleep[(size_t)t])
         return;
-    if (! silentInput || ! allZero (tankL[(size_t)t].data(), count) || ! allZero (tankR[(size_t)t].data(), count))
+    if (! silentInput || ! allZero (tankL[(size_t)t].data(), (size_t)count) ||
+        ! allZero (tankR[(size_t)t].data(), (size_t)count))
     {
         quiet = 0;
         return;

@@ -1,11 +1,10 @@
 #include "engine/Svf.h"
 
 #include "engine/Flush.h"
+#include "engine/Silence.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace quorvane::space::engines
 {
@@ -43,18 +42,7 @@ void Svf::flushNonFinite() noexcept
             ic1[c] = ic2[c] = 0.0f;
 }
 
-bool Svf::isSilent() const noexcept
-{
-    std::uint32_t bits = 0;
-    for (int c = 0; c < maxChannels; ++c)
-    {
-        std::uint32_t b1, b2;
-        std::memcpy (&b1, &ic1[c], sizeof b1);
-        std::memcpy (&b2, &ic2[c], sizeof b2);
-        bits |= b1 | b2;
-    }
-    return bits == 0;
-}
+bool Svf::isSilent() const noexcept { return allZero (ic1, maxChannels) && allZero (ic2, maxChannels); }
 
 void Svf::clear() noexcept
 {

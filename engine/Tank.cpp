@@ -2,6 +2,7 @@
 
 #include "engine/Clamp.h"
 #include "engine/Flush.h"
+#include "engine/Silence.h"
 
 #include <algorithm>
 #include <array>
@@ -446,38 +447,7 @@ void Tank::reset()
 namespace
 {
 /** True when every sample, the mirrored guard included, is +0. */
-bool allZero (const DelayLine& line) noexcept
-{
-    const float* x = line.line.data();
-    const std::size_t n = line.line.size();
-    constexpr std::size_t run = 256;
-    for (std::size_t start = 0; start < n; start += run)
-    {
-        std::uint32_t bits = 0;
-        const std::size_t end = std::min (n, start + run);
-        for (std::size_t i = start; i < end; ++i)
-        {
-            std::uint32_t b;
-            std::memcpy (&b, x + i, sizeof b);
-            bits |= b;
-        }
-        if (bits != 0)
-            return false;
-    }
-    return true;
-}
-
-bool allZero (const float* x, int n) noexcept
-{
-    std::uint32_t bits = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, x + i, sizeof b);
-        bits |= b;
-    }
-    return bits == 0;
-}
+bool isZero (const DelayLine& line) noexcept { return allZero (line.line.data(), line.line.size()); }
 
 bool isZero (const BiquadSection& s) noexcept
 {
@@ -510,7 +480,7 @@ bool Tank::inputIsSilent (const float* inL, const float* inR, int n) noexcept
 bool Tank::isSilent() const noexcept
 {
     const float scalars[] = { cutPrevious, cut6, bandwidthState, halves[0].dampState, halves[1].dampState };
-    if (! allZero (scalars, static_cast<int> (std::size (scalars))) || ! allZero (onsetStates, 20))
+    if (! allZero (scalars, std::size (scalars)) || ! allZero (onsetStates, 20))
         return false;
     for (const Svf* f : { &cut12, &cut24a, &cut24b, &halves[0].shelf, &halves[1].shelf })
         if (! f->isSilent())
@@ -519,17 +489,17 @@ bool Tank::isSilent() const noexcept
         if (! isZero (*b))
             return false;
 
-    if (! allZero (predelay) || ! allZero (earlyLine))
+    if (! isZero (predelay) || ! isZero (earlyLine))
         return false;
     for (const auto& line : diffusers)
-        if (! allZero (line))
+        if (! isZero (line))
             return false;
     for (const auto& line : onsetLines)
-        if (! allZero (line))
+        if (! isZero (line))
             return false;
     for (const auto& half : halves)
         for (const auto& line : half.line)
-            if (! allZero (line))
+            if (! isZero (line))
                 return false;
     return true;
 }
