@@ -98,7 +98,7 @@ public:
     int outputTap (int i) const noexcept { return outputTaps[i]; }
 
 private:
-    friend struct TankQuad; // runs four tanks side by side on their own state
+    friend class TankQuad; // runs four tanks side by side on their own state
 
     struct Half
     {

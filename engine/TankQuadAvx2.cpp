@@ -220,6 +220,47 @@ struct Ring
     {}
 };
 
+/** count samples of a line from index `start` on: the line itself when the
+    run (and the group of eight it ends in) does not wrap, else a copy. */
+const float* viewRun (const DelayLine& line, int start, float* copy, int count)
+{
+    if (start + (count + 7) / 8 * 8 <= line.size() + DelayLine::guard)
+        return line.line.data() + start;
+    readRun (line, start, copy, count);
+    return copy;
+}
+
+/** count pushes computed eight at a time: `valuesAt (i)` gives samples i to
+    i + 7. Written into the line itself unless the run wraps. */
+template <typename Values>
+void pushEach (DelayLine& line, int count, Values&& valuesAt)
+{
+    float* data = line.line.data();
+    const int start = line.write;
+    if (start + count > line.size())
+    {
+        alignas (32) float copy[segmentMax + 8];
+        for (int i = 0; i < count; i += 8)
+            _mm256_store_ps (copy + i, valuesAt (i));
+        pushRun (line, copy, count);
+        return;
+    }
+    float* out = data + start;
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_ps (out + i, valuesAt (i));
+    if (i < count)
+    {
+        alignas (32) float last[8];
+        _mm256_store_ps (last, valuesAt (i));
+        for (int u = 0; i + u < count; ++u)
+            out[i + u] = last[u];
+    }
+    for (int g = 0; g < DelayLine::guard; ++g)
+        data[line.size() + g] = data[g];
+    line.write = (start + count) & line.mask;
+}
+
 /** Four cubic reads of one line for four consecutive samples: lane u reads
     delay[u] back from the write index writeAt + u. While the four whole
     delays agree, the four reads are overlapping windows of one run. */
@@ -443,6 +484,10 @@ struct TankQuad::Kernel
     const float* inR;
     float* const* outL;
     float* const* outR;
+
+    // Each read of the loop for the segment: a row of `q.reads`, or for an
+    // exact read the line itself where the run does not wrap.
+    const float* reads[lanes][2][4];
 
     Tank& tank (int k) { return tanks[(size_t)k]; }
 
@@ -768,9 +813,10 @@ struct TankQuad::Kernel
                     float* out = q.reads[k][h][read];
                     if (! t.voicing.motion)
                     {
-                        readRun (line, (line.write - length) & line.mask, out, count);
+                        reads[k][h][read] = viewRun (line, (line.write - length) & line.mask, out, count);
                         continue;
                     }
+                    reads[k][h][read] = out;
                     const double* moved = q.modulation[k][modulatorOf[h][read]];
                     const __m256d whole = _mm256_set1_pd ((double)length);
                     cubicRun (
@@ -789,20 +835,17 @@ struct TankQuad::Kernel
             const __m256 gain = _mm256_set1_ps (t.decayGain), c = _mm256_set1_ps (t.decayDiffusion1);
             for (int h = 0; h < 2; ++h)
             {
-                const float* fb = q.reads[k][h][feedback];
-                const float* b = q.reads[k][h][diffuser1];
-                alignas (32) float v[run], y[run];
-                for (int i = 0; i < count; i += 8)
-                {
-                    const __m256 bi = _mm256_load_ps (b + i);
+                const float* fb = reads[k][h][feedback];
+                const float* b = reads[k][h][diffuser1];
+                const auto v = [&] (int i) {
                     const __m256 x = _mm256_add_ps (_mm256_load_ps (q.diffused[k] + i),
-                                                    _mm256_mul_ps (gain, _mm256_load_ps (fb + i)));
-                    const __m256 vi = _mm256_add_ps (x, _mm256_mul_ps (c, bi));
-                    _mm256_store_ps (v + i, flush8 (vi));
-                    _mm256_store_ps (y + i, flush8 (_mm256_sub_ps (bi, _mm256_mul_ps (c, vi))));
-                }
-                pushRun (t.halves[h].line[dd1], v, count);
-                pushRun (t.halves[h].line[delay1], y, count);
+                                                    _mm256_mul_ps (gain, _mm256_loadu_ps (fb + i)));
+                    return _mm256_add_ps (x, _mm256_mul_ps (c, _mm256_loadu_ps (b + i)));
+                };
+                pushEach (t.halves[h].line[dd1], count, [&] (int i) { return flush8 (v (i)); });
+                pushEach (t.halves[h].line[delay1], count, [&] (int i) {
+                    return flush8 (_mm256_sub_ps (_mm256_loadu_ps (b + i), _mm256_mul_ps (c, v (i))));
+                });
             }
         }
     }
@@ -842,7 +885,7 @@ struct TankQuad::Kernel
         for (auto& t : tanks)
             anyGliding = anyGliding || t.bassGliding;
 
-        const auto& r = q.reads;
+        const auto& r = reads;
         for (int i = 0; i < count; ++i)
         {
             // Every 32nd sample of a bass glide steps it: new shelves from here.
@@ -896,18 +939,15 @@ struct TankQuad::Kernel
             const __m256 gain = _mm256_set1_ps (t.decayGain), c = _mm256_set1_ps (t.decayDiffusion2);
             for (int h = 0; h < 2; ++h)
             {
-                const float* p = q.reads[k][h][diffuser2];
-                alignas (32) float w[run], out[run];
-                for (int i = 0; i < count; i += 8)
-                {
-                    const __m256 pi = _mm256_load_ps (p + i);
-                    const __m256 wi = _mm256_sub_ps (_mm256_mul_ps (gain, _mm256_load_ps (q.damped[k][h] + i)),
-                                                     _mm256_mul_ps (c, pi));
-                    _mm256_store_ps (w + i, flush8 (wi));
-                    _mm256_store_ps (out + i, flush8 (_mm256_add_ps (_mm256_mul_ps (c, wi), pi)));
-                }
-                pushRun (t.halves[h].line[dd2], w, count);
-                pushRun (t.halves[h].line[delay2], out, count);
+                const float* p = reads[k][h][diffuser2];
+                const auto w = [&] (int i) {
+                    return _mm256_sub_ps (_mm256_mul_ps (gain, _mm256_load_ps (q.damped[k][h] + i)),
+                                          _mm256_mul_ps (c, _mm256_loadu_ps (p + i)));
+                };
+                pushEach (t.halves[h].line[dd2], count, [&] (int i) { return flush8 (w (i)); });
+                pushEach (t.halves[h].line[delay2], count, [&] (int i) {
+                    return flush8 (_mm256_add_ps (_mm256_mul_ps (c, w (i)), _mm256_loadu_ps (p + i)));
+                });
             }
         }
     }
@@ -979,7 +1019,8 @@ struct TankQuad::Kernel
             {
                 const auto& tap = t.taps[s][r];
                 const DelayLine& line = t.halves[tap.half].line[tap.stage];
-                alignas (32) float value[run];
+                alignas (32) float copy[run];
+                const float* value = copy;
                 if (tap.modulationSamples > 0.0)
                 {
                     alignas (32) double delays[run];
@@ -990,17 +1031,16 @@ struct TankQuad::Kernel
                                       : 2.0;
                     // Sample i reads after its own write.
                     cubicRun (
-                        line, line.write - count + 1, [&] (int i) { return _mm256_load_pd (delays + i); }, value,
-                        count);
+                        line, line.write - count + 1, [&] (int i) { return _mm256_load_pd (delays + i); }, copy, count);
                 }
                 else
                 {
-                    readRun (line, (line.write - count - tap.position) & line.mask, value, count);
+                    value = viewRun (line, (line.write - count - tap.position) & line.mask, copy, count);
                 }
                 const __m256 gain = _mm256_set1_ps (tap.gain);
                 for (int i = 0; i < padded; i += 8)
                     _mm256_store_ps (sum + i, _mm256_add_ps (_mm256_load_ps (sum + i),
-                                                             _mm256_mul_ps (gain, _mm256_load_ps (value + i))));
+                                                             _mm256_mul_ps (gain, _mm256_loadu_ps (value + i))));
             }
         }
         const __m256 scale = _mm256_set1_ps (0.6f);
@@ -1153,7 +1193,7 @@ void TankQuad::process (std::array<Tank, lanes>& tanks, const float* inL, const 
                 tanks[(size_t)k].process (inL, inR, outL[k], outR[k], n);
             return;
         }
-    Kernel { *this, tanks, inL, inR, outL, outR }.process (n);
+    Kernel { *this, tanks, inL, inR, outL, outR, {} }.process (n);
 }
 
 } // namespace quorvane::space::engines
