@@ -50,13 +50,13 @@ juce::Typeface::Ptr typefaceFromData (const void* data, size_t size)
 
 juce::Typeface::Ptr textTypeface()
 {
-    static const juce::Typeface::Ptr face = build (LookData::TextFace_woff2, LookData::TextFace_woff2Size);
+    static const juce::Typeface::Ptr face = build (LookData::TextFace_ttf, LookData::TextFace_ttfSize);
     return face;
 }
 
 juce::Typeface::Ptr displayTypeface()
 {
-    static const juce::Typeface::Ptr face = build (LookData::DisplayFace_woff2, LookData::DisplayFace_woff2Size);
+    static const juce::Typeface::Ptr face = build (LookData::DisplayFace_ttf, LookData::DisplayFace_ttfSize);
     return face;
 }
 

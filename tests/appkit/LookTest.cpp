@@ -16,20 +16,22 @@ protected:
     juce::ScopedJuceInitialiser_GUI framework;
 };
 
-// The leftmost and rightmost columns with ink of an image, -1 when blank.
-std::pair<int, int> inkColumns (const juce::Image& image)
+// The first and last columns (or rows) of an image with ink, -1 when blank.
+std::pair<int, int> inkSpan (const juce::Image& image, bool columns = true)
 {
-    int left = -1, right = -1;
-    for (int x = 0; x < image.getWidth(); ++x)
-        for (int y = 0; y < image.getHeight(); ++y)
-            if (image.getPixelAt (x, y).getAlpha() > 40)
+    const int outer = columns ? image.getWidth() : image.getHeight();
+    const int inner = columns ? image.getHeight() : image.getWidth();
+    int first = -1, last = -1;
+    for (int i = 0; i < outer; ++i)
+        for (int j = 0; j < inner; ++j)
+            if ((columns ? image.getPixelAt (i, j) : image.getPixelAt (j, i)).getAlpha() > 40)
             {
-                if (left < 0)
-                    left = x;
-                right = x;
+                if (first < 0)
+                    first = i;
+                last = i;
                 break;
             }
-    return { left, right };
+    return { first, last };
 }
 
 template <typename Draw>
@@ -160,6 +162,38 @@ TEST_F (Look, TheFacesHoldTheGlyphsTheKitDraws)
     }
 }
 
+namespace
+{
+// A letter the face lacks is drawn as the face's placeholder glyph.
+bool hasLetter (juce::Typeface::Ptr face, juce::juce_wchar letter)
+{
+    auto outlineOf = [&] (juce::juce_wchar c) {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (juce::Font (face).withHeight (100.0f), juce::String::charToString (c), 0, 0);
+        juce::Path outline;
+        glyphs.createPath (outline);
+        return outline.toString();
+    };
+    return outlineOf (letter) != outlineOf (0xE000); // a private-use point no font maps
+}
+} // namespace
+
+TEST_F (Look, TheTextFaceHasTheLettersOfEveryTranslation)
+{
+    // German, Ukrainian and Russian, Czech, Spanish, French, Italian, Polish,
+    // Portuguese, Romanian, Turkish, and Vietnamese for names.
+    for (const juce::juce_wchar c : { U'\u00DF', U'\u00FC', U'\u0416', U'\u0457', U'\u0454', U'\u0491', U'\u044B',
+                                      U'\u0159', U'\u016F', U'\u00F1', U'\u00E7', U'\u00E8', U'\u0142', U'\u0144',
+                                      U'\u00E3', U'\u0219', U'\u021B', U'\u011F', U'\u0131', U'\u01A1', U'\u1EC7' })
+        EXPECT_TRUE (hasLetter (textTypeface(), c)) << std::hex << static_cast<unsigned> (c);
+}
+
+TEST_F (Look, TheDisplayFaceHasTheLettersOfLatinLanguages)
+{
+    for (const juce::juce_wchar c : { U'\u00DF', U'\u00FC', U'\u0159', U'\u0142', U'\u0219', U'\u011F', U'\u00E3' })
+        EXPECT_TRUE (hasLetter (displayTypeface(), c)) << std::hex << static_cast<unsigned> (c);
+}
+
 TEST_F (Look, DataFreeTypeCannotReadGivesNoTypeface)
 {
     const char garbage[] = "wOF2 this is not a font at all, only some bytes";
@@ -224,14 +258,12 @@ TEST_F (Look, RightJustifiedInkEndsAtTheAreaEdge)
         const auto image = render (200, 40, [&] (juce::Graphics& g) {
             drawTracked (g, word, area, 24.0f, 0.1f, juce::Justification::centredRight);
         });
-        const auto [left, right] = inkColumns (image);
-        EXPECT_NEAR (right, 189, 1);
+        EXPECT_NEAR (inkSpan (image).second, 189, 1);
 
         const auto leftImage = render (200, 40, [&] (juce::Graphics& g) {
             drawTracked (g, word, area, 24.0f, 0.1f, juce::Justification::centredLeft);
         });
-        EXPECT_NEAR (inkColumns (leftImage).first, 10, 1);
-        juce::ignoreUnused (left);
+        EXPECT_NEAR (inkSpan (leftImage).first, 10, 1);
     }
 }
 
@@ -242,16 +274,7 @@ TEST_F (Look, TrackedTextIsCentredVertically)
     const auto image = render (
         200, 60, [&] (juce::Graphics& g) { drawTracked (g, "HHHH", area, font, 0.0f, juce::Justification::centred); });
 
-    int top = -1, bottom = -1;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y).getAlpha() > 40)
-            {
-                if (top < 0)
-                    top = y;
-                bottom = y;
-                break;
-            }
+    const auto [top, bottom] = inkSpan (image, false);
     const float baseline = 30.0f + (font.getAscent() - font.getDescent()) / 2.0f;
     EXPECT_NEAR (bottom + 1, baseline, 1.0f);
     EXPECT_LT (top, 30);
@@ -269,7 +292,7 @@ TEST_F (Look, NegativeTrackingCountsOnlyInTheHeightForm)
 
     EXPECT_TRUE (samePixels (draw (font, -0.1f), draw (font, 0.0f)));
 
-    const auto span = [] (const juce::Image& i) { return inkColumns (i).second - inkColumns (i).first; };
+    const auto span = [] (const juce::Image& i) { return inkSpan (i).second - inkSpan (i).first; };
     EXPECT_LT (span (draw (24.0f, -0.1f)), span (draw (24.0f, 0.0f)) - 10);
     EXPECT_GT (span (draw (font, 0.2f)), span (draw (font, 0.0f)) + 20);
 }
@@ -280,7 +303,7 @@ TEST_F (Look, EmptyTextDrawsNothing)
         drawTracked (g, {}, { 0, 0, 50, 20 }, 12.0f, 0.1f, juce::Justification::centred);
         drawTracked (g, {}, { 0, 0, 50, 20 }, textFont (12.0f), 0.1f, juce::Justification::centred);
     });
-    EXPECT_EQ (inkColumns (image).first, -1);
+    EXPECT_EQ (inkSpan (image).first, -1);
 }
 
 TEST (Apostrophes, BecomeTheRightSingleQuotationMark)
