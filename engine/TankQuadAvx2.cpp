@@ -48,8 +48,6 @@ inline __m128 laneMask (bool l0, bool l1, bool l2, bool l3)
     return _mm_castsi128_ps (_mm_set_epi32 (l3 ? -1 : 0, l2 ? -1 : 0, l1 ? -1 : 0, l0 ? -1 : 0));
 }
 
-inline bool anyLane (__m128 mask) { return _mm_movemask_ps (mask) != 0; }
-
 template <typename Get>
 inline __m128 floats (Get&& get)
 {
