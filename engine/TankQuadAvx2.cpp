@@ -395,8 +395,7 @@ void onsetAllpasses (float* states, float a, float* x, int count)
     __m256 state[3] = { _mm256_load_ps (s), _mm256_load_ps (s + 8), _mm256_load_ps (s + 16) };
     __m256 y[3] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
 
-    for (int step = 0; step < count + stages - 1; ++step)
-    {
+    const auto advance = [&] (int step, bool everyStage) {
         // Each stage's input is the previous stage's output of the last step.
         const __m256 r0 = _mm256_permutevar8x32_ps (y[0], rotate);
         const __m256 r1 = _mm256_permutevar8x32_ps (y[1], rotate);
@@ -409,13 +408,27 @@ void onsetAllpasses (float* states, float a, float* x, int count)
         {
             y[r] = _mm256_add_ps (_mm256_mul_ps (coefficient, xs[r]), state[r]);
             const __m256 next = flush8 (_mm256_sub_ps (xs[r], _mm256_mul_ps (coefficient, y[r])));
+            if (everyStage)
+            {
+                state[r] = next;
+                continue;
+            }
             const __m256i working =
                 _mm256_andnot_si256 (_mm256_cmpgt_epi32 (stage[r], now), _mm256_cmpgt_epi32 (stage[r], first));
             state[r] = _mm256_blendv_ps (state[r], next, _mm256_castsi256_ps (working));
         }
         if (step >= stages - 1)
             x[step - (stages - 1)] = _mm_cvtss_f32 (_mm_permute_ps (_mm256_castps256_ps128 (y[2]), 3));
-    }
+    };
+    // Filling, every stage at work (the lanes past the twentieth as well:
+    // they feed no stage and are not kept), draining.
+    const int full = std::min (stages - 1, count);
+    for (int step = 0; step < full; ++step)
+        advance (step, false);
+    for (int step = full; step < count; ++step)
+        advance (step, true);
+    for (int step = std::max (full, count); step < count + stages - 1; ++step)
+        advance (step, false);
 
     _mm256_store_ps (s, state[0]);
     _mm256_store_ps (s + 8, state[1]);
