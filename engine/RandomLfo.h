@@ -97,17 +97,12 @@ private:
 template <int N>
 struct RandomLfoBank
 {
-    /** The arrays are padded to whole groups of four, so that a vector path
-        can run them four at a time; the padding lanes are never read.
-    */
-    static constexpr int padded = (N + 3) / 4 * 4;
-
     RandomLfo lfo[N]; // seeds, segment bookkeeping and targets
-    alignas (32) double from[padded] = {};
-    alignas (32) double delta[padded] = {};    // to - from
-    alignas (32) double position[padded] = {}; // whole numbers, exact in double
-    alignas (32) double length[padded] = {};
-    alignas (32) double step[padded] = {};
+    double from[N] = {};
+    double delta[N] = {};    // to - from
+    double position[N] = {}; // whole numbers, exact in double
+    double length[N] = {};
+    double step[N] = {};
     double untilSegmentEnd = 0.0; // calls until the first modulator needs a new segment
 
     void restart() noexcept
@@ -123,23 +118,16 @@ struct RandomLfoBank
     /** Every modulator's next value, written to out. */
     void next (double* out) noexcept
     {
-        beginSample();
+        if (untilSegmentEnd <= 0.0)
+            startSegments();
+        untilSegmentEnd -= 1.0;
+
         for (int k = 0; k < N; ++k)
         {
             const double x = position[k] * step[k];
             position[k] += 1.0;
             out[k] = from[k] + delta[k] * (x * x * x * (x * (x * 6.0 - 15.0) + 10.0));
         }
-    }
-
-    /** The segment bookkeeping of one `next`; the caller then advances
-        every position by one.
-    */
-    void beginSample() noexcept
-    {
-        if (untilSegmentEnd <= 0.0)
-            startSegments();
-        untilSegmentEnd -= 1.0;
     }
 
     /** Moves on as n calls of `next` would, without computing the values. */
