@@ -87,7 +87,7 @@ SpectrumView::SpectrumView (params::HandleTable table, const SpectrumAnalyser& i
 
 SpectrumView::~SpectrumView() = default;
 
-void SpectrumView::update (const EngineParams& next, double rate, bool spectraUpdated, DeessReadout meters)
+bool SpectrumView::update (const EngineParams& next, double rate, bool spectraUpdated, DeessReadout meters)
 {
     const EngineParams clean = EngineParams::sanitised (next);
     const bool rateChanged = std::memcmp (&rate, &sampleRate, sizeof (double)) != 0;
@@ -105,8 +105,10 @@ void SpectrumView::update (const EngineParams& next, double rate, bool spectraUp
     if (balanceStrip && spectraUpdated && sampleRate > 0.0)
         bands.follow (midSpectrum, inputSpectrum, sampleRate);
 
-    if (changed || spectraUpdated || meterChanged)
+    const bool shown = changed || spectraUpdated || meterChanged;
+    if (shown)
         repaint();
+    return shown;
 }
 
 GraphInputs SpectrumView::liveInputs() const

@@ -53,8 +53,9 @@ public:
 
     // The refresh's snapshot (the mix already forced for wet only), the
     // processing rate, whether any spectrum was updated, and the de-esser's
-    // readouts. Repaints only when something shown changed.
-    void update (const EngineParams& params, double sampleRate, bool spectraUpdated, DeessReadout meters);
+    // readouts. Repaints only when something shown changed, and says whether
+    // it did.
+    bool update (const EngineParams& params, double sampleRate, bool spectraUpdated, DeessReadout meters);
 
     // Writes the changes through the handles; with asGesture each one is a
     // gesture of its own. Ids without a handle are skipped.

@@ -39,6 +39,8 @@ public:
     float bypass() const noexcept { return f.current; }
     float glidedCorner() const noexcept { return (float)corner.current; }
     bool isSettledOff() const noexcept { return f.stepsLeft == 0 && f.current == 1.0f; }
+    /** True when the crossover holds only zeros: a silent pair then stays silent. */
+    bool isQuiet() const noexcept { return crossover.isSilent(); }
 
 private:
     void redesignIfMoved();

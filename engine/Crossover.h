@@ -43,6 +43,11 @@ struct Crossover
             f->clear();
     }
 
+    bool isSilent() const noexcept
+    {
+        return lowPassA.isSilent() && lowPassB.isSilent() && highPassA.isSilent() && highPassB.isSilent();
+    }
+
     void flush() noexcept
     {
         for (auto* f : { &lowPassA, &lowPassB, &highPassA, &highPassB })

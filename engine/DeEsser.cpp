@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace quorvane::space::engines
 {
@@ -62,6 +64,25 @@ void DeEsser::reset()
     levelDb = (float)(20.0 * std::log10 (1e-9));
     gainDb = 0.0f;
     channelsLast = 0;
+}
+
+bool DeEsser::isQuiet() const noexcept
+{
+    const auto zero = [] (const auto& x) {
+        std::remove_const_t<std::remove_reference_t<decltype (x)>> none {};
+        return std::memcmp (&x, &none, sizeof x) == 0;
+    };
+    return zero (envelope) && zero (smoothed) && zero (bellGainDb) && zero (gainDb) && detector.isSilent() &&
+           bell.isSilent();
+}
+
+void DeEsser::rest (int n) noexcept
+{
+    if (n <= 0)
+        return;
+    // A redesign would repeat the flat bell; the detector reads silence.
+    redesignCounter = (redesignCounter + n) % bellRedesignInterval;
+    levelDb = (float)(20.0 * std::log10 (1e-9));
 }
 
 double DeEsser::softKnee (double level) const noexcept

@@ -37,6 +37,13 @@ public:
         channels is negative or above the prepared count. */
     bool process (float* const* channelData, int channels, int n);
 
+    /** True when every state is zero and no cut is in force: silence then
+        passes unchanged and only the redesign count moves. */
+    bool isQuiet() const noexcept;
+
+    /** Stands in for `process` of n silent samples while `isQuiet`. */
+    void rest (int n) noexcept;
+
     /** The reduction in dB (<= 0) for a detector level. */
     double softKnee (double levelDb) const noexcept;
 

@@ -58,6 +58,19 @@ struct RandomLfo
         return from + (to - from) * (x * x * x * (x * (x * 6.0 - 15.0) + 10.0));
     }
 
+    /** Moves on as n calls of `next` would, without computing the values. */
+    void skip (int n) noexcept
+    {
+        while (n > 0)
+        {
+            if (position >= length)
+                startSegment();
+            const int stride = std::min (n, length - position);
+            position += stride;
+            n -= stride;
+        }
+    }
+
     /** Draws the next target and length; position restarts at 0. */
     void startSegment() noexcept
     {
@@ -117,7 +130,22 @@ struct RandomLfoBank
         }
     }
 
-private:
+    /** Moves on as n calls of `next` would, without computing the values. */
+    void skip (int n) noexcept
+    {
+        double left = n;
+        while (left > 0.0)
+        {
+            if (untilSegmentEnd <= 0.0)
+                startSegments();
+            const double run = std::min (left, untilSegmentEnd);
+            for (int k = 0; k < N; ++k)
+                position[k] += run;
+            untilSegmentEnd -= run;
+            left -= run;
+        }
+    }
+
     void startSegments() noexcept
     {
         untilSegmentEnd = 2147483647.0;
@@ -132,6 +160,7 @@ private:
         }
     }
 
+private:
     void mirror (int k) noexcept
     {
         from[k] = lfo[k].from;

@@ -2,11 +2,14 @@
 
 #include "engine/DecayModel.h"
 #include "engine/Flush.h"
+#include "engine/Silence.h"
+#include "engine/TankQuad.h"
 #include "engine/Voicing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace quorvane::space::engines
@@ -74,6 +77,9 @@ void ReverbCore::prepare (double newSampleRate, const EngineParams& newParams)
 {
     sampleRate = usableSampleRate (newSampleRate);
     fullWet = fullWetGains();
+    const char* forced = std::getenv ("TARNWICK_REFERENCE_PATH");
+    const bool referenceForced = forced != nullptr && std::strcmp (forced, "1") == 0;
+    vectorPath = ! singleTank && ! referencePath && ! referenceForced && TankQuad::available();
     for (int t = 0; t < numTanks; ++t)
         tanks[(size_t)t].build (sampleRate, voicingFor (t));
 
@@ -122,6 +128,8 @@ void ReverbCore::resetWith (const EngineParams& p)
     updateTanks (p, true);
     for (auto& tank : tanks)
         tank.reset();
+    asleep.fill (false);
+    quietSamples.fill (0);
 
     gains = mixLaw (p, fullWet);
     flushCounter = 0;
@@ -147,11 +155,21 @@ void ReverbCore::updateTanks (const EngineParams& p, bool force)
     s.lowPassSlopeDb = EngineParams::slopeDb (p.lpfslope);
     s.bass = p.bass;
 
+    // The decay model is a pure function of decay and tone: worked out again
+    // only when one of them moved (a bass or filter automation leaves it).
+    if (force || ! (p.decay == decayToneCache[0] && p.tone == decayToneCache[1]))
+    {
+        decayToneCache = { p.decay, p.tone };
+        for (int t = 0; t < numTanks; ++t)
+        {
+            tankDamping[(size_t)t] = dampingFrequency (t, p.tone);
+            tankDecayGain[(size_t)t] = decayModel (t, clampDecay (t, p.decay), toneFloor (t, tankDamping[(size_t)t]));
+        }
+    }
     for (int t = 0; t < numTanks; ++t)
     {
-        s.dampingHz = dampingFrequency (t, p.tone);
-        const double gain = decayModel (t, clampDecay (t, p.decay), toneFloor (t, s.dampingHz));
-        tanks[(size_t)t].apply (s, gain);
+        s.dampingHz = tankDamping[(size_t)t];
+        tanks[(size_t)t].apply (s, tankDecayGain[(size_t)t]);
     }
 }
 
@@ -242,11 +260,6 @@ void ReverbCore::processChunk (float* left, float* rightOut, const float* rightI
         cleanR[(size_t)j] = cleaned (rightIn[offset + j]);
     }
 
-    const bool deEssed = deEssActive;
-    if (deEssed)
-        deEssChunk (count, meters);
-    runTanks (count, params.tankIndex(), deEssed);
-
     const Outputs out { left + offset, rightOut != nullptr ? rightOut + offset : nullptr,
                         midTap != nullptr ? midTap + offset : nullptr,
                         sideTap != nullptr ? sideTap + offset : nullptr };
@@ -254,10 +267,57 @@ void ReverbCore::processChunk (float* left, float* rightOut, const float* rightI
     // Full width with bass mono settled off: nothing to filter all chunk long.
     const bool stereoStagesIdle = widthStage.width() == 1.0f && widthTarget == 1.0f && bassMono.isSettledOff() &&
                                   bassMono.lowGainTarget() >= 1.0f;
+
+    // Silence into sleeping tanks and stages that hold only zeros: the
+    // output is silence, and only the glides and counters have to move on.
+    if (isAsleep() && allZero (cleanL.data(), (size_t)count) && allZero (cleanR.data(), (size_t)count) &&
+        (! deEssActive || deEsser.isQuiet()) && (stereoStagesIdle || (bassMono.isQuiet() && widthStage.isQuiet())))
+    {
+        rest (count, targets, widthTarget, stereoStagesIdle, out);
+        return;
+    }
+
+    const bool deEssed = deEssActive;
+    if (deEssed)
+        deEssChunk (count, meters);
+    runTanks (count, params.tankIndex(), deEssed);
+
     if (stereoStagesIdle)
         mixPlain (count, targets, out, meters);
     else
         mixWithStereoStages (count, targets, widthTarget, out, meters);
+}
+
+void ReverbCore::rest (int count, const MixGains& targets, float widthTarget, bool stereoStagesIdle,
+                       const Outputs& out) noexcept
+{
+    if (deEssActive)
+    {
+        deEsser.rest (count);
+        if (! isOn (params.deesson) && deEsser.gainDb > -0.01f)
+            deEssActive = false;
+    }
+    for (int t = 0; t < numTanks; ++t)
+        if (! singleTank || t == params.tankIndex())
+            tanks[(size_t)t].idle (count);
+
+    // A glide at its target stays there, so these may stop early.
+    for (int j = 0; j < count && ! gainsAt (targets); ++j)
+        glideGains (targets);
+    if (! stereoStagesIdle)
+        for (int j = 0; j < count && widthStage.width() != widthTarget; ++j)
+            widthStage.glide (widthTarget, gainCoefficient);
+    bassMono.process (nullptr, 0, count); // holding zeros, it only moves its ramps and glides on
+    flushCounter += count;
+    while (flushCounter >= flushInterval)
+    {
+        flushCounter -= flushInterval;
+        widthStage.flush();
+    }
+
+    for (float* o : { out.left, out.right, out.mid, out.side })
+        if (o != nullptr)
+            std::fill (o, o + count, 0.0f);
 }
 
 void ReverbCore::mixPlain (int count, const MixGains& targets, const Outputs& out, BlockMeters& meters)
@@ -378,6 +438,32 @@ void ReverbCore::runTanks (int count, int selected, bool deEssed)
 {
     const float* inL = deEssed ? mono.data() : cleanL.data();
     const float* inR = deEssed ? mono.data() : cleanR.data();
+    const bool silentInput = sleepAllowed && Tank::inputIsSilent (inL, inR, count);
+
+    if (vectorPath)
+    {
+        // The lanes run together: they rest only when all four sleep.
+        if (silentInput && isAsleep())
+        {
+            for (int t = 0; t < numTanks; ++t)
+            {
+                tanks[(size_t)t].idle (count);
+                silenceTankBuffers (t);
+            }
+            return;
+        }
+        // A sleeping tank in a lane keeps its zeros on silent input.
+        float* outL[numTanks];
+        float* outR[numTanks];
+        for (int t = 0; t < numTanks; ++t)
+        {
+            outL[t] = tankL[(size_t)t].data();
+            outR[t] = tankR[(size_t)t].data();
+            asleep[(size_t)t] = asleep[(size_t)t] && silentInput;
+            tankBufferLive[(size_t)t] = true;
+        }
+        quad.process (tanks, inL, inR, outL, outR, count);
+    }
 
     for (int t = 0; t < numTanks; ++t)
     {
@@ -385,18 +471,23 @@ void ReverbCore::runTanks (int count, int selected, bool deEssed)
         auto& outR = tankR[(size_t)t];
         if (singleTank && t != selected)
         {
-            if (tankBufferLive[(size_t)t])
-            {
-                outL.fill (0.0f);
-                outR.fill (0.0f);
-                tankBufferLive[(size_t)t] = false;
-            }
+            silenceTankBuffers (t);
             continue;
         }
 
-        Engine& tank = tanks[(size_t)t];
-        tank.process (inL, inR, outL.data(), outR.data(), count);
-        tankBufferLive[(size_t)t] = true;
+        Tank& tank = tanks[(size_t)t];
+        if (! vectorPath)
+        {
+            if (asleep[(size_t)t] && silentInput)
+            {
+                tank.idle (count);
+                silenceTankBuffers (t);
+                continue;
+            }
+            asleep[(size_t)t] = false;
+            static_cast<Engine&> (tank).process (inL, inR, outL.data(), outR.data(), count);
+            tankBufferLive[(size_t)t] = true;
+        }
 
         // A tank that blew up is silenced and restarted; the others go on.
         if (! allFinite (outL.data(), count) || ! allFinite (outR.data(), count))
@@ -405,7 +496,48 @@ void ReverbCore::runTanks (int count, int selected, bool deEssed)
             std::fill (outL.begin(), outL.begin() + count, 0.0f);
             std::fill (outR.begin(), outR.begin() + count, 0.0f);
         }
+        updateSleep (t, silentInput, count);
     }
+}
+
+void ReverbCore::silenceTankBuffers (int t) noexcept
+{
+    if (! tankBufferLive[(size_t)t])
+        return;
+    tankL[(size_t)t].fill (0.0f);
+    tankR[(size_t)t].fill (0.0f);
+    tankBufferLive[(size_t)t] = false;
+}
+
+void ReverbCore::updateSleep (int t, bool silentInput, int count) noexcept
+{
+    auto& quiet = quietSamples[(size_t)t];
+    if (asleep[(size_t)t])
+        return;
+    if (! silentInput || ! allZero (tankL[(size_t)t].data(), (size_t)count) ||
+        ! allZero (tankR[(size_t)t].data(), (size_t)count))
+    {
+        quiet = 0;
+        return;
+    }
+    quiet += count;
+    if (quiet < sleepCheckSamples)
+        return;
+    // The output has been silent a while: a look at the whole state decides.
+    quiet = 0;
+    if (tanks[(size_t)t].isSilent())
+    {
+        asleep[(size_t)t] = true;
+        silenceTankBuffers (t);
+    }
+}
+
+bool ReverbCore::isAsleep() const noexcept
+{
+    for (int t = 0; t < numTanks; ++t)
+        if (! asleep[(size_t)t] && ! (singleTank && t != params.tankIndex()))
+            return false;
+    return true;
 }
 
 bool ReverbCore::gainsAt (const MixGains& targets) const noexcept

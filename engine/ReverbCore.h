@@ -5,6 +5,7 @@
 #include "engine/DeEsser.h"
 #include "engine/EngineParams.h"
 #include "engine/Tank.h"
+#include "engine/TankQuad.h"
 #include "engine/WidthStage.h"
 
 #include <array>
@@ -55,8 +56,23 @@ public:
     /** When set before prepare, only the selected tank runs (offline renders). */
     bool singleTank = false;
 
+    /** When set before prepare, the tanks run the scalar reference code even
+        on a processor that has the vector path's instructions. The
+        environment variable TARNWICK_REFERENCE_PATH=1 does the same. */
+    bool referencePath = false;
+
+    /** When cleared, no tank ever sleeps (to compare against one that does). */
+    bool sleepAllowed = true;
+
     bool isPrepared() const noexcept { return prepared; }
     double getSampleRate() const noexcept { return sampleRate; }
+
+    /** True when prepare chose the lane-parallel path for the tanks. */
+    bool usesVectorPath() const noexcept { return vectorPath; }
+
+    /** True while every tank sleeps: its state has flushed to zeros and its
+        input is silent, so it costs nothing until the input comes back. */
+    bool isAsleep() const noexcept;
 
 private:
     void resetWith (const EngineParams& p);
@@ -74,6 +90,8 @@ private:
 
     void processChunk (float* left, float* rightOut, const float* rightIn, int offset, int count,
                        const MixGains& targets, float widthTarget, BlockMeters& meters, float* midTap, float* sideTap);
+    void rest (int count, const MixGains& targets, float widthTarget, bool stereoStagesIdle,
+               const Outputs& out) noexcept;
     void mixPlain (int count, const MixGains& targets, const Outputs& out, BlockMeters& meters);
     void mixWithStereoStages (int count, const MixGains& targets, float widthTarget, const Outputs& out,
                               BlockMeters& meters);
@@ -81,6 +99,8 @@ private:
                       BlockMeters& meters) noexcept;
     void deEssChunk (int count, BlockMeters& meters);
     void runTanks (int count, int selected, bool deEssed);
+    void silenceTankBuffers (int tank) noexcept;
+    void updateSleep (int tank, bool silentInput, int count) noexcept;
     bool gainsAt (const MixGains& targets) const noexcept;
     void glideGains (const MixGains& targets) noexcept;
     static void silence (float* left, float* rightOut, int n, float* midTap, float* sideTap);
@@ -92,6 +112,14 @@ private:
     std::array<std::array<float, chunkSize>, numTanks> tankL {}, tankR {};
     std::array<bool, numTanks> tankBufferLive {};
 
+    bool vectorPath = false;
+    TankQuad quad;
+    // A tank falls asleep after this many samples of silence in and out, if
+    // its whole state has then flushed to zeros.
+    static constexpr int sleepCheckSamples = 4096;
+    std::array<bool, numTanks> asleep {};
+    std::array<int, numTanks> quietSamples {};
+
     double sampleRate = 48000.0;
     std::array<double, numTanks> fullWet {}; // each tank's gain at full mix, set by prepare
     MixGains gains;
@@ -100,6 +128,8 @@ private:
 
     EngineParams params;
     std::array<float, 10> tankCache {};
+    std::array<float, 2> decayToneCache {};                        // decay and tone the two below are for
+    std::array<double, numTanks> tankDamping {}, tankDecayGain {}; // per tank
 
     WidthStage widthStage;
     BassMono bassMono;

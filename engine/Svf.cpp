@@ -1,6 +1,7 @@
 #include "engine/Svf.h"
 
 #include "engine/Flush.h"
+#include "engine/Silence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,8 @@ void Svf::flushNonFinite() noexcept
         if (! std::isfinite (ic1[c]) || ! std::isfinite (ic2[c]))
             ic1[c] = ic2[c] = 0.0f;
 }
+
+bool Svf::isSilent() const noexcept { return allZero (ic1, maxChannels) && allZero (ic2, maxChannels); }
 
 void Svf::clear() noexcept
 {

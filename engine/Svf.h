@@ -53,6 +53,8 @@ struct Svf
     /** Only the first rule of `flush`. */
     void flushNonFinite() noexcept;
     void clear() noexcept;
+    /** True when every state of every channel is +0. */
+    bool isSilent() const noexcept;
 
     /** Butterworth section with damping k = 1/q. */
     void designButterworth (Kind kind, double frequency, double q) noexcept;

@@ -2,11 +2,15 @@
 
 #include "engine/Clamp.h"
 #include "engine/Flush.h"
+#include "engine/Silence.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 namespace quorvane::space::engines
 {
@@ -102,6 +106,9 @@ void Tank::build (double newSampleRate, const Voicing& v)
     k = sampleRate / referenceRate * v.size;
     decayDiffusion1 = static_cast<float> (0.7 * v.decayDiffusionScale);
     bassGlideFactor = std::pow (2.0, 1.0 / 64.0);
+    shelfPrewarp = std::tan (pi * std::min (0.49 * sampleRate, 250.0) / sampleRate);
+    shelfDecayGain = -1.0f;
+    dampingCorner = -1.0;
 
     // Input stage
     predelay.resize (static_cast<int> (std::ceil (0.1 * sampleRate)) + 10);
@@ -288,8 +295,9 @@ void Tank::apply (const TankSettings& s, double gain)
 
     if (s.dampingHz >= 20000.0 && ! shaped)
         damping = 0.0005f;
-    else
+    else if (s.dampingHz != dampingCorner)
         damping = static_cast<float> (std::exp (-2.0 * pi * voicing.mapTone (s.dampingHz) / sampleRate));
+    dampingCorner = (s.dampingHz >= 20000.0 && ! shaped) ? -1.0 : s.dampingHz;
 
     // Low-pass; off at 20 kHz and above, where its fader passes the input.
     lpActive = s.lowPassHz < 20000.0;
@@ -309,7 +317,8 @@ void Tank::apply (const TankSettings& s, double gain)
     bassTarget = clampToRange (s.bass, 0.5, 2.0);
     if (immediate)
         bassCurrent = bassTarget;
-    designShelves();
+    if (! shelvesStale) // a sleeping tank designs them when it wakes
+        designShelves();
     bassGliding = bassCurrent != bassTarget;
 
     const double d = clampToRange (s.density, 0.0, 1.25);
@@ -330,11 +339,19 @@ void Tank::apply (const TankSettings& s, double gain)
 
 void Tank::designShelves() noexcept
 {
-    shelfDb = std::clamp (
-        20.0 * std::log10 (std::max (1e-6, static_cast<double> (decayGain))) * (2.0 / bassCurrent - 2.0), -24.0, 24.0);
+    // A pure function of the decay gain and the bass multiplier: designed
+    // again only when one of them moved.
+    if (! shelvesStale && decayGain == shelfDecayGain && bassCurrent == shelfBass)
+        return;
+    if (decayGain != shelfDecayGain || shelfDecayGain < 0.0f)
+        shelfLevel = 20.0 * std::log10 (std::max (1e-6, static_cast<double> (decayGain)));
+    shelfDecayGain = decayGain;
+    shelfBass = bassCurrent;
+    shelvesStale = false;
+
+    shelfDb = std::clamp (shelfLevel * (2.0 / bassCurrent - 2.0), -24.0, 24.0);
     const double a = std::pow (10.0, shelfDb / 40.0);
-    const double f = std::min (0.49 * sampleRate, 250.0);
-    const double g = std::tan (pi * f / sampleRate) / std::sqrt (a);
+    const double g = shelfPrewarp / std::sqrt (a);
     const double k2 = 1.4142135623730951;
     for (auto& half : halves)
         half.shelf.setCoefficients (g, k2, 1.0, (a - 1.0) * k2, a * a - 1.0);
@@ -342,12 +359,23 @@ void Tank::designShelves() noexcept
 
 void Tank::stepBassGlide() noexcept
 {
+    glideBass();
+    designShelves();
+}
+
+void Tank::glideBass() noexcept
+{
     if (bassCurrent < bassTarget)
         bassCurrent = std::min (bassTarget, bassCurrent * bassGlideFactor);
     else if (bassCurrent > bassTarget)
         bassCurrent = std::max (bassTarget, bassCurrent / bassGlideFactor);
-    designShelves();
     bassGliding = bassCurrent != bassTarget;
+}
+
+void Tank::designStaleShelves() noexcept
+{
+    if (shelvesStale)
+        designShelves();
 }
 
 void Tank::jumpModulationDepths() noexcept
@@ -416,6 +444,122 @@ void Tank::reset()
     flushCounter = 0;
 }
 
+namespace
+{
+/** True when every sample, the mirrored guard included, is +0. */
+bool isZero (const DelayLine& line) noexcept { return allZero (line.line.data(), line.line.size()); }
+
+bool isZero (const BiquadSection& s) noexcept
+{
+    const float states[2] = { s.s1, s.s2 };
+    return allZero (states, 2);
+}
+
+/** n steps of a one-pole glide, ending early once a step changes nothing. */
+template <typename Step>
+void glideFor (int n, double& current, Step&& step) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const double before = current;
+        step();
+        if (current == before)
+            return;
+    }
+}
+} // namespace
+
+bool Tank::inputIsSilent (const float* inL, const float* inR, int n) noexcept
+{
+    bool silent = true;
+    for (int i = 0; i < n; ++i)
+        silent &= belowFlushThreshold ((inL[i] + inR[i]) * 0.5f);
+    return silent;
+}
+
+bool Tank::isSilent() const noexcept
+{
+    const float scalars[] = { cutPrevious, cut6, bandwidthState, halves[0].dampState, halves[1].dampState };
+    if (! allZero (scalars, std::size (scalars)) || ! allZero (onsetStates, 20))
+        return false;
+    for (const Svf* f : { &cut12, &cut24a, &cut24b, &halves[0].shelf, &halves[1].shelf })
+        if (! f->isSilent())
+            return false;
+    for (const BiquadSection* b : { &lp6, &lp12, &lp24a, &lp24b, &inputFilter })
+        if (! isZero (*b))
+            return false;
+
+    if (! isZero (predelay) || ! isZero (earlyLine))
+        return false;
+    for (const auto& line : diffusers)
+        if (! isZero (line))
+            return false;
+    for (const auto& line : onsetLines)
+        if (! isZero (line))
+            return false;
+    for (const auto& half : halves)
+        for (const auto& line : half.line)
+            if (! isZero (line))
+                return false;
+    return true;
+}
+
+void Tank::idle (int n) noexcept
+{
+    if (! built || n <= 0)
+        return;
+
+    // A line of zeros reads the same from any write position, so the write
+    // indexes may rest; everything that moves without a signal moves on.
+    for (int left = n; bassGliding && left > 0;)
+    {
+        const int untilStep = 32 - bassCounter;
+        if (left < untilStep)
+        {
+            bassCounter += left;
+            break;
+        }
+        left -= untilStep;
+        bassCounter = 0;
+        // The shelves only shape a signal: designed once the tank wakes.
+        glideBass();
+        shelvesStale = true;
+    }
+
+    const std::array<float, 4> none {};
+    for (int i = 0; i < n && ! cutFader.settled; ++i)
+        cutFader.mix (none);
+    for (int i = 0; i < n && ! lpFader.settled; ++i)
+        lpFader.mix (none);
+
+    if (! early[0].positions.empty())
+    {
+        glideFor (n, earlyCurrent, [this] { glide (earlyCurrent, earlyTarget, slow); });
+        for (auto& side : early)
+            for (auto& lfo : side.lfos)
+                lfo.skip (n);
+    }
+
+    if (voicing.motion)
+    {
+        glideFor (n, excursionCurrent, [this] { glide (excursionCurrent, excursionTarget, fast); });
+        glideFor (n, innerCurrent, [this] { glide (innerCurrent, innerTarget, fast); });
+        glideFor (n, outerCurrent, [this] { glide (outerCurrent, outerTarget, fast); });
+        motion.skip (n);
+    }
+
+    if (! taps[0].empty())
+    {
+        glideFor (n, tapDepthCurrent, [this] { tapDepthCurrent += (tapDepthTarget - tapDepthCurrent) * slow; });
+        for (int s = 0; s < 2; ++s)
+            for (const int r : modulatedRows[s])
+                tapLfos[s][static_cast<std::size_t> (r)].skip (n);
+    }
+
+    // Flushing zeros changes nothing: only the count moves on.
+    flushCounter = (flushCounter + n) % 64;
+}
+
 // The per-sample steps below are forced inline into process: as calls they
 // spill and reload their state on every sample.
 [[gnu::always_inline]] inline float Tank::inputStage (float inL, float inR) noexcept
@@ -430,12 +574,6 @@ void Tank::reset()
     cut6 = flush ((1.0f + cutC) * 0.5f * (p - cutPrevious) + cutC * cut6);
     cutPrevious = p;
     const float e = cutFader.mix ({ x12, cut6, x12, x24 });
-
-    if (bassGliding && ++bassCounter >= 32)
-    {
-        bassCounter = 0;
-        stepBassGlide();
-    }
 
     if (shaped)
         bandwidthState = inputFilter.tick (e);
@@ -684,6 +822,7 @@ void Tank::process (const float* inL, const float* inR, float* outL, float* outR
         std::fill (outR, outR + std::max (0, n), 0.0f);
         return;
     }
+    designStaleShelves();
     for (int offset = 0; offset < n; offset += tapBlock)
         processBlock (inL + offset, inR + offset, outL + offset, outR + offset, std::min (tapBlock, n - offset));
 }
@@ -717,6 +856,7 @@ void Tank::processBlock (const float* inL, const float* inR, float* outL, float*
     const float crossFeed = static_cast<float> (voicing.crossFeed);
     for (int i = 0; i < count; ++i)
     {
+        countBassSample();
         const float g = inputStage (inL[i], inR[i]);
         const float d = diffuse (g);
 
@@ -757,5 +897,15 @@ void Tank::processBlock (const float* inL, const float* inR, float* outL, float*
                            crossFeed, outL[i], outR[i]);
     }
 }
+
+void Tank::inputAndDiffusion (const float* inL, const float* inR, float* diffused, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        diffused[i] = diffuse (inputStage (inL[i], inR[i]));
+}
+
+void Tank::startMotionSegments() noexcept { motion.startSegments(); }
+
+void Tank::startLfoSegment (RandomLfo& lfo) noexcept { lfo.startSegment(); }
 
 } // namespace quorvane::space::engines

@@ -62,6 +62,23 @@ public:
     void reset() override;
     void process (const float* inL, const float* inR, float* outL, float* outR, int n) override;
 
+    /** True when every delay line and every filter state holds exact zeros:
+        the tank then answers silent input with silence, bit for bit.
+        Reads the whole state; meant for an occasional check.
+    */
+    bool isSilent() const noexcept;
+
+    /** Stands in for `process` of n silent samples while the tank is silent:
+        modulators, glides, faders and counters move on exactly as they would,
+        and the state stays zero.
+    */
+    void idle (int n) noexcept;
+
+    /** True when a tank hears silence from these inputs: their mono sum
+        flushes to zero at every sample.
+    */
+    static bool inputIsSilent (const float* inL, const float* inR, int n) noexcept;
+
     // Read by tests and by the analysis of the engine.
     double getSampleRate() const noexcept { return sampleRate; }
     double scale() const noexcept { return k; }
@@ -81,6 +98,8 @@ public:
     int outputTap (int i) const noexcept { return outputTaps[i]; }
 
 private:
+    friend class TankQuad; // runs four tanks side by side on their own state
+
     struct Half
     {
         // Stages in loop order: decay diffuser 1, delay 1, decay diffuser 2, delay 2.
@@ -122,9 +141,23 @@ private:
     DelayLine& tapLine (int line) noexcept { return halves[line % 2].line[1 + line / 2]; }
     int tapLineLength (int line) const noexcept { return halves[line % 2].length[1 + line / 2]; }
     void designShelves() noexcept;
+    void glideBass() noexcept;
+    void designStaleShelves() noexcept;
     void stepBassGlide() noexcept;
     void restartModulators() noexcept;
     void jumpModulationDepths() noexcept;
+
+    /** One sample's bass glide bookkeeping: every 32nd sample of a glide
+        steps it and redesigns the shelves.
+    */
+    void countBassSample() noexcept
+    {
+        if (bassGliding && ++bassCounter >= 32)
+        {
+            bassCounter = 0;
+            stepBassGlide();
+        }
+    }
 
     float inputStage (float inL, float inR) noexcept;
     float diffuse (float x) noexcept;
@@ -137,6 +170,12 @@ private:
     void sumTaps (int count) noexcept;
     void processBlock (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept;
     void flushFilters() noexcept;
+
+    // Input stage and diffusion for a block, as `processBlock` runs them: the
+    // lane-parallel path's stand-in while a slope crossfades.
+    void inputAndDiffusion (const float* inL, const float* inR, float* diffused, int count) noexcept;
+    void startMotionSegments() noexcept;
+    static void startLfoSegment (RandomLfo& lfo) noexcept;
 
     double sampleRate = 48000.0;
     double k = 1.0;
@@ -161,6 +200,7 @@ private:
     float inputDiffusion2 = 0.625f;
     float bandwidth = 0.9995f;
     float damping = 0.0005f;
+    double dampingCorner = -1.0; // the damping frequency `damping` was computed for
     float onsetDiffusion = 0.6f;
     float onsetAllpass = -0.9f;
 
@@ -204,6 +244,13 @@ private:
     double bassCurrent = 1.0, bassTarget = 1.0;
     double bassGlideFactor = 1.0; // ratio of one glide step, 2^(1/64); set by build
     double shelfDb = 0.0;
+    // What the shelves were designed for, and the parts of the design that
+    // only change with the decay gain or the rate.
+    float shelfDecayGain = -1.0f;
+    double shelfBass = 0.0;
+    double shelfLevel = 0.0;   // 20 log10 of the decay gain
+    double shelfPrewarp = 0.0; // tan (pi f / fs) of the 250 Hz corner
+    bool shelvesStale = false; // the bass moved while the tank slept
     bool bassGliding = false;
     int bassCounter = 0;
 

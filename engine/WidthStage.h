@@ -30,6 +30,8 @@ public:
     void flush() noexcept;
 
     float width() const noexcept { return w; }
+    /** True when the mid split holds only zeros: a silent pair then stays silent. */
+    bool isQuiet() const noexcept { return midSplit.isSilent(); }
 
     /** Loudness make-up for a width x with correlation share h. */
     static float compensation (float x, float h) noexcept;

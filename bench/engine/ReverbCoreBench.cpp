@@ -1,15 +1,28 @@
-// Cost of the whole reverb core (all four tanks) per stereo sample, and as a
+// Cost of the whole reverb core (all four tanks), per stereo sample and as a
 // share of one core in real time.
 //
-//   engine_bench --benchmark_filter=Defaults/rate:48000/block:256
+//   engine_bench                 the comparison table: scalar reference and
+//                                vector path of the tanks side by side, and a
+//                                core asleep on silence after its tail died
+//   engine_bench --benchmark_filter=Defaults/path:1/rate:48000/block:256
+//                                one Google Benchmark case (path 0 reference,
+//                                1 vector; rates 48000 and 96000)
+//
+// The build machine is shared and its load moves single runs by a third or
+// more. The table therefore interleaves short bursts of the three cores and
+// keeps each one's fastest burst: what load adds comes and goes alike for all.
 
 #include "engine/ReverbCore.h"
+#include "engine/TankQuad.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace quorvane::space::engines;
@@ -21,6 +34,8 @@ enum class Settings
     defaults,
     worstCase
 };
+
+const char* nameOf (Settings s) { return s == Settings::defaults ? "defaults" : "worst case"; }
 
 EngineParams settingsFor (Settings s)
 {
@@ -51,55 +66,141 @@ std::vector<float> noise (size_t n, std::uint32_t seed)
     return x;
 }
 
-void runCore (benchmark::State& state, Settings settings)
+/** A prepared core fed block by block: noise walked through a second of
+    input (so that the tanks see a live signal), or silence. The worst case
+    moves the bass multiplier on every block, as host automation would. */
+class Feed
 {
-    const double sampleRate = (double)state.range (0);
-    const int block = (int)state.range (1);
-
-    EngineParams p = settingsFor (settings);
-    ReverbCore core;
-    core.prepare (sampleRate, p);
-
-    // A second of input, walked through block by block so that the tanks see
-    // a live signal rather than the same few samples again and again.
-    const size_t length = (size_t)sampleRate;
-    const auto sourceL = noise (length, 1u), sourceR = noise (length, 2u);
-    std::vector<float> left ((size_t)block), right ((size_t)block);
-    BlockMeters meters;
-    size_t position = 0;
-    std::int64_t blocks = 0;
-
-    // Each iteration covers at least 4096 samples, timed by hand, so that the
-    // clock costs nothing next to the work even for one-sample blocks.
-    const int callsPerIteration = std::max (1, 4096 / block);
-    double seconds = 0.0;
-    for (auto _ : state)
+public:
+    Feed (Settings s, double rate, int blockSize, bool reference)
+        : settings (s), block (blockSize), params (settingsFor (s)), sourceL (noise ((size_t)rate, 1u)),
+          sourceR (noise ((size_t)rate, 2u)), left ((size_t)blockSize), right ((size_t)blockSize)
     {
-        const auto start = std::chrono::steady_clock::now();
-        for (int call = 0; call < callsPerIteration; ++call)
+        core.referencePath = reference;
+        core.prepare (rate, params);
+    }
+
+    void run (int samples, bool silent)
+    {
+        for (int done = 0; done < samples; done += block)
         {
-            if (position + (size_t)block > length)
-                position = 0;
-            std::copy_n (sourceL.begin() + (std::ptrdiff_t)position, block, left.begin());
-            std::copy_n (sourceR.begin() + (std::ptrdiff_t)position, block, right.begin());
-            position += (size_t)block;
-
-            if (settings == Settings::worstCase) // bass automated on every block
-                p.bass = 0.5f + 1.5f * (float)((blocks % 97) / 96.0);
+            if (silent)
+            {
+                std::fill (left.begin(), left.end(), 0.0f);
+                std::fill (right.begin(), right.end(), 0.0f);
+            }
+            else
+            {
+                if (position + (size_t)block > sourceL.size())
+                    position = 0;
+                std::copy_n (sourceL.begin() + (std::ptrdiff_t)position, block, left.begin());
+                std::copy_n (sourceR.begin() + (std::ptrdiff_t)position, block, right.begin());
+                position += (size_t)block;
+            }
+            if (settings == Settings::worstCase)
+                params.bass = 0.5f + 1.5f * (float)((blocks % 97) / 96.0);
             ++blocks;
-
-            core.process (left.data(), right.data(), right.data(), block, p, meters);
+            core.process (left.data(), right.data(), right.data(), block, params, meters);
             benchmark::DoNotOptimize (left.data());
             benchmark::ClobberMemory();
         }
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime (elapsed.count());
-        seconds += elapsed.count();
     }
 
-    const double samples = (double)state.iterations() * callsPerIteration * block;
-    state.counters["ns_per_sample"] = 1e9 * seconds / samples;
-    state.counters["pct_core"] = 100.0 * seconds * sampleRate / samples;
+    /** Seconds one burst of `samples` takes. */
+    double time (int samples, bool silent)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        run (samples, silent);
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+
+    ReverbCore core;
+
+private:
+    Settings settings;
+    int block;
+    EngineParams params;
+    std::vector<float> sourceL, sourceR, left, right;
+    BlockMeters meters;
+    size_t position = 0;
+    std::int64_t blocks = 0;
+};
+
+struct Row
+{
+    double reference, vector, silent; // ns per stereo sample, fastest burst
+    bool slept;
+};
+
+Row measure (Settings s, double rate, int block)
+{
+    Feed reference (s, rate, block, true), vector (s, rate, block, false), silent (s, rate, block, false);
+
+    // The silent core rings out first: noise, then silence until it sleeps.
+    silent.run ((int)rate, false);
+    for (int i = 0; i < 200 && ! silent.core.isAsleep(); ++i)
+        silent.run ((int)rate, true);
+
+    const int burst = std::max (4096, block);
+    const int silentBurst = 8 * burst; // cheap: longer, for a readable clock
+    Row row { 1e30, 1e30, 1e30, silent.core.isAsleep() };
+    reference.run (burst, false);
+    vector.run (burst, false);
+    for (int round = 0; round < 300; ++round)
+    {
+        row.reference = std::min (row.reference, reference.time (burst, false) / burst);
+        row.vector = std::min (row.vector, vector.time (burst, false) / burst);
+        row.silent = std::min (row.silent, silent.time (silentBurst, true) / silentBurst);
+    }
+    row.reference *= 1e9;
+    row.vector *= 1e9;
+    row.silent *= 1e9;
+    row.slept = row.slept && silent.core.isAsleep();
+    return row;
+}
+
+void printTable()
+{
+    constexpr double rate = 48000.0;
+    const double percent = rate * 1e-9 * 100.0; // ns per sample -> % of one core
+    std::printf ("Reverb core at 48 kHz, stereo: ns per sample (%% of one core), fastest of 300 interleaved bursts\n");
+    if (! TankQuad::available())
+        std::printf ("(this processor has no AVX2: the vector column runs the reference too)\n");
+    std::printf ("%-11s %6s  %17s  %17s  %8s  %17s  %8s\n", "settings", "block", "reference", "vector", "vec/ref",
+                 "silent, asleep", "sil/vec");
+    for (Settings s : { Settings::defaults, Settings::worstCase })
+        for (int block : { 32, 256, 4096 })
+        {
+            const Row r = measure (s, rate, block);
+            std::printf ("%-11s %6d  %8.1f (%5.2f %%)  %8.1f (%5.2f %%)  %8.3f  %8.1f (%5.3f %%)  %7.2f %%%s\n",
+                         nameOf (s), block, r.reference, r.reference * percent, r.vector, r.vector * percent,
+                         r.vector / r.reference, r.silent, r.silent * percent, 100.0 * r.silent / r.vector,
+                         r.slept ? "" : "  (never fell asleep)");
+            std::fflush (stdout);
+        }
+}
+
+// Google Benchmark cases, for a closer look at one configuration.
+void runCore (benchmark::State& state, Settings settings)
+{
+    const bool reference = state.range (0) == 0;
+    const double rate = (double)state.range (1);
+    const int block = (int)state.range (2);
+    Feed feed (settings, rate, block, reference);
+
+    // Each iteration covers at least 4096 samples, timed by hand, so that the
+    // clock costs nothing next to the work even for one-sample blocks.
+    const int samples = std::max (block, 4096 / block * block);
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        const double elapsed = feed.time (samples, false);
+        state.SetIterationTime (elapsed);
+        seconds += elapsed;
+    }
+    const double total = (double)state.iterations() * samples;
+    state.counters["ns_per_sample"] = 1e9 * seconds / total;
+    state.counters["pct_core"] = 100.0 * seconds * rate / total;
 }
 
 void Defaults (benchmark::State& state) { runCore (state, Settings::defaults); }
@@ -107,13 +208,30 @@ void WorstCase (benchmark::State& state) { runCore (state, Settings::worstCase);
 
 void sizes (benchmark::internal::Benchmark* b)
 {
-    for (int rate : { 48000, 96000 })
-        for (int block : { 1, 32, 256, 4096 })
-            b->Args ({ rate, block });
-    b->ArgNames ({ "rate", "block" });
+    for (int path : { 0, 1 })
+        for (int rate : { 48000, 96000 })
+            for (int block : { 1, 32, 256, 4096 })
+                b->Args ({ path, rate, block });
+    b->ArgNames ({ "path", "rate", "block" });
     b->UseManualTime();
 }
 } // namespace
 
 BENCHMARK (Defaults)->Apply (sizes);
 BENCHMARK (WorstCase)->Apply (sizes);
+
+int main (int argc, char** argv)
+{
+    bool benchmarkFlags = false;
+    for (int i = 1; i < argc; ++i)
+        benchmarkFlags = benchmarkFlags || std::strncmp (argv[i], "--benchmark", 11) == 0;
+    if (! benchmarkFlags)
+    {
+        printTable();
+        return 0;
+    }
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

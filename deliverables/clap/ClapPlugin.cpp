@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace reverb::clap
@@ -44,6 +45,30 @@ void copyName (const char* text, char* out, size_t capacity)
 const char* portType (int channels)
 {
     return channels == 1 ? CLAP_PORT_MONO : channels == 2 ? CLAP_PORT_STEREO : nullptr;
+}
+
+// True when every channel of the buffers holds only zeros for `frames` (a
+// channel the host marks constant holds its first sample throughout).
+bool allSilent (const clap_audio_buffer* buffers, uint32_t count, uint32_t frames)
+{
+    for (uint32_t b = 0; b < count; ++b)
+    {
+        const auto& buffer = buffers[b];
+        if (buffer.data32 == nullptr)
+            continue;
+        for (uint32_t c = 0; c < buffer.channel_count; ++c)
+        {
+            const float* x = buffer.data32[c];
+            if (x == nullptr || frames == 0)
+                continue;
+            const bool constant = c < 64 && (buffer.constant_mask & (uint64_t (1) << c)) != 0;
+            const uint32_t n = constant ? 1 : frames;
+            for (uint32_t i = 0; i < n; ++i)
+                if (x[i] != 0.0f)
+                    return false;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -171,6 +196,7 @@ bool ClapPlugin::activate (double rate, uint32_t maxFrames)
         processor->setRateAndBufferSizeDetails (rate, (int)maxPiece);
         processor->prepareToPlay (rate, (int)maxPiece);
         reportedTail = tailSamples();
+        quietFrames = silentOutputFrames = 0;
         active = true;
         return true;
     }
@@ -193,6 +219,7 @@ void ClapPlugin::reset()
 {
     if (processor != nullptr)
         processor->reset();
+    quietFrames = silentOutputFrames = 0;
 }
 
 void ClapPlugin::tellHostStateChanged()
@@ -219,6 +246,8 @@ clap_process_status ClapPlugin::process (const clap_process& block)
     ParameterBridge::ProcessingScope processing;
 
     const uint32_t frames = block.frames_count;
+    // Read before the outputs are written: they may share the input's memory.
+    const bool quietInput = allSilent (block.audio_inputs, block.audio_inputs_count, frames);
     const auto* events = block.in_events;
     const uint32_t eventCount = events != nullptr && events->size != nullptr ? events->size (events) : 0;
     uint32_t next = 0;
@@ -274,7 +303,31 @@ clap_process_status ClapPlugin::process (const clap_process& block)
             hostTail->changed (&host);
     }
 
-    return CLAP_PROCESS_CONTINUE;
+    return statusAfter (block, quietInput);
+}
+
+clap_process_status ClapPlugin::statusAfter (const clap_process& block, bool quietInput)
+{
+    const uint64_t frames = block.frames_count;
+    if (allSilent (block.audio_outputs, block.audio_outputs_count, block.frames_count))
+        silentOutputFrames = std::min<uint64_t> (silentOutputFrames + frames, UINT64_MAX / 2);
+    else
+        silentOutputFrames = 0;
+
+    if (! quietInput)
+    {
+        quietFrames = 0;
+        return CLAP_PROCESS_CONTINUE;
+    }
+
+    // Silence in: while the tail rings the host may count it down. Once the
+    // silence has outlasted the tail and the output has been exact zeros for
+    // a second (the last specks of a tail come and go), it may stop calling
+    // until the input or an event changes.
+    quietFrames = std::min<uint64_t> (quietFrames + frames, UINT64_MAX / 2);
+    if (quietFrames >= tailSamples() && silentOutputFrames >= (uint64_t)sampleRate)
+        return CLAP_PROCESS_SLEEP;
+    return CLAP_PROCESS_TAIL;
 }
 
 void ClapPlugin::applyInputEvent (const clap_event_header& event, uint32_t offset)

@@ -40,6 +40,7 @@ private:
     // Processing
     void applyInputEvent (const clap_event_header& event, uint32_t offset);
     void render (const clap_process& block, uint32_t offset, uint32_t length);
+    clap_process_status statusAfter (const clap_process& block, bool quietInput);
 
     // Extensions
     uint32_t portCount (bool isInput) const;
@@ -82,6 +83,8 @@ private:
     double sampleRate = 48000.0;
     uint32_t maxPiece = 0;
     uint32_t reportedTail = 0;
+    uint64_t quietFrames = 0;        // input frames of silence since the last sound in
+    uint64_t silentOutputFrames = 0; // output frames of exact zeros since the last sound out
     clap_id portConfigId = 0;
     juce::AudioBuffer<float> scratch; // staged inputs, then stand-ins for missing outputs
     juce::MidiBuffer midi;

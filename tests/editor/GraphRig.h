@@ -101,9 +101,9 @@ struct Graph
     }
 
     // Hands the view the current settings, as the editor's refresh does.
-    void refresh (bool spectraUpdated = true, reverb::ui::SpectrumView::DeessReadout meters = {})
+    bool refresh (bool spectraUpdated = true, reverb::ui::SpectrumView::DeessReadout meters = {})
     {
-        view->update (reverb::params::snapshot (pointers), rate, spectraUpdated, meters);
+        return view->update (reverb::params::snapshot (pointers), rate, spectraUpdated, meters);
     }
 
     Plugin plugin;

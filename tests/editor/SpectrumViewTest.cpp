@@ -313,38 +313,31 @@ TEST_F (ViewTest, BalanceBandsFollowTheSpectraOnlyWhileShown)
 
 TEST_F (ViewTest, RefreshRepaintsOnlyWhatChanged)
 {
-    // The window paints on its own schedule: wait for the paints a step
-    // should cause, or long enough to be sure that none came.
-    const auto paintsAfter = [this] (int expected) {
-        for (int waited = 0; waited < 2000 && counting->paints < expected; waited += 20)
-            testing_support::pumpMessages (20);
-        testing_support::pumpMessages (150);
-        return counting->paints;
-    };
-    paintsAfter (0);
-    counting->paints = 0;
-    const int groundPaints = view().groundComponent().renders();
+    const int groundRenders = view().groundComponent().renders();
 
-    graph.refresh (false); // nothing changed
-    EXPECT_EQ (paintsAfter (0), 0);
-
+    EXPECT_FALSE (graph.refresh (false)); // nothing changed
     plugin().setReal ("lowcut", 300.0f);
-    graph.refresh (false);
-    EXPECT_EQ (paintsAfter (1), 1);
-    graph.refresh (true); // new spectra
-    EXPECT_EQ (paintsAfter (2), 2);
+    EXPECT_TRUE (graph.refresh (false));
+    EXPECT_FALSE (graph.refresh (false));
+    EXPECT_TRUE (graph.refresh (true)); // new spectra
+    EXPECT_TRUE (view().update (reverb::params::snapshot (graph.pointers), 44100.0, false, {}));
 
     // The de-esser's readouts count only while it is on.
-    graph.refresh (false, { -20.0f, -3.0f });
-    EXPECT_EQ (paintsAfter (2), 2);
+    EXPECT_FALSE (view().update (reverb::params::snapshot (graph.pointers), 44100.0, false, { -20.0f, -3.0f }));
+    EXPECT_FALSE (view().update (reverb::params::snapshot (graph.pointers), 44100.0, false, { -18.0f, -3.0f }));
     plugin().setReal ("deesson", 1.0f);
-    graph.refresh (false, { -20.0f, -3.0f });
-    EXPECT_EQ (paintsAfter (3), 3);
-    graph.refresh (false, { -18.0f, -3.0f });
-    EXPECT_EQ (paintsAfter (4), 4);
+    EXPECT_TRUE (view().update (reverb::params::snapshot (graph.pointers), 44100.0, false, { -18.0f, -3.0f }));
+    EXPECT_FALSE (view().update (reverb::params::snapshot (graph.pointers), 44100.0, false, { -18.0f, -3.0f }));
+    EXPECT_TRUE (view().update (reverb::params::snapshot (graph.pointers), 44100.0, false, { -18.0f, -4.0f }));
 
-    // The buffered ground was not painted again for any of this.
-    EXPECT_EQ (view().groundComponent().renders(), groundPaints);
+    // A repaint that was asked for comes; the ground was painted again only
+    // for the new rates, once for both.
+    const int before = counting->paints;
+    EXPECT_TRUE (graph.refresh (true));
+    for (int waited = 0; waited < 3000 && counting->paints == before; waited += 20)
+        testing_support::pumpMessages (20);
+    EXPECT_GT (counting->paints, before);
+    EXPECT_EQ (view().groundComponent().renders(), groundRenders + 1);
 }
 
 TEST_F (ViewTest, GroundIsPaintedAgainForANewRateAndNewGroundColours)

@@ -160,7 +160,7 @@ TEST (ClapModule, AnswersAHostsProbingWithoutHarm)
     auto& call = block.process (none, out);
     call.in_events = nullptr;
     call.out_events = nullptr;
-    EXPECT_EQ (p.plugin->process (p.plugin, &call), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (p.plugin->process (p.plugin, &call), CLAP_PROCESS_TAIL) << "silence in, within the tail";
 }
 
 TEST (ClapModule, EntryCountsInitAndDeinit)
@@ -388,7 +388,7 @@ TEST (ClapModule, ReportsNoLatencyAndItsTail)
     AudioBlock block (64);
     InputEvents in;
     in.paramValue (10, reverb.instance.idOf ("Plate decay"), 1.0); // 10 s
-    ASSERT_EQ (reverb.run (block, in), CLAP_PROCESS_CONTINUE);
+    ASSERT_EQ (reverb.run (block, in), CLAP_PROCESS_TAIL);
     EXPECT_EQ (reverb.host.tailChanges.load(), 1);
     EXPECT_EQ (reverb.instance.tail->get (reverb.instance.plugin), 1224000u); // 25.5 s
 }
@@ -405,8 +405,10 @@ TEST (ClapModule, ImpulseRingsTheSameInSeparateAndSharedBuffers)
         AudioBlock x (480), y (480, 2, true);
         x.in (0)[0] = x.in (1)[0] = y.in (0)[0] = y.in (1)[0] = round == 0 ? 1.0f : 0.0f;
         InputEvents none;
-        ASSERT_EQ (separate.run (x, none), CLAP_PROCESS_CONTINUE);
-        ASSERT_EQ (shared.run (y, none), CLAP_PROCESS_CONTINUE);
+        // Sound in, then the tail rings in silence.
+        const auto expected = round == 0 ? CLAP_PROCESS_CONTINUE : CLAP_PROCESS_TAIL;
+        ASSERT_EQ (separate.run (x, none), expected);
+        ASSERT_EQ (shared.run (y, none), expected);
         a.insert (a.end(), x.out (0), x.out (0) + 480);
         b.insert (b.end(), y.out (0), y.out (0) + 480);
     }
@@ -416,7 +418,7 @@ TEST (ClapModule, ImpulseRingsTheSameInSeparateAndSharedBuffers)
 
     AudioBlock empty (0);
     InputEvents none;
-    EXPECT_EQ (separate.run (empty, none), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (separate.run (empty, none), CLAP_PROCESS_TAIL);
 }
 
 TEST (ClapModule, BypassEventGivesTheInputBackAfterTheCrossfade)
@@ -470,8 +472,9 @@ TEST (ClapModule, TransportStartClearsTheOldTail)
         AudioBlock x (480), y (480);
         x.in (0)[0] = x.in (1)[0] = y.in (0)[0] = y.in (1)[0] = round == 0 ? 1.0f : 0.0f;
         InputEvents none;
-        ASSERT_EQ (stays.run (x, none, &stopped), CLAP_PROCESS_CONTINUE);
-        ASSERT_EQ (starts.run (y, none, round < 10 ? &stopped : &playing), CLAP_PROCESS_CONTINUE);
+        const auto expected = round == 0 ? CLAP_PROCESS_CONTINUE : CLAP_PROCESS_TAIL;
+        ASSERT_EQ (stays.run (x, none, &stopped), expected);
+        ASSERT_EQ (starts.run (y, none, round < 10 ? &stopped : &playing), expected);
 
         if (round == 10)
             startedEarly = energy (y.out (0), 0, 480);
@@ -485,6 +488,50 @@ TEST (ClapModule, TransportStartClearsTheOldTail)
     EXPECT_GT (startedEarly, 0.0) << "the old tail should fade out, not stop";
     EXPECT_GT (stayed, 1e-6);
     EXPECT_LT (started, 1e-12) << "the tail went on after the transport started";
+}
+
+TEST (ClapModule, SilenceAfterTheTailLetsTheHostSleepUntilSoundComesBack)
+{
+    Reverb reverb;
+    reverb.activate (512);
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    const auto run = [&] (bool sound, std::vector<float>* output = nullptr) {
+        AudioBlock block (512);
+        for (uint32_t c = 0; c < 2 && sound; ++c)
+            for (uint32_t i = 0; i < 512; ++i)
+                block.in (c)[i] = noise (random);
+        InputEvents none;
+        const auto status = reverb.run (block, none);
+        if (output != nullptr)
+            output->assign (block.out (0), block.out (0) + 512);
+        return status;
+    };
+
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ (run (true), CLAP_PROCESS_CONTINUE);
+
+    // The tail rings while the input is silent; the host may stop calling
+    // only once the silence outlasts the tail and the output has been
+    // silent for a second.
+    const uint32_t tail = reverb.instance.tail->get (reverb.instance.plugin);
+    uint64_t silent = 0;
+    clap_process_status status = CLAP_PROCESS_TAIL;
+    std::vector<float> out;
+    while (silent < 60 * (uint64_t)rate && status == CLAP_PROCESS_TAIL)
+    {
+        status = run (false, &out);
+        silent += 512;
+    }
+    ASSERT_EQ (status, CLAP_PROCESS_SLEEP) << "still ringing after " << silent / rate << " s of silence";
+    EXPECT_GE (silent, tail);
+    EXPECT_EQ (out, std::vector<float> (512, 0.0f));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (run (false, &out), CLAP_PROCESS_SLEEP) << "a host may call again: still asleep, and silent";
+
+    ASSERT_EQ (run (true, &out), CLAP_PROCESS_CONTINUE);
+    EXPECT_GT (energy (out.data(), 0, 512), 0.0);
+    EXPECT_EQ (run (false), CLAP_PROCESS_TAIL) << "the new sound rings again";
 }
 
 class ClapModuleLifecycle : public ::testing::TestWithParam<HostOptions>

@@ -239,7 +239,7 @@ TEST (ClapWrapper, ZeroFramesStillAppliesEvents)
     in.paramValue (0, probe.gain, 0.1);
     OutputEvents out;
     auto& call = block.process (in, out);
-    EXPECT_EQ (probe.instance.plugin->process (probe.instance.plugin, &call), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (probe.instance.plugin->process (probe.instance.plugin, &call), CLAP_PROCESS_TAIL) << "no sound in";
     EXPECT_DOUBLE_EQ (probe.instance.value (probe.gain), (double)0.1f);
 }
 
@@ -335,7 +335,7 @@ TEST (ClapWrapper, ProcessorEditsReachTheHostWhileProcessing)
         AudioBlock block (64);
         OutputEvents out;
         auto& call = block.process (in, out);
-        ASSERT_EQ (probe.instance.plugin->process (probe.instance.plugin, &call), CLAP_PROCESS_CONTINUE);
+        ASSERT_EQ (probe.instance.plugin->process (probe.instance.plugin, &call), CLAP_PROCESS_TAIL);
         for (auto& e : out.describe())
             seen.push_back (e);
     };
@@ -420,7 +420,7 @@ TEST (ClapWrapper, ActivationFollowsTheLifecycle)
     plugin->deactivate (plugin);
     EXPECT_EQ (plugin->process (plugin, &block.process (in, out)), CLAP_PROCESS_ERROR);
     EXPECT_TRUE (plugin->activate (plugin, 44100.0, 1, 256));
-    EXPECT_EQ (plugin->process (plugin, &block.process (in, out)), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (plugin->process (plugin, &block.process (in, out)), CLAP_PROCESS_TAIL);
     plugin->deactivate (plugin);
 }
 
@@ -483,7 +483,8 @@ TEST (ClapWrapper, OddHostBuffersAreHandledSafely)
         call.audio_outputs_count = 1;
         call.in_events = none.get();
         call.out_events = events.get();
-        ASSERT_EQ (probe.instance.plugin->process (probe.instance.plugin, &call), CLAP_PROCESS_CONTINUE);
+        ASSERT_EQ (probe.instance.plugin->process (probe.instance.plugin, &call),
+                   c.inputPorts == 0 ? CLAP_PROCESS_TAIL : CLAP_PROCESS_CONTINUE);
 
         for (uint32_t ch = 0; ch < c.outputs; ++ch)
         {

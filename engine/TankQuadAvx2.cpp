@@ -1,0 +1,1210 @@
+// The lane-parallel path of the tanks. Compiled with -mavx2 but without
+// -mfma, and with contraction off: every operation rounds exactly as the
+// scalar code's does. Only TankQuad::process enters this file, and only once
+// TankQuad::available() has found AVX2.
+//
+// Nothing here may be an inline function that other files also compile: the
+// linker could pick this file's AVX2 copy for the scalar code as well. The
+// helpers have internal linkage, and a tank's own code is reached through
+// its out-of-line members (a test checks the object for shared symbols and
+// fused instructions).
+
+#include "engine/TankQuad.h"
+
+#include "engine/Tank.h"
+
+#include <immintrin.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+
+namespace quorvane::space::engines
+{
+namespace
+{
+constexpr int lanes = TankQuad::lanes;
+constexpr int segmentMax = 64; // Tank::tapBlock, the longest run the tanks sum taps over
+constexpr int maxEarlyLfos = 16;
+
+// Four floats, four doubles ---------------------------------------------------
+
+inline __m128 flush4 (__m128 x)
+{
+    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
+    return _mm_andnot_ps (_mm_cmplt_ps (magnitude, _mm_set1_ps (flushThresholdFloat)), x);
+}
+
+inline __m256 flush8 (__m256 x)
+{
+    const __m256 magnitude = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), x);
+    return _mm256_andnot_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (flushThresholdFloat), _CMP_LT_OQ), x);
+}
+
+inline float flush1 (float x) { return std::fabs (x) < flushThresholdFloat ? 0.0f : x; }
+
+inline __m128 laneMask (bool l0, bool l1, bool l2, bool l3)
+{
+    return _mm_castsi128_ps (_mm_set_epi32 (l3 ? -1 : 0, l2 ? -1 : 0, l1 ? -1 : 0, l0 ? -1 : 0));
+}
+
+template <typename Get>
+inline __m128 floats (Get&& get)
+{
+    return _mm_set_ps (get (3), get (2), get (1), get (0));
+}
+
+template <typename Get>
+inline __m256d doubles (Get&& get)
+{
+    return _mm256_set_pd (get (3), get (2), get (1), get (0));
+}
+
+inline float lane (__m128 x, int k)
+{
+    alignas (16) float v[4];
+    _mm_store_ps (v, x);
+    return v[k];
+}
+
+/** DelayLine::readCubic's arithmetic on four reads, the samples as doubles. */
+inline __m128 cubic (__m256d y2, __m256d y1, __m256d y0, __m256d yn, __m256d f)
+{
+    const __m256d half = _mm256_set1_pd (0.5);
+    const __m256d c1 = _mm256_mul_pd (half, _mm256_sub_pd (y1, yn));
+    const __m256d c2 = _mm256_sub_pd (_mm256_add_pd (_mm256_sub_pd (yn, _mm256_mul_pd (_mm256_set1_pd (2.5), y0)),
+                                                     _mm256_mul_pd (_mm256_set1_pd (2.0), y1)),
+                                      _mm256_mul_pd (half, y2));
+    const __m256d c3 = _mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (1.5), _mm256_sub_pd (y0, y1)),
+                                      _mm256_mul_pd (half, _mm256_sub_pd (y2, yn)));
+    const __m256d r = _mm256_add_pd (
+        _mm256_mul_pd (_mm256_add_pd (_mm256_mul_pd (_mm256_add_pd (_mm256_mul_pd (c3, f), c2), f), c1), f), y0);
+    return _mm256_cvtpd_ps (r);
+}
+
+/** Svf::tick, channel 0, one filter per lane. */
+struct SvfLanes
+{
+    __m256d a1, a2, a3, m0, m1, m2;
+    __m128 ic1, ic2;
+
+    template <typename Filter>
+    void load (Filter&& filter)
+    {
+        a1 = doubles ([&] (int k) { return filter (k).a1; });
+        a2 = doubles ([&] (int k) { return filter (k).a2; });
+        a3 = doubles ([&] (int k) { return filter (k).a3; });
+        m0 = doubles ([&] (int k) { return filter (k).m0; });
+        m1 = doubles ([&] (int k) { return filter (k).m1; });
+        m2 = doubles ([&] (int k) { return filter (k).m2; });
+        ic1 = floats ([&] (int k) { return filter (k).ic1[0]; });
+        ic2 = floats ([&] (int k) { return filter (k).ic2[0]; });
+    }
+
+    template <typename Filter>
+    void store (Filter&& filter, __m128 which) const
+    {
+        const int lanesToStore = _mm_movemask_ps (which);
+        for (int k = 0; k < 4; ++k)
+            if (lanesToStore & (1 << k))
+            {
+                filter (k).ic1[0] = lane (ic1, k);
+                filter (k).ic2[0] = lane (ic2, k);
+            }
+    }
+
+    __m128 tick (__m128 x)
+    {
+        const __m256d xd = _mm256_cvtps_pd (x), s1 = _mm256_cvtps_pd (ic1), s2 = _mm256_cvtps_pd (ic2);
+        const __m256d e = _mm256_sub_pd (xd, s2);
+        const __m256d p = _mm256_add_pd (_mm256_mul_pd (a1, s1), _mm256_mul_pd (a2, e));
+        const __m256d q = _mm256_add_pd (_mm256_add_pd (s2, _mm256_mul_pd (a2, s1)), _mm256_mul_pd (a3, e));
+        const __m256d two = _mm256_set1_pd (2.0);
+        ic1 = _mm256_cvtpd_ps (_mm256_sub_pd (_mm256_mul_pd (two, p), s1));
+        ic2 = _mm256_cvtpd_ps (_mm256_sub_pd (_mm256_mul_pd (two, q), s2));
+        return _mm256_cvtpd_ps (
+            _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (m0, xd), _mm256_mul_pd (m1, p)), _mm256_mul_pd (m2, q)));
+    }
+};
+
+/** BiquadSection::tick, one section per lane. */
+struct BiquadLanes
+{
+    __m128 b0, b1, b2, a1, a2, s1, s2;
+
+    template <typename Section>
+    void load (Section&& section)
+    {
+        b0 = floats ([&] (int k) { return section (k).b0; });
+        b1 = floats ([&] (int k) { return section (k).b1; });
+        b2 = floats ([&] (int k) { return section (k).b2; });
+        a1 = floats ([&] (int k) { return section (k).a1; });
+        a2 = floats ([&] (int k) { return section (k).a2; });
+        s1 = floats ([&] (int k) { return section (k).s1; });
+        s2 = floats ([&] (int k) { return section (k).s2; });
+    }
+
+    template <typename Section>
+    void store (Section&& section, __m128 which) const
+    {
+        const int lanesToStore = _mm_movemask_ps (which);
+        for (int k = 0; k < 4; ++k)
+            if (lanesToStore & (1 << k))
+            {
+                section (k).s1 = lane (s1, k);
+                section (k).s2 = lane (s2, k);
+            }
+    }
+
+    __m128 tick (__m128 x)
+    {
+        const __m128 y = _mm_add_ps (_mm_mul_ps (b0, x), s1);
+        s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, y)), s2);
+        s2 = _mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, y));
+        const __m128 threshold = _mm_set1_ps (flushThresholdFloat), sign = _mm_set1_ps (-0.0f);
+        const __m128 both = _mm_and_ps (_mm_cmplt_ps (_mm_andnot_ps (sign, s1), threshold),
+                                        _mm_cmplt_ps (_mm_andnot_ps (sign, s2), threshold));
+        s1 = _mm_andnot_ps (both, s1);
+        s2 = _mm_andnot_ps (both, s2);
+        return y;
+    }
+};
+
+/** The candidate a settled slope fader passes, per lane. */
+inline __m128 pick (__m128 c0, __m128 c1, __m128 c2, __m128 c3, __m128i index)
+{
+    const auto is = [&] (int k) { return _mm_castsi128_ps (_mm_cmpeq_epi32 (index, _mm_set1_epi32 (k))); };
+    __m128 r = _mm_blendv_ps (c0, c1, is (1));
+    r = _mm_blendv_ps (r, c2, is (2));
+    return _mm_blendv_ps (r, c3, is (3));
+}
+
+// Runs of a delay line -------------------------------------------------------
+
+/** count samples of a line from index `start` on, wrapping. */
+void readRun (const DelayLine& line, int start, float* out, int count)
+{
+    const float* data = line.line.data();
+    const int first = std::min (count, line.size() - start);
+    std::memcpy (out, data + start, sizeof (float) * (size_t)first);
+    std::memcpy (out + first, data, sizeof (float) * (size_t)(count - first));
+}
+
+/** count pushes of a line, the mirrored guard kept. */
+void pushRun (DelayLine& line, const float* in, int count)
+{
+    float* data = line.line.data();
+    const int size = line.size();
+    const int start = line.write;
+    const int first = std::min (count, size - start);
+    std::memcpy (data + start, in, sizeof (float) * (size_t)first);
+    std::memcpy (data, in + first, sizeof (float) * (size_t)(count - first));
+    for (int i = 0; i < DelayLine::guard; ++i)
+        data[size + i] = data[i];
+    line.write = (start + count) & line.mask;
+}
+
+/** A delay line as the runs below read it. */
+struct Ring
+{
+    const float* data;
+    int mask;
+    int lastWindow;     // the last start of eight samples in a row (the guard continues the ring)
+    int lastWideWindow; // the same for twelve
+
+    explicit Ring (const DelayLine& line)
+        : data (line.line.data()), mask (line.mask), lastWindow (line.size() + DelayLine::guard - 8),
+          lastWideWindow (line.size() + DelayLine::guard - 12)
+    {}
+};
+
+/** count samples of a line from index `start` on: the line itself when the
+    run (and the group of eight it ends in) does not wrap, else a copy. */
+const float* viewRun (const DelayLine& line, int start, float* copy, int count)
+{
+    if (start + (count + 7) / 8 * 8 <= line.size() + DelayLine::guard)
+        return line.line.data() + start;
+    readRun (line, start, copy, count);
+    return copy;
+}
+
+/** count pushes computed eight at a time: `valuesAt (i)` gives samples i to
+    i + 7. Written into the line itself unless the run wraps. */
+template <typename Values>
+void pushEach (DelayLine& line, int count, Values&& valuesAt)
+{
+    float* data = line.line.data();
+    const int start = line.write;
+    if (start + count > line.size())
+    {
+        alignas (32) float copy[segmentMax + 8];
+        for (int i = 0; i < count; i += 8)
+            _mm256_store_ps (copy + i, valuesAt (i));
+        pushRun (line, copy, count);
+        return;
+    }
+    float* out = data + start;
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_ps (out + i, valuesAt (i));
+    if (i < count)
+    {
+        alignas (32) float last[8];
+        _mm256_store_ps (last, valuesAt (i));
+        for (int u = 0; i + u < count; ++u)
+            out[i + u] = last[u];
+    }
+    for (int g = 0; g < DelayLine::guard; ++g)
+        data[line.size() + g] = data[g];
+    line.write = (start + count) & line.mask;
+}
+
+/** Four cubic reads of one line for four consecutive samples: lane u reads
+    delay[u] back from the write index writeAt + u. While the four whole
+    delays agree, the four reads are overlapping windows of one run. */
+inline __m128 readCubicRun4 (const Ring& line, int writeAt, __m256d delay)
+{
+    const __m128i whole = _mm256_cvttpd_epi32 (delay);
+    const __m256d f = _mm256_sub_pd (delay, _mm256_cvtepi32_pd (whole));
+    const __m128i same = _mm_cmpeq_epi32 (whole, _mm_shuffle_epi32 (whole, 0));
+    const int start = (writeAt - _mm_cvtsi128_si32 (whole) - 2) & line.mask;
+    if (_mm_movemask_ps (_mm_castsi128_ps (same)) == 0xF && start <= line.lastWindow)
+    {
+        const float* p = line.data + start;
+        const __m256d y2 = _mm256_cvtps_pd (_mm_loadu_ps (p));        // p[0..3]
+        const __m256d ahead = _mm256_cvtps_pd (_mm_loadu_ps (p + 4)); // p[4..7]
+        const __m256d y0 = _mm256_permute2f128_pd (y2, ahead, 0x21);  // p[2..5]
+        const __m256d y1 = _mm256_shuffle_pd (y2, y0, 5);             // p[1..4]
+        const __m256d yn = _mm256_shuffle_pd (y0, ahead, 5);          // p[3..6]
+        return cubic (y2, y1, y0, yn, f);
+    }
+    const __m128i at = _mm_sub_epi32 (_mm_add_epi32 (_mm_set1_epi32 (writeAt - 2), _mm_setr_epi32 (0, 1, 2, 3)), whole);
+    alignas (16) int index[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_and_si128 (at, _mm_set1_epi32 (line.mask)));
+    __m128 y2 = _mm_loadu_ps (line.data + index[0]);
+    __m128 y1 = _mm_loadu_ps (line.data + index[1]);
+    __m128 y0 = _mm_loadu_ps (line.data + index[2]);
+    __m128 yn = _mm_loadu_ps (line.data + index[3]);
+    _MM_TRANSPOSE4_PS (y2, y1, y0, yn);
+    return cubic (_mm256_cvtps_pd (y2), _mm256_cvtps_pd (y1), _mm256_cvtps_pd (y0), _mm256_cvtps_pd (yn), f);
+}
+
+/** readCubicRun4 for eight consecutive samples: while all eight whole delays
+    agree, the reads share one window of eleven samples. */
+inline __m256 readCubicRun8 (const Ring& line, int writeAt, __m256d delayLow, __m256d delayHigh)
+{
+    const __m128i low = _mm256_cvttpd_epi32 (delayLow), high = _mm256_cvttpd_epi32 (delayHigh);
+    const __m128i first = _mm_shuffle_epi32 (low, 0);
+    const __m128i same = _mm_and_si128 (_mm_cmpeq_epi32 (low, first), _mm_cmpeq_epi32 (high, first));
+    const int start = (writeAt - _mm_cvtsi128_si32 (low) - 2) & line.mask;
+    if (_mm_movemask_ps (_mm_castsi128_ps (same)) != 0xF || start > line.lastWideWindow)
+        return _mm256_setr_m128 (readCubicRun4 (line, writeAt, delayLow), readCubicRun4 (line, writeAt + 4, delayHigh));
+
+    const float* p = line.data + start;
+    const __m256d a = _mm256_cvtps_pd (_mm_loadu_ps (p));     // p[0..3]
+    const __m256d b = _mm256_cvtps_pd (_mm_loadu_ps (p + 4)); // p[4..7]
+    const __m256d c = _mm256_cvtps_pd (_mm_loadu_ps (p + 8)); // p[8..11]
+    const __m256d ab = _mm256_permute2f128_pd (a, b, 0x21);   // p[2..5]
+    const __m256d bc = _mm256_permute2f128_pd (b, c, 0x21);   // p[6..9]
+    const __m256d fLow = _mm256_sub_pd (delayLow, _mm256_cvtepi32_pd (low));
+    const __m256d fHigh = _mm256_sub_pd (delayHigh, _mm256_cvtepi32_pd (high));
+    return _mm256_setr_m128 (cubic (a, _mm256_shuffle_pd (a, ab, 5), ab, _mm256_shuffle_pd (ab, b, 5), fLow),
+                             cubic (b, _mm256_shuffle_pd (b, bc, 5), bc, _mm256_shuffle_pd (bc, c, 5), fHigh));
+}
+
+/** RandomLfo::next's shape for four positions. */
+inline __m256d lfoShape (__m256d from, __m256d delta, __m256d x)
+{
+    const __m256d inner = _mm256_add_pd (
+        _mm256_mul_pd (x, _mm256_sub_pd (_mm256_mul_pd (x, _mm256_set1_pd (6.0)), _mm256_set1_pd (15.0))),
+        _mm256_set1_pd (10.0));
+    return _mm256_add_pd (from, _mm256_mul_pd (delta, _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (x, x), x), inner)));
+}
+
+/** Schroeder all-passes (Tank's `schroeder`) over a run of samples, in place:
+    in stretches no longer than the line's length no sample reads what
+    another one of them writes. */
+void schroederRun (DelayLine& line, int length, float q, float* x, int count)
+{
+    float* data = line.line.data();
+    const int size = line.size();
+    alignas (32) float copyT[segmentMax];
+    alignas (32) float copyV[segmentMax];
+    for (int start = 0; start < count; start += length)
+    {
+        const int n = std::min (length, count - start);
+        // Runs that do not wrap work in the line itself.
+        const int from = (line.write - length) & line.mask, to = line.write;
+        const bool inPlace = from + n <= size && to + n <= size;
+        const float* t = copyT;
+        float* v = copyV;
+        if (inPlace)
+        {
+            t = data + from;
+            v = data + to;
+        }
+        else
+        {
+            readRun (line, from, copyT, n);
+        }
+
+        float* y = x + start;
+        const __m256 q8 = _mm256_set1_ps (q);
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m256 ti = _mm256_loadu_ps (t + i);
+            const __m256 vi = _mm256_sub_ps (_mm256_loadu_ps (y + i), _mm256_mul_ps (q8, ti));
+            _mm256_storeu_ps (v + i, flush8 (vi));
+            _mm256_storeu_ps (y + i, _mm256_add_ps (_mm256_mul_ps (q8, vi), ti));
+        }
+        for (; i < n; ++i)
+        {
+            const float vi = y[i] - q * t[i];
+            v[i] = flush1 (vi);
+            y[i] = q * vi + t[i];
+        }
+
+        if (inPlace)
+        {
+            for (int g = 0; g < DelayLine::guard; ++g)
+                data[size + g] = data[g];
+            line.write = (to + n) & line.mask;
+        }
+        else
+        {
+            pushRun (line, copyV, n);
+        }
+    }
+}
+
+/** The onset chain's twenty first-order all-passes in series, in place. They
+    run as a wavefront: stage k works on sample i - k while stage 0 takes
+    sample i, so all twenty stages step together in three registers. */
+void onsetAllpasses (float* states, float a, float* x, int count)
+{
+    constexpr int stages = 20;
+    const __m256 coefficient = _mm256_set1_ps (a);
+    const __m256i rotate = _mm256_setr_epi32 (7, 0, 1, 2, 3, 4, 5, 6);
+    const __m256i stage[3] = { _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7),
+                               _mm256_setr_epi32 (8, 9, 10, 11, 12, 13, 14, 15),
+                               _mm256_setr_epi32 (16, 17, 18, 19, 20, 21, 22, 23) };
+    alignas (32) float s[24] = {};
+    for (int k = 0; k < stages; ++k)
+        s[k] = states[k];
+    __m256 state[3] = { _mm256_load_ps (s), _mm256_load_ps (s + 8), _mm256_load_ps (s + 16) };
+    __m256 y[3] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
+
+    const auto advance = [&] (int step, bool everyStage) {
+        // Each stage's input is the previous stage's output of the last step.
+        const __m256 r0 = _mm256_permutevar8x32_ps (y[0], rotate);
+        const __m256 r1 = _mm256_permutevar8x32_ps (y[1], rotate);
+        const __m256 r2 = _mm256_permutevar8x32_ps (y[2], rotate);
+        const __m256 in = _mm256_set1_ps (step < count ? x[step] : 0.0f);
+        const __m256 xs[3] = { _mm256_blend_ps (r0, in, 1), _mm256_blend_ps (r1, r0, 1), _mm256_blend_ps (r2, r1, 1) };
+        // Stage k is at work while it has a sample: step - count < k <= step.
+        const __m256i now = _mm256_set1_epi32 (step), first = _mm256_set1_epi32 (step - count);
+        for (int r = 0; r < 3; ++r)
+        {
+            y[r] = _mm256_add_ps (_mm256_mul_ps (coefficient, xs[r]), state[r]);
+            const __m256 next = flush8 (_mm256_sub_ps (xs[r], _mm256_mul_ps (coefficient, y[r])));
+            if (everyStage)
+            {
+                state[r] = next;
+                continue;
+            }
+            const __m256i working =
+                _mm256_andnot_si256 (_mm256_cmpgt_epi32 (stage[r], now), _mm256_cmpgt_epi32 (stage[r], first));
+            state[r] = _mm256_blendv_ps (state[r], next, _mm256_castsi256_ps (working));
+        }
+        if (step >= stages - 1)
+            x[step - (stages - 1)] = _mm_cvtss_f32 (_mm_permute_ps (_mm256_castps256_ps128 (y[2]), 3));
+    };
+    // Filling, every stage at work (the lanes past the twentieth as well:
+    // they feed no stage and are not kept), draining.
+    const int full = std::min (stages - 1, count);
+    for (int step = 0; step < full; ++step)
+        advance (step, false);
+    for (int step = full; step < count; ++step)
+        advance (step, true);
+    for (int step = std::max (full, count); step < count + stages - 1; ++step)
+        advance (step, false);
+
+    _mm256_store_ps (s, state[0]);
+    _mm256_store_ps (s + 8, state[1]);
+    _mm256_store_ps (s + 16, state[2]);
+    for (int k = 0; k < stages; ++k)
+        states[k] = s[k];
+}
+
+} // namespace
+
+namespace
+{
+constexpr int dd1 = 0, delay1 = 1, dd2 = 2, delay2 = 3;
+
+/** Where a loop read or an output tap reads: loop half, stage. */
+struct LineOf
+{
+    int half, stage;
+};
+
+/** The four reads of a half, in the order the loop uses them: feedback (the
+    other half's delay 2), decay diffuser 1, delay 1, decay diffuser 2. */
+enum Read
+{
+    feedback,
+    diffuser1,
+    delay,
+    diffuser2
+};
+constexpr LineOf readLine (int h, int read)
+{
+    return read == feedback ? LineOf { 1 - h, delay2 }
+                            : LineOf { h, read == diffuser1 ? dd1
+                                          : read == delay   ? delay1
+                                                            : dd2 };
+}
+
+/** The lines the plate's fourteen output taps read. */
+constexpr LineOf plateTaps[14] = { { 1, delay1 }, { 1, delay1 }, { 1, dd2 },    { 1, delay2 }, { 0, delay1 },
+                                   { 0, dd2 },    { 0, delay2 }, { 0, delay1 }, { 0, delay1 }, { 0, dd2 },
+                                   { 0, delay2 }, { 1, delay1 }, { 1, dd2 },    { 1, delay2 } };
+
+/** count cubic reads of one line: sample i (in groups of eight) reads
+    delayAt (i) back from write index writeAt + i. */
+template <typename Delay>
+void cubicRun (const DelayLine& line, int writeAt, Delay&& delayAt, float* out, int count)
+{
+    const Ring ring (line);
+    for (int i = 0; i < count; i += 8)
+        _mm256_store_ps (out + i, readCubicRun8 (ring, writeAt + i, delayAt (i), delayAt (i + 4)));
+}
+} // namespace
+
+struct TankQuad::Kernel
+{
+    using Tanks = std::array<Tank, lanes>;
+    static_assert (segmentMax == Tank::tapBlock && segmentMax == TankQuad::segment);
+    static constexpr int run = TankQuad::run;
+    static constexpr int shortestSegment = 4;
+
+    TankQuad& q;
+    Tanks& tanks;
+    const float* inL;
+    const float* inR;
+    float* const* outL;
+    float* const* outR;
+
+    // Each read of the loop for the segment: a row of `q.reads`, or for an
+    // exact read the line itself where the run does not wrap.
+    const float* reads[lanes][2][4];
+
+    Tank& tank (int k) { return tanks[(size_t)k]; }
+
+    void process (int n)
+    {
+        for (int offset = 0; offset < n;)
+        {
+            // A segment ends where the first tank's 64-sample flush falls.
+            int count = std::min (n - offset, segmentMax);
+            for (auto& t : tanks)
+                count = std::min (count, 64 - t.flushCounter);
+            segment (offset, count);
+            offset += count;
+        }
+    }
+
+    void segment (int offset, int count)
+    {
+        // A few samples cost less in the tanks' own code than the setting up
+        // of the lanes.
+        if (count < shortestSegment || ! readyFor (count))
+        {
+            for (int k = 0; k < lanes; ++k)
+                tank (k).processBlock (inL + offset, inR + offset, outL[k] + offset, outR[k] + offset, count);
+            return;
+        }
+
+        if (inputFadersSettled())
+        {
+            inputStage (offset, count);
+            diffusion (count);
+        }
+        else
+        {
+            // A slope crossfade: the tanks' own code, one tank at a time.
+            for (int k = 0; k < lanes; ++k)
+                tank (k).inputAndDiffusion (inL + offset, inR + offset, q.diffused[k], count);
+        }
+        for (int k = 0; k < lanes; ++k)
+            if (! tank (k).early[0].positions.empty())
+                earlyReflections (k, count);
+
+        motion (count);
+        loopReads (count);
+        firstDiffusers (count);
+        damping (count);
+        secondDiffusers (count);
+        plateOutputs (offset, count);
+
+        for (int k = 0; k < lanes; ++k)
+        {
+            Tank& t = tank (k);
+            if (! t.taps[0].empty())
+                tapTable (k, offset, count);
+            t.flushCounter += count;
+            if (t.flushCounter >= 64)
+            {
+                t.flushCounter = 0;
+                t.flushFilters();
+            }
+        }
+    }
+
+    /** True when every slope fader of the input stage rests on one slope. */
+    bool inputFadersSettled()
+    {
+        for (auto& t : tanks)
+            if (! t.cutFader.settled || ! t.lpFader.settled)
+                return false;
+        return true;
+    }
+
+    /** Largest swing of a modulator whose depth glides from `current`
+        toward `target` (the modulators stay within [-1, 1]). */
+    static double swing (double current, double target) { return std::max (std::fabs (current), std::fabs (target)); }
+
+    /** The conditions the shortcuts rely on: every loop read of the segment
+        reaches back before the segment, and the lines are long enough that
+        reads made after a segment's writes still find their samples.
+        Otherwise the segment runs the tanks' own code. */
+    bool readyFor (int count)
+    {
+        for (auto& t : tanks)
+        {
+            for (int h = 0; h < 2; ++h)
+                for (int read = 0; read < 4; ++read)
+                {
+                    const auto where = readLine (h, read);
+                    const DelayLine& line = t.halves[where.half].line[where.stage];
+                    const double length = t.halves[where.half].length[where.stage];
+                    double moved = 0.0;
+                    if (t.voicing.motion)
+                        moved = read == diffuser1 ? swing (t.excursionCurrent, t.excursionTarget)
+                                                  : swing (t.innerCurrent, t.innerTarget);
+                    if (! (length - moved - 1.0 >= count + 2.0 && length + moved + count + 4.0 <= line.size()))
+                        return false;
+                }
+
+            if (t.taps[0].empty())
+            {
+                const double moved = t.voicing.motion ? swing (t.outerCurrent, t.outerTarget) : 0.0;
+                for (int j = 0; j < 14; ++j)
+                    if (! (t.outputTaps[j] + 1 + moved + count + 4.0 <=
+                           t.halves[plateTaps[j].half].line[plateTaps[j].stage].size()))
+                        return false;
+            }
+
+            if (! t.early[0].positions.empty())
+            {
+                if (t.early[0].lfos.size() > maxEarlyLfos || t.early[1].lfos.size() > maxEarlyLfos)
+                    return false;
+                double longest = 0.0;
+                for (const auto& side : t.early)
+                    for (double position : side.positions)
+                        longest = std::max (longest, position);
+                if (! (longest + swing (t.earlyCurrent, t.earlyTarget) + count + 4.0 <= t.earlyLine.size()))
+                    return false;
+            }
+
+            const double depth = swing (t.tapDepthCurrent, t.tapDepthTarget);
+            for (int s = 0; s < 2; ++s)
+                for (const int r : t.modulatedRows[s])
+                {
+                    const auto& tap = t.taps[s][(size_t)r];
+                    const double longest = tap.position + 1 + depth * tap.modulationSamples;
+                    if (! (longest + count + 4.0 <= t.halves[tap.half].line[tap.stage].size()))
+                        return false;
+                }
+        }
+        return true;
+    }
+
+    /** `count` values of a modulator, as `count` calls of RandomLfo::next
+        (out has room for a last group of four). */
+    static void lfoRun (RandomLfo& lfo, double* out, int count)
+    {
+        for (int i = 0; i < count;)
+        {
+            if (lfo.position >= lfo.length)
+                Tank::startLfoSegment (lfo);
+            const int n = std::min (count - i, lfo.length - lfo.position);
+            const __m256d from = _mm256_set1_pd (lfo.from), delta = _mm256_set1_pd (lfo.to - lfo.from);
+            const __m256d step = _mm256_set1_pd (lfo.step);
+            for (int j = 0; j < n; j += 4)
+            {
+                const __m256d position =
+                    _mm256_cvtepi32_pd (_mm_add_epi32 (_mm_set1_epi32 (lfo.position + j), _mm_setr_epi32 (0, 1, 2, 3)));
+                _mm256_storeu_pd (out + i + j, lfoShape (from, delta, _mm256_mul_pd (position, step)));
+            }
+            lfo.position += n;
+            i += n;
+        }
+    }
+
+    /** Tank's `glide` of a modulation depth. */
+    static void glideDepth (double& current, double target, double coefficient)
+    {
+        current += (target - current) * coefficient;
+        if (std::fabs (current) < DBL_MIN)
+            current = 0.0;
+    }
+
+    /** `count` steps of a glide, each value into `out`. Once a step changes
+        nothing, no later one will: the rest repeat the value. */
+    template <typename Step>
+    static void glideRun (double& current, Step&& step, double* out, int count)
+    {
+        int i = 0;
+        while (i < count)
+        {
+            const double before = current;
+            step();
+            out[i++] = current;
+            if (current == before)
+                break;
+        }
+        for (; i < count; ++i)
+            out[i] = current;
+    }
+
+    // Input stage: pre-delay, low cut, bandwidth and low-pass, four tanks in
+    // the lanes, sample by sample. Leaves each tank's result in `diffused`.
+    void inputStage (int offset, int count);
+
+    // Diffusion: each voicing's own chain, one tank at a time, stage by stage.
+    void diffusion (int count)
+    {
+        for (int k = 0; k < lanes; ++k)
+        {
+            Tank& t = tank (k);
+            float* x = q.diffused[k];
+            if (t.voicing.onset)
+            {
+                onsetAllpasses (t.onsetStates, t.onsetAllpass, x, count);
+                for (int i = 0; i < 8; ++i)
+                    schroederRun (t.onsetLines[i], t.onsetLengths[i], t.onsetDiffusion, x, count);
+            }
+            else
+            {
+                const float c[4] = { t.inputDiffusion1, t.inputDiffusion1, t.inputDiffusion2, t.inputDiffusion2 };
+                for (int i = 0; i < 4; ++i)
+                    schroederRun (t.diffusers[i], t.diffuserLength[i], c[i], x, count);
+            }
+        }
+    }
+
+    // Early reflections of one tank: the segment's input goes into the line
+    // first, then every tap reads its run of the segment.
+    void earlyReflections (int k, int count)
+    {
+        Tank& t = tank (k);
+        alignas (32) double depth[run];
+        glideRun (
+            t.earlyCurrent, [&] { glideDepth (t.earlyCurrent, t.earlyTarget, t.slow); }, depth, count);
+        const int padded = (count + 7) / 8 * 8;
+        for (int i = count; i < padded; ++i)
+            depth[i] = 0.0;
+
+        const int writeAt = t.earlyLine.write;
+        alignas (32) float input[run];
+        for (int i = 0; i < count; ++i)
+            input[i] = flush1 (q.diffused[k][i]);
+        pushRun (t.earlyLine, input, count);
+
+        for (int s = 0; s < 2; ++s)
+        {
+            auto& side = t.early[s];
+            alignas (32) double moved[maxEarlyLfos][run];
+            for (size_t g = 0; g < side.lfos.size(); ++g)
+            {
+                lfoRun (side.lfos[g], moved[g], count);
+                for (int i = 0; i < padded; ++i)
+                    moved[g][i] = i < count ? moved[g][i] * depth[i] : 0.0;
+            }
+
+            // Sample groups outside, taps inside: every sample adds its taps
+            // in table order, as the tank does.
+            const Ring ring (t.earlyLine);
+            for (int i = 0; i < count; i += 8)
+            {
+                __m256 sum = _mm256_setzero_ps();
+                for (size_t j = 0; j < side.positions.size(); ++j)
+                {
+                    const __m256d position = _mm256_set1_pd (side.positions[j]);
+                    const double* swingOf = moved[side.lfoOfTap[j]] + i;
+                    const __m256d two = _mm256_set1_pd (2.0);
+                    const __m256 value = readCubicRun8 (
+                        ring, writeAt + i, _mm256_max_pd (_mm256_add_pd (position, _mm256_load_pd (swingOf)), two),
+                        _mm256_max_pd (_mm256_add_pd (position, _mm256_load_pd (swingOf + 4)), two));
+                    sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_set1_ps (side.gains[j]), value));
+                }
+                _mm256_store_ps (q.early[k][s] + i, sum);
+            }
+        }
+    }
+
+    // The motion modulators of the segment, scaled by their gliding depths
+    // (decay diffusers, inner delays, output taps), per tank with motion.
+    void motion (int count)
+    {
+        for (int k = 0; k < lanes; ++k)
+        {
+            Tank& t = tank (k);
+            if (! t.voicing.motion)
+                continue;
+
+            alignas (32) double depth[3][run] = {};
+            glideRun (
+                t.excursionCurrent, [&] { glideDepth (t.excursionCurrent, t.excursionTarget, t.fast); }, depth[0],
+                count);
+            glideRun (
+                t.innerCurrent, [&] { glideDepth (t.innerCurrent, t.innerTarget, t.fast); }, depth[1], count);
+            glideRun (
+                t.outerCurrent, [&] { glideDepth (t.outerCurrent, t.outerTarget, t.fast); }, depth[2], count);
+
+            // Between two segment starts of the bank every modulator's value
+            // is its shape at a position that counts up by one.
+            auto& bank = t.motion;
+            auto& value = q.modulation[k];
+            for (int i = 0; i < count;)
+            {
+                if (bank.untilSegmentEnd <= 0.0)
+                    t.startMotionSegments();
+                const int n = std::min (count - i, (int)bank.untilSegmentEnd);
+                for (int m = 0; m < Tank::motionLfos; ++m)
+                {
+                    const __m256d from = _mm256_set1_pd (bank.from[m]), delta = _mm256_set1_pd (bank.delta[m]);
+                    const __m256d step = _mm256_set1_pd (bank.step[m]);
+                    const __m256d start =
+                        _mm256_add_pd (_mm256_set1_pd (bank.position[m]), _mm256_setr_pd (0.0, 1.0, 2.0, 3.0));
+                    const double* d = depth[m < Tank::firstInner ? 0 : m < Tank::firstOuter ? 1 : 2];
+                    for (int j = 0; j < n; j += 4)
+                    {
+                        const __m256d position = _mm256_add_pd (start, _mm256_set1_pd ((double)j));
+                        const __m256d shape = lfoShape (from, delta, _mm256_mul_pd (position, step));
+                        _mm256_storeu_pd (value[m] + i + j, _mm256_mul_pd (shape, _mm256_loadu_pd (d + i + j)));
+                    }
+                    bank.position[m] += n;
+                }
+                bank.untilSegmentEnd -= n;
+                i += n;
+            }
+        }
+    }
+
+    // Every read of the loop for the segment, before any of its writes.
+    void loopReads (int count)
+    {
+        // The modulator of each read: [half][read].
+        constexpr int modulatorOf[2][4] = {
+            { Tank::firstInner + 5, Tank::lfoA, Tank::firstInner + 2, Tank::firstInner + 0 },
+            { Tank::firstInner + 4, Tank::lfoB, Tank::firstInner + 3, Tank::firstInner + 1 },
+        };
+        for (int k = 0; k < lanes; ++k)
+        {
+            Tank& t = tank (k);
+            for (int h = 0; h < 2; ++h)
+                for (int read = 0; read < 4; ++read)
+                {
+                    const auto where = readLine (h, read);
+                    const DelayLine& line = t.halves[where.half].line[where.stage];
+                    const int length = t.halves[where.half].length[where.stage];
+                    float* out = q.reads[k][h][read];
+                    if (! t.voicing.motion)
+                    {
+                        reads[k][h][read] = viewRun (line, (line.write - length) & line.mask, out, count);
+                        continue;
+                    }
+                    reads[k][h][read] = out;
+                    const double* moved = q.modulation[k][modulatorOf[h][read]];
+                    const __m256d whole = _mm256_set1_pd ((double)length);
+                    cubicRun (
+                        line, line.write, [&] (int i) { return _mm256_add_pd (whole, _mm256_load_pd (moved + i)); },
+                        out, count);
+                }
+        }
+    }
+
+    // Decay diffuser 1 and delay 1 of every half, for the segment.
+    void firstDiffusers (int count)
+    {
+        for (int k = 0; k < lanes; ++k)
+        {
+            Tank& t = tank (k);
+            const __m256 gain = _mm256_set1_ps (t.decayGain), c = _mm256_set1_ps (t.decayDiffusion1);
+            for (int h = 0; h < 2; ++h)
+            {
+                const float* fb = reads[k][h][feedback];
+                const float* b = reads[k][h][diffuser1];
+                const auto v = [&] (int i) {
+                    const __m256 x = _mm256_add_ps (_mm256_load_ps (q.diffused[k] + i),
+                                                    _mm256_mul_ps (gain, _mm256_loadu_ps (fb + i)));
+                    return _mm256_add_ps (x, _mm256_mul_ps (c, _mm256_loadu_ps (b + i)));
+                };
+                pushEach (t.halves[h].line[dd1], count, [&] (int i) { return flush8 (v (i)); });
+                pushEach (t.halves[h].line[delay1], count, [&] (int i) {
+                    return flush8 (_mm256_sub_ps (_mm256_loadu_ps (b + i), _mm256_mul_ps (c, v (i))));
+                });
+            }
+        }
+    }
+
+    // Damping and low shelf, the loop's recursion: sample by sample, tank k
+    // half h in lane 4h + k.
+    void damping (int count)
+    {
+        __m256 keep, damp, bassOn;
+        SvfLanes shelf[2];
+        const auto loadCoefficients = [&] {
+            const auto each = [&] (auto&& get) {
+                return _mm256_setr_ps (get (0), get (1), get (2), get (3), get (0), get (1), get (2), get (3));
+            };
+            keep = each ([&] (int k) { return 1.0f - tank (k).damping; });
+            damp = each ([&] (int k) { return tank (k).damping; });
+            const auto on = [&] (int k) { return tank (k).bassCurrent != 1.0 ? -1 : 0; };
+            bassOn = _mm256_castsi256_ps (
+                _mm256_setr_epi32 (on (0), on (1), on (2), on (3), on (0), on (1), on (2), on (3)));
+            for (int h = 0; h < 2; ++h)
+            {
+                const __m128 ic1 = shelf[h].ic1, ic2 = shelf[h].ic2;
+                shelf[h].load ([&] (int k) -> Svf& { return tank (k).halves[h].shelf; });
+                shelf[h].ic1 = ic1;
+                shelf[h].ic2 = ic2;
+            }
+        };
+        for (int h = 0; h < 2; ++h)
+            shelf[h].load ([&] (int k) -> Svf& { return tank (k).halves[h].shelf; });
+        loadCoefficients();
+        __m256 state =
+            _mm256_setr_ps (tank (0).halves[0].dampState, tank (1).halves[0].dampState, tank (2).halves[0].dampState,
+                            tank (3).halves[0].dampState, tank (0).halves[1].dampState, tank (1).halves[1].dampState,
+                            tank (2).halves[1].dampState, tank (3).halves[1].dampState);
+
+        bool anyGliding = false;
+        for (auto& t : tanks)
+            anyGliding = anyGliding || t.bassGliding;
+
+        const auto& r = reads;
+        for (int i = 0; i < count; ++i)
+        {
+            // Every 32nd sample of a bass glide steps it: new shelves from here.
+            if (anyGliding)
+            {
+                bool stepped = false;
+                anyGliding = false;
+                for (auto& t : tanks)
+                {
+                    const bool gliding = t.bassGliding;
+                    t.countBassSample();
+                    stepped = stepped || (gliding && t.bassCounter == 0);
+                    anyGliding = anyGliding || t.bassGliding;
+                }
+                if (stepped)
+                    loadCoefficients();
+            }
+
+            const __m256 s =
+                _mm256_setr_ps (r[0][0][delay][i], r[1][0][delay][i], r[2][0][delay][i], r[3][0][delay][i],
+                                r[0][1][delay][i], r[1][1][delay][i], r[2][1][delay][i], r[3][1][delay][i]);
+            state = flush8 (_mm256_add_ps (_mm256_mul_ps (keep, s), _mm256_mul_ps (damp, state)));
+            const __m256 shelved = _mm256_setr_m128 (shelf[0].tick (_mm256_castps256_ps128 (state)),
+                                                     shelf[1].tick (_mm256_extractf128_ps (state, 1)));
+            alignas (32) float out[8];
+            _mm256_store_ps (out, _mm256_blendv_ps (state, shelved, bassOn));
+            for (int k = 0; k < lanes; ++k)
+            {
+                q.damped[k][0][i] = out[k];
+                q.damped[k][1][i] = out[4 + k];
+            }
+        }
+
+        alignas (32) float states[8];
+        _mm256_store_ps (states, state);
+        const __m128 all = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+        for (int h = 0; h < 2; ++h)
+        {
+            shelf[h].store ([&] (int k) -> Svf& { return tank (k).halves[h].shelf; }, all);
+            for (int k = 0; k < lanes; ++k)
+                tank (k).halves[h].dampState = states[4 * h + k];
+        }
+    }
+
+    // Decay gain, decay diffuser 2 and delay 2 of every half, for the segment.
+    void secondDiffusers (int count)
+    {
+        for (int k = 0; k < lanes; ++k)
+        {
+            Tank& t = tank (k);
+            const __m256 gain = _mm256_set1_ps (t.decayGain), c = _mm256_set1_ps (t.decayDiffusion2);
+            for (int h = 0; h < 2; ++h)
+            {
+                const float* p = reads[k][h][diffuser2];
+                const auto w = [&] (int i) {
+                    return _mm256_sub_ps (_mm256_mul_ps (gain, _mm256_load_ps (q.damped[k][h] + i)),
+                                          _mm256_mul_ps (c, _mm256_loadu_ps (p + i)));
+                };
+                pushEach (t.halves[h].line[dd2], count, [&] (int i) { return flush8 (w (i)); });
+                pushEach (t.halves[h].line[delay2], count, [&] (int i) {
+                    return flush8 (_mm256_add_ps (_mm256_mul_ps (c, w (i)), _mm256_loadu_ps (p + i)));
+                });
+            }
+        }
+    }
+
+    // The plate's output taps of the tanks without tap tables, read once the
+    // segment is written: sample i reads after its own writes.
+    void plateOutputs (int offset, int count)
+    {
+        for (int k = 0; k < lanes; ++k)
+        {
+            Tank& t = tank (k);
+            if (! t.taps[0].empty())
+                continue;
+            for (int j = 0; j < 14; ++j)
+            {
+                const DelayLine& line = t.halves[plateTaps[j].half].line[plateTaps[j].stage];
+                const int writeAt = line.write - count + 1;
+                if (! t.voicing.motion)
+                {
+                    readRun (line, (writeAt - t.outputTaps[j] - 1) & line.mask, q.taps[j], count);
+                    continue;
+                }
+                const double* moved = q.modulation[k][Tank::firstOuter + j];
+                const __m256d base = _mm256_set1_pd ((double)(t.outputTaps[j] + 1));
+                cubicRun (
+                    line, writeAt,
+                    [&] (int i) {
+                        return _mm256_max_pd (_mm256_add_pd (base, _mm256_load_pd (moved + i)), _mm256_set1_pd (2.0));
+                    },
+                    q.taps[j], count);
+            }
+
+            const __m256 scale = _mm256_set1_ps (0.6f);
+            const auto tap = [&] (int j, int i) { return _mm256_load_ps (q.taps[j] + i); };
+            alignas (32) float left[run], right[run];
+            for (int i = 0; i < count; i += 8)
+            {
+                __m256 l = _mm256_add_ps (tap (0, i), tap (1, i));
+                l = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (l, tap (2, i)), tap (3, i)), tap (4, i));
+                _mm256_store_ps (left + i,
+                                 _mm256_mul_ps (scale, _mm256_sub_ps (_mm256_sub_ps (l, tap (5, i)), tap (6, i))));
+                __m256 r = _mm256_add_ps (tap (7, i), tap (8, i));
+                r = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (r, tap (9, i)), tap (10, i)), tap (11, i));
+                _mm256_store_ps (right + i,
+                                 _mm256_mul_ps (scale, _mm256_sub_ps (_mm256_sub_ps (r, tap (12, i)), tap (13, i))));
+            }
+            emit (k, offset, count, left, right);
+        }
+    }
+
+    // A tap table (it replaces the plate's outputs) for the segment, read
+    // once the loop has written it: every sample sums the rows in table
+    // order, as Tank::sumTaps does.
+    void tapTable (int k, int offset, int count)
+    {
+        Tank& t = tank (k);
+        alignas (32) double depth[run];
+        glideRun (
+            t.tapDepthCurrent, [&] { t.tapDepthCurrent += (t.tapDepthTarget - t.tapDepthCurrent) * t.slow; }, depth,
+            count);
+        const int padded = (count + 7) / 8 * 8;
+        alignas (32) float sums[2][run];
+        for (int s = 0; s < 2; ++s)
+        {
+            float* sum = sums[s];
+            for (int i = 0; i < padded; i += 8)
+                _mm256_store_ps (sum + i, _mm256_setzero_ps());
+            for (size_t r = 0; r < t.taps[s].size(); ++r)
+            {
+                const auto& tap = t.taps[s][r];
+                const DelayLine& line = t.halves[tap.half].line[tap.stage];
+                alignas (32) float copy[run];
+                const float* value = copy;
+                if (tap.modulationSamples > 0.0)
+                {
+                    alignas (32) double delays[run];
+                    lfoRun (t.tapLfos[s][r], delays, count);
+                    for (int i = 0; i < padded; ++i)
+                        delays[i] =
+                            i < count ? std::max (2.0, tap.position + 1 + delays[i] * depth[i] * tap.modulationSamples)
+                                      : 2.0;
+                    // Sample i reads after its own write.
+                    cubicRun (
+                        line, line.write - count + 1, [&] (int i) { return _mm256_load_pd (delays + i); }, copy, count);
+                }
+                else
+                {
+                    value = viewRun (line, (line.write - count - tap.position) & line.mask, copy, count);
+                }
+                const __m256 gain = _mm256_set1_ps (tap.gain);
+                for (int i = 0; i < padded; i += 8)
+                    _mm256_store_ps (sum + i, _mm256_add_ps (_mm256_load_ps (sum + i),
+                                                             _mm256_mul_ps (gain, _mm256_loadu_ps (value + i))));
+            }
+        }
+        const __m256 scale = _mm256_set1_ps (0.6f);
+        for (int i = 0; i < padded; i += 8)
+        {
+            _mm256_store_ps (sums[0] + i, _mm256_mul_ps (scale, _mm256_load_ps (sums[0] + i)));
+            _mm256_store_ps (sums[1] + i, _mm256_mul_ps (scale, _mm256_load_ps (sums[1] + i)));
+        }
+        emit (k, offset, count, sums[0], sums[1]);
+    }
+
+    // The tank's outputs from its loop's: early reflections and cross feed
+    // on top (Tank's finishOutputs).
+    void emit (int k, int offset, int count, const float* left, const float* right)
+    {
+        Tank& t = tank (k);
+        const bool hasEarly = ! t.early[0].positions.empty();
+        const float crossFeed = static_cast<float> (t.voicing.crossFeed);
+        const __m256 cf = _mm256_set1_ps (crossFeed);
+        for (int i = 0; i < count; i += 8)
+        {
+            __m256 l = _mm256_load_ps (left + i), r = _mm256_load_ps (right + i);
+            if (hasEarly)
+            {
+                l = _mm256_add_ps (l, _mm256_load_ps (q.early[k][0] + i));
+                r = _mm256_add_ps (r, _mm256_load_ps (q.early[k][1] + i));
+            }
+            if (crossFeed != 0.0f)
+            {
+                const __m256 l0 = l;
+                l = _mm256_add_ps (l0, _mm256_mul_ps (cf, r));
+                r = _mm256_add_ps (r, _mm256_mul_ps (cf, l0));
+            }
+            alignas (32) float lo[8], ro[8];
+            _mm256_store_ps (lo, l);
+            _mm256_store_ps (ro, r);
+            for (int u = 0; u < 8 && i + u < count; ++u)
+            {
+                outL[k][offset + i + u] = lo[u];
+                outR[k][offset + i + u] = ro[u];
+            }
+        }
+    }
+};
+
+void TankQuad::Kernel::inputStage (int offset, int count)
+{
+    alignas (32) float mono[run];
+    for (int i = 0; i < count; ++i)
+        mono[i] = flush1 ((inL[offset + i] + inR[offset + i]) * 0.5f);
+
+    // Pre-delay: every read of the segment comes before its writes.
+    for (int k = 0; k < lanes; ++k)
+    {
+        DelayLine& line = tank (k).predelay;
+        const int n = tank (k).predelaySamples;
+        for (int i = 0; i < count; ++i)
+            q.quad[4 * i + k] = i >= n ? mono[i - n] : line.line[(size_t)((line.write + i - n) & line.mask)];
+        pushRun (line, mono, count);
+    }
+
+    SvfLanes cut12, cut24a, cut24b;
+    cut12.load ([&] (int k) -> Svf& { return tank (k).cut12; });
+    cut24a.load ([&] (int k) -> Svf& { return tank (k).cut24a; });
+    cut24b.load ([&] (int k) -> Svf& { return tank (k).cut24b; });
+    BiquadLanes input, lp6, lp12, lp24a, lp24b;
+    input.load ([&] (int k) -> BiquadSection& { return tank (k).inputFilter; });
+    lp6.load ([&] (int k) -> BiquadSection& { return tank (k).lp6; });
+    lp12.load ([&] (int k) -> BiquadSection& { return tank (k).lp12; });
+    lp24a.load ([&] (int k) -> BiquadSection& { return tank (k).lp24a; });
+    lp24b.load ([&] (int k) -> BiquadSection& { return tank (k).lp24b; });
+
+    const __m128 c = floats ([&] (int k) { return tank (k).cutC; });
+    const __m128 half = floats ([&] (int k) { return (1.0f + tank (k).cutC) * 0.5f; });
+    __m128 previous = floats ([&] (int k) { return tank (k).cutPrevious; });
+    __m128 cut6 = floats ([&] (int k) { return tank (k).cut6; });
+    const __m128i cutIndex = _mm_setr_epi32 (tank (0).cutFader.index, tank (1).cutFader.index, tank (2).cutFader.index,
+                                             tank (3).cutFader.index);
+    const __m128 shaped = laneMask (tank (0).shaped, tank (1).shaped, tank (2).shaped, tank (3).shaped);
+    const __m128 bandwidth = floats ([&] (int k) { return tank (k).bandwidth; });
+    const __m128 keep = floats ([&] (int k) { return 1.0f - tank (k).bandwidth; });
+    __m128 bandwidthState = floats ([&] (int k) { return tank (k).bandwidthState; });
+    // Until its first design a resting low-pass passes its input untouched.
+    const auto lpIdle = [&] (int k) {
+        const Tank& t = tank (k);
+        return t.lpCorner < 0.0 && t.lpFader.settled && t.lpFader.index == 0;
+    };
+    const __m128 lpSkipped = laneMask (lpIdle (0), lpIdle (1), lpIdle (2), lpIdle (3));
+    const bool lowPass = _mm_movemask_ps (lpSkipped) != 0xF;
+    const __m128i lpIndex =
+        _mm_setr_epi32 (tank (0).lpFader.index, tank (1).lpFader.index, tank (2).lpFader.index, tank (3).lpFader.index);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const __m128 p = _mm_load_ps (q.quad + 4 * i);
+        const __m128 x12 = cut12.tick (p);
+        const __m128 x24 = cut24b.tick (cut24a.tick (p));
+        cut6 = flush4 (_mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (p, previous)), _mm_mul_ps (c, cut6)));
+        previous = p;
+        const __m128 e = pick (x12, cut6, x12, x24, cutIndex);
+
+        const __m128 onePole = flush4 (_mm_add_ps (_mm_mul_ps (keep, bandwidthState), _mm_mul_ps (bandwidth, e)));
+        const __m128 filtered = input.tick (e);
+        bandwidthState = _mm_blendv_ps (onePole, filtered, shaped);
+        const __m128 f = bandwidthState;
+
+        __m128 g = f;
+        if (lowPass)
+        {
+            const __m128 l = _mm_blendv_ps (e, f, shaped);
+            const __m128 y6 = lp6.tick (l);
+            const __m128 y12 = lp12.tick (l);
+            const __m128 y24 = lp24b.tick (lp24a.tick (l));
+            g = _mm_blendv_ps (pick (f, y6, y12, y24, lpIndex), f, lpSkipped);
+        }
+        _mm_store_ps (q.quad + 4 * i, g);
+    }
+
+    const __m128 all = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+    cut12.store ([&] (int k) -> Svf& { return tank (k).cut12; }, all);
+    cut24a.store ([&] (int k) -> Svf& { return tank (k).cut24a; }, all);
+    cut24b.store ([&] (int k) -> Svf& { return tank (k).cut24b; }, all);
+    input.store ([&] (int k) -> BiquadSection& { return tank (k).inputFilter; }, shaped);
+    const __m128 running = _mm_andnot_ps (lpSkipped, all);
+    lp6.store ([&] (int k) -> BiquadSection& { return tank (k).lp6; }, running);
+    lp12.store ([&] (int k) -> BiquadSection& { return tank (k).lp12; }, running);
+    lp24a.store ([&] (int k) -> BiquadSection& { return tank (k).lp24a; }, running);
+    lp24b.store ([&] (int k) -> BiquadSection& { return tank (k).lp24b; }, running);
+    for (int k = 0; k < lanes; ++k)
+    {
+        Tank& t = tank (k);
+        t.cutPrevious = lane (previous, k);
+        t.cut6 = lane (cut6, k);
+        t.bandwidthState = lane (bandwidthState, k);
+    }
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < lanes; ++k)
+            q.diffused[k][i] = q.quad[4 * i + k];
+}
+
+void TankQuad::process (std::array<Tank, lanes>& tanks, const float* inL, const float* inR, float* const* outL,
+                        float* const* outR, int n) noexcept
+{
+    for (auto& t : tanks)
+        t.designStaleShelves();
+    for (auto& t : tanks)
+        if (! t.built)
+        {
+            for (int k = 0; k < lanes; ++k)
+                tanks[(size_t)k].process (inL, inR, outL[k], outR[k], n);
+            return;
+        }
+    Kernel { *this, tanks, inL, inR, outL, outR, {} }.process (n);
+}
+
+} // namespace quorvane::space::engines
