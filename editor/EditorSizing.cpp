@@ -59,13 +59,17 @@ void ReverbEditor::sizeTick()
     }
 
     // Space, Escape and the shortcuts work from the moment the window shows.
-    // The window system may give the window its focus a little later, so a
-    // few ticks keep asking; after that the user decides where focus goes.
-    if (focusAttempts < maxFocusAttempts && hasShowingWindow())
+    // The window system may give the window its focus a while later (and the
+    // framework then hands it to the window's first control), so the editor
+    // keeps asking until it has it, for a few seconds; after that the user
+    // decides where focus goes.
+    if (! focusTaken && hasShowingWindow())
     {
-        ++focusAttempts;
-        if (hasKeyboardFocus (true))
-            focusAttempts = maxFocusAttempts;
+        const double now = seconds();
+        if (focusDeadline <= 0.0)
+            focusDeadline = now + focusSeconds;
+        if (hasKeyboardFocus (true) || now > focusDeadline)
+            focusTaken = true;
         else
             grabKeyboardFocus();
     }

@@ -159,8 +159,9 @@ public:
     bool sizeSavePending = false, cornerHeld = false;
     double sizeChangedAt = 0.0;
     bool displayFitted = false;
-    int focusAttempts = 0;
-    static constexpr int maxFocusAttempts = 60; // two seconds
+    bool focusTaken = false;
+    double focusDeadline = 0.0;
+    static constexpr double focusSeconds = 5.0;
 
     ReverbProcessor& processor;
     Workspace* workspace;
