@@ -198,6 +198,9 @@ void ClapPlugin::onMainThread()
 {
     tellHostStateChanged();
 
+    if (rescanPending)
+        rescanValues();
+
     if (eventLoop != nullptr)
         eventLoop->onMainThread();
 }
@@ -496,8 +499,15 @@ bool ClapPlugin::loadState (const clap_istream& stream)
             processor->setStateInformation (block.getData(), (int)block.getSize());
         }
 
-        if (hostParams != nullptr && hostParams->rescan != nullptr)
-            hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
+        // The host's rescan belongs to its main thread; a host that loads on
+        // another thread hears of the new values from there.
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            rescanValues();
+        else if (hostParams != nullptr)
+        {
+            rescanPending = true;
+            host.request_callback (&host);
+        }
 
         return true;
     }
@@ -505,6 +515,14 @@ bool ClapPlugin::loadState (const clap_istream& stream)
     {
         return false;
     }
+}
+
+void ClapPlugin::rescanValues()
+{
+    rescanPending = false;
+
+    if (hostParams != nullptr && hostParams->rescan != nullptr)
+        hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
 }
 
 uint32_t ClapPlugin::tailSamples() const

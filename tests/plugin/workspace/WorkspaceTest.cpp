@@ -164,7 +164,8 @@ TEST (WorkspaceState, HostThreadRestoreIsHandedBackUntilApplied)
     std::thread ([&] { p->getStateInformation (fromHost); }).join();
     EXPECT_EQ (fromHost, first);
     EXPECT_EQ (stateOf (*p), first) << "also on the message thread";
-    EXPECT_FLOAT_EQ (real (*p, "mix"), 30.0f) << "not applied yet";
+    EXPECT_FLOAT_EQ (real (*p, "mix"), 64.0f) << "the values are in force at once";
+    EXPECT_EQ (p->workspace.history.activeRegister(), 0) << "the registers follow on the message thread";
 
     std::thread ([&] { restore (*p, second); }).join();
     EXPECT_EQ (stateOf (*p), second);
