@@ -326,19 +326,29 @@ void write (const juce::ValueTree& tree, juce::MemoryBlock& destination)
 
 int xmlDepth (const char* text, size_t length) { return Scanner (text, length).depth(); }
 
-juce::ValueTree read (const void* data, size_t size)
+size_t extent (const void* data, size_t size)
 {
-    if (data == nullptr || size < 9)
-        return {};
+    if (data == nullptr || size < 10)
+        return 0;
 
     const auto* bytes = static_cast<const uint8_t*> (data);
     if (readLittleEndian32 (bytes) != magic)
-        return {};
+        return 0;
 
     const size_t length = readLittleEndian32 (bytes + 4);
-    if (length == 0 || length > size - 8 || length > (size_t)std::numeric_limits<int>::max())
+    if (length == 0 || length > size - 9 || length > (size_t)std::numeric_limits<int>::max() || bytes[8 + length] != 0)
+        return 0;
+    return 8 + length + 1;
+}
+
+juce::ValueTree read (const void* data, size_t size)
+{
+    const auto blockSize = extent (data, size);
+    if (blockSize == 0)
         return {};
 
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    const size_t length = blockSize - 9;
     const auto* text = reinterpret_cast<const char*> (bytes + 8);
     if (! isStrictUtf8 (bytes + 8, length))
         return {};

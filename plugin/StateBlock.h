@@ -13,10 +13,16 @@ constexpr int maxDepth = 10;
 // little-endian length of the XML text, the text on one line, a zero byte.
 void write (const juce::ValueTree& tree, juce::MemoryBlock& destination);
 
-// Reads a block written by write. Returns an invalid tree, having parsed
-// nothing recursively, when the block is not one: wrong magic, a length that
-// does not fit, text that is not UTF-8, nesting deeper than maxDepth, a
-// document type declaration, or XML the framework cannot read.
+// The bytes the block at data spans by its own header: the magic, the length,
+// the text and its terminating zero. 0 when the header is not ours or the
+// block does not fit in size. Reads nothing beyond the block, so a size that
+// claims more than the data holds is harmless while the block itself fits.
+size_t extent (const void* data, size_t size);
+
+// Reads a block written by write, within its extent. Returns an invalid tree,
+// having parsed nothing recursively, when the block is not one: no extent,
+// text that is not UTF-8, nesting deeper than maxDepth, a document type
+// declaration, or XML the framework cannot read.
 juce::ValueTree read (const void* data, size_t size);
 
 // Whether the tree nests deeper than levels (the tree itself is level 1).

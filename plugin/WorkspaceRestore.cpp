@@ -143,7 +143,8 @@ uint64_t Workspace::received (const void* data, size_t size, const Restoration& 
 {
     auto values = inForce ? valuesInForce() : std::vector<float>();
     const juce::ScopedLock sl (lock);
-    pendingBytes.replaceAll (data, size);
+    // The block alone: a host may claim more bytes than the block's own.
+    pendingBytes.replaceAll (data, stateblock::extent (data, size));
     pendingRestoration = restoration;
     pendingInForce = inForce;
     pendingValues = std::move (values);

@@ -328,4 +328,38 @@ TEST (Vst3Host, FirstBlockAfterARestoreRendersTheRestoredSettings)
     EXPECT_EQ (render (*restored), expected);
     EXPECT_NE (render (*stale), expected) << "the settings make a difference";
 }
+// The framework's VST3 wrapper ends the plug-in's state with a private-data
+// trailer and trusts its size field: a field that lies hands the plug-in a
+// size 16 MiB beyond the data. The plug-in takes its own block and reads and
+// keeps nothing beyond it.
+TEST (Vst3Host, ATrailerThatLiesAboutItsSizeRestoresTheBlockAlone)
+{
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+    find (*source, "Mix")->setValue (0.42f);
+    const auto saved = stateOf (*source);
+
+    // The host's own state holds the plug-in's bytes in base64.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* component = xml->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (bytes.fromBase64Encoding (component->getAllSubText()));
+    const juce::String marker ("JUCEPrivateData");
+    const auto sizeField = bytes.getSize() - (size_t)marker.length() - 8;
+    ASSERT_EQ (juce::String ((const char*)bytes.getData() + sizeField + 8, (size_t)marker.length()), marker);
+    const int64_t lie = -(int64_t)(16 << 20);
+    bytes.copyFrom (&lie, sizeField, 8);
+    component->deleteAllTextElements();
+    component->addTextElement (bytes.toBase64Encoding());
+    juce::MemoryBlock crafted;
+    juce::AudioProcessor::copyXmlToBinary (*xml, crafted);
+
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    p->setStateInformation (crafted.getData(), (int)crafted.getSize());
+    EXPECT_FLOAT_EQ (find (*p, "Mix")->getValue(), find (*source, "Mix")->getValue());
+    EXPECT_EQ (stateOf (*p), saved);
+}
 } // namespace

@@ -133,6 +133,13 @@ TEST (StateBlock, RefusesBlocksThatAreNotOurs)
         { "length beyond the data", withLength ((uint32_t)good.getSize()) },
         { "huge length", withLength (0xFFFFFFFFu) },
         { "truncated text", truncated (10) },
+        { "no terminating zero", truncated (1) },
+        { "no zero where the text ends",
+          [&] {
+              auto b = good;
+              static_cast<char*> (b.getData())[b.getSize() - 1] = ' ';
+              return b;
+          }() },
         { "header only", juce::MemoryBlock ("VC2!\x04\0\0\0", 8) },
         { "nothing after the magic", juce::MemoryBlock ("VC2!", 4) },
         { "overlong UTF-8", blockOf ("<a x=\"\xc0\xaf\"/>") },
@@ -174,4 +181,17 @@ TEST (StateBlock, TreeDepth)
     for (const auto& c : cases)
         EXPECT_EQ (stateblock::deeperThan (chain (c.levels), c.limit), c.deeper) << c.levels << " / " << c.limit;
     EXPECT_FALSE (stateblock::deeperThan ({}, 0));
+}
+
+TEST (StateBlock, ExtentIsTheBlocksOwn)
+{
+    const auto good = blockOf ("<ReverbState version=\"1\"/>");
+    auto followed = good;
+    followed.append ("trailing bytes of another kind", 30);
+
+    EXPECT_EQ (stateblock::extent (good.getData(), good.getSize()), good.getSize());
+    EXPECT_EQ (stateblock::extent (followed.getData(), followed.getSize()), good.getSize());
+    EXPECT_TRUE (stateblock::read (followed.getData(), followed.getSize()).isValid());
+    EXPECT_EQ (stateblock::extent (good.getData(), good.getSize() - 1), 0u);
+    EXPECT_EQ (stateblock::extent (nullptr, 100), 0u);
 }

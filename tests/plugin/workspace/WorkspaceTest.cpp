@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -493,4 +497,53 @@ TEST (WorkspaceState, ParametersMissingFromARestoredStateKeepTheirValues)
     restore (*q, stateOf (*p));
     EXPECT_FLOAT_EQ (real (*q, "width"), 33.0f);
     EXPECT_FLOAT_EQ (real (*q, "mode"), 1.0f);
+}
+
+// The framework's VST3 wrapper trusts the size field of its private-data
+// trailer: a lying one hands the processor a size far beyond the data. Here
+// the block ends where readable memory ends.
+TEST (WorkspaceState, ASizeBeyondTheDataReadsOnlyTheBlock)
+{
+    auto a = editedProcessor();
+    const auto block = stateOf (*a);
+
+    const auto page = (size_t)::sysconf (_SC_PAGESIZE);
+    const size_t span = (block.getSize() / page + 1) * page;
+    auto* base = static_cast<uint8_t*> (
+        ::mmap (nullptr, span + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE ((void*)base, MAP_FAILED);
+    ASSERT_EQ (::mprotect (base + span, page, PROT_NONE), 0);
+    auto* at = base + span - block.getSize();
+    std::memcpy (at, block.getData(), block.getSize());
+
+    auto p = makeProcessor();
+    juce::MemoryBlock pending;
+    std::thread ([&] {
+        p->setStateInformation (at, (int)(block.getSize() + (16u << 20)));
+        p->getStateInformation (pending);
+    }).join();
+    EXPECT_EQ (pending, block);
+    drainMessages();
+    EXPECT_EQ (stateOf (*p), block);
+    ::munmap (base, span + page);
+}
+
+TEST (WorkspaceState, BytesAfterTheBlockAreNeitherReadNorKept)
+{
+    auto a = editedProcessor();
+    const auto block = stateOf (*a);
+    auto withJunk = block;
+    juce::MemoryBlock junk (64 * 1024);
+    junk.fillWith ('x');
+    withJunk.append (junk.getData(), junk.getSize());
+
+    auto p = makeProcessor();
+    juce::MemoryBlock pending;
+    std::thread ([&] {
+        restore (*p, withJunk);
+        p->getStateInformation (pending);
+    }).join();
+    EXPECT_EQ (pending, block) << "saving before the message thread ran hands back the block alone";
+    drainMessages();
+    EXPECT_EQ (stateOf (*p), block);
 }
