@@ -19,6 +19,23 @@ juce::MemoryBlock blockOf (const std::string& text)
     return out.getMemoryBlock();
 }
 
+// An element with the given children and attributes, each child holding
+// grandchildren of its own.
+std::string fanned (int children, int attributes, int grandchildren = 0)
+{
+    std::string s = "<a";
+    for (int k = 0; k < attributes; ++k)
+        s += " k" + std::to_string (k) + "=\"1\"";
+    s += ">";
+    std::string child = "<b>";
+    for (int k = 0; k < grandchildren; ++k)
+        child += "<c/>";
+    child += "</b>";
+    for (int c = 0; c < children; ++c)
+        s += child;
+    return s + "</a>";
+}
+
 std::string nested (int levels)
 {
     std::string s;
@@ -194,4 +211,32 @@ TEST (StateBlock, ExtentIsTheBlocksOwn)
     EXPECT_TRUE (stateblock::read (followed.getData(), followed.getSize()).isValid());
     EXPECT_EQ (stateblock::extent (good.getData(), good.getSize() - 1), 0u);
     EXPECT_EQ (stateblock::extent (nullptr, 100), 0u);
+}
+
+TEST (StateBlock, LimitsOfWhatABlockHolds)
+{
+    using stateblock::maxAttributes;
+    using stateblock::maxChildren;
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "children at the limit", fanned (maxChildren, 0), true },
+        { "one child more", fanned (maxChildren + 1, 0), false },
+        { "attributes at the limit", fanned (0, maxAttributes), true },
+        { "one attribute more", fanned (0, maxAttributes + 1), false },
+        { "elements at the limit", fanned (255, 0, 15), true },      // 1 + 255 + 3825
+        { "elements beyond the limit", fanned (255, 0, 16), false }, // 1 + 255 + 4080
+        { "text at the limit", "<a v=\"" + std::string (stateblock::maxTextBytes - 9, 'x') + "\"/>", true },
+        { "text beyond the limit", "<a v=\"" + std::string (stateblock::maxTextBytes - 8, 'x') + "\"/>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto block = blockOf (c.text);
+        EXPECT_EQ (stateblock::read (block.getData(), block.getSize()).isValid(), c.accepted) << c.name;
+    }
 }

@@ -52,6 +52,25 @@ juce::MemoryBlock blockOf (const juce::String& xml)
     return b;
 }
 
+// A block around any text, as another writer might frame it.
+juce::MemoryBlock rawBlock (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt ((int)text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+std::string repeated (const std::string& piece, int count)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += piece;
+    return s;
+}
+
 bool anySteps (ReverbProcessor& p)
 {
     for (int i = 0; i < p.workspace.history.registerCount(); ++i)
@@ -546,4 +565,66 @@ TEST (WorkspaceState, BytesAfterTheBlockAreNeitherReadNorKept)
     EXPECT_EQ (pending, block) << "saving before the message thread ran hands back the block alone";
     drainMessages();
     EXPECT_EQ (stateOf (*p), block);
+}
+
+TEST (WorkspaceState, OversizedBlocksAreRefused)
+{
+    auto a = editedProcessor();
+    const auto text = xmlTextOf (stateOf (*a));
+    const auto liveAt = text.find ("<Live><Reverb>") + std::string ("<Live><Reverb>").size();
+    auto inLive = [&] (const std::string& insert) {
+        auto t = text;
+        t.insert (liveAt, insert);
+        return rawBlock (t);
+    };
+
+    std::string attributes = "<PresetRef";
+    for (int i = 0; i < 20000; ++i)
+        attributes += " a" + std::to_string (i) + "=\"1\"";
+    attributes += "/>";
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+    };
+    const Case cases[] = {
+        { "300,000 empty children in the live state", inLive (repeated ("<x/>", 300000)) },
+        { "20,000 attributes on one element", inLive (attributes) },
+        { "5,000 elements in small groups", inLive (repeated ("<g>" + repeated ("<x/>", 100) + "</g>", 50)) },
+        { "a value beyond a mebibyte", inLive ("<x v=\"" + std::string (1u << 20, 'v') + "\"/>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto p = editedProcessor();
+        const auto before = stateOf (*p);
+        restore (*p, c.block);
+        drainMessages();
+        EXPECT_EQ (stateOf (*p), before);
+    }
+}
+
+// A newer version may have more parameters and attributes than this one
+// writes; within the limits its state loads.
+TEST (WorkspaceState, ANewerVersionsLargerStateStillLoads)
+{
+    auto a = editedProcessor();
+    auto text = xmlTextOf (stateOf (*a));
+    std::string params, attributes;
+    for (int i = 0; i < 60; ++i)
+    {
+        params += "<PARAM id=\"future" + std::to_string (i) + "\" value=\"1.0\"/>";
+        attributes += " future" + std::to_string (i) + "=\"1\"";
+    }
+    for (size_t at = text.find ("<Reverb"); at != std::string::npos; at = text.find ("<Reverb", at + 1))
+        text.insert (text.find ('>', at) + 1, params);
+    text.insert (text.find ("<ReverbState") + std::string ("<ReverbState").size(), attributes);
+
+    auto p = makeProcessor();
+    restore (*p, rawBlock (text));
+    EXPECT_FLOAT_EQ (real (*p, "deessthr"), -12.5f);
+    EXPECT_EQ (p->workspace.history.activeRegister(), 3);
+    EXPECT_TRUE (p->workspace.mixLock.load());
 }
