@@ -129,10 +129,9 @@ private:
     struct Restoration
     {
         juce::ValueTree source;  // the block's tree, migrated
-        juce::ValueTree history; // the history tree to restore, if any
-        juce::ValueTree live;    // the parameter state that becomes live, if any
+        juce::ValueTree history; // the history tree to restore; none for the plain format
+        juce::ValueTree live;    // the parameter state that becomes live
         bool plain = false;      // the older format: the parameter state alone
-        bool switches = false;   // whether the block sets the three switches
         bool bypass = false, mixLock = false, wetOnly = false;
     };
     static std::optional<Restoration> restorationOf (const juce::ValueTree& tree);

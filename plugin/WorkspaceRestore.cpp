@@ -73,11 +73,13 @@ private:
     bool inForce;
 };
 
+// Nothing when the block holds no state to take: then it changes nothing at
+// all, its switches included.
 std::optional<Workspace::Restoration> Workspace::restorationOf (const juce::ValueTree& block)
 {
     Restoration r;
     if (stateblock::deeperThan (block, stateblock::maxDepth))
-        return r;
+        return std::nullopt;
 
     const auto& ids = stateIds();
     r.source = block.createCopy();
@@ -94,8 +96,9 @@ std::optional<Workspace::Restoration> Workspace::restorationOf (const juce::Valu
             if (r.history.isValid())
                 break;
         }
+        if (! r.history.isValid())
+            return std::nullopt;
         r.live = historytree::liveState (r.history);
-        r.switches = true;
         r.bypass = r.source.getProperty (ids.bypass, false);
         r.mixLock = r.source.getProperty (ids.mixLock, false);
         r.wetOnly = r.source.getProperty (ids.wetOnly, false);
@@ -104,7 +107,10 @@ std::optional<Workspace::Restoration> Workspace::restorationOf (const juce::Valu
     {
         r.plain = true;
         r.live = paramtree::normalised (r.source);
-        r.switches = true;
+    }
+    else
+    {
+        return std::nullopt;
     }
     return r;
 }
@@ -195,7 +201,7 @@ void Workspace::applyRestoration (const Restoration& r, bool inForce)
 {
     // Values put in force at once stay as they are now: the host may have
     // moved some since.
-    const auto live = inForce && r.live.isValid() ? withValuesInForce (r.live) : r.live;
+    const auto live = inForce ? withValuesInForce (r.live) : r.live;
 
     if (r.history.isValid())
     {
@@ -212,16 +218,14 @@ void Workspace::applyRestoration (const Restoration& r, bool inForce)
         history.clearHistories();
     }
 
-    if (r.switches && ! inForce)
+    if (! inForce)
         applySwitches (r.bypass, r.mixLock, r.wetOnly);
 }
 
 void Workspace::applyAtOnce (const Restoration& r)
 {
-    if (r.live.isValid())
-        applyValues (r.live);
-    if (r.switches)
-        applySwitches (r.bypass, r.mixLock, r.wetOnly);
+    applyValues (r.live);
+    applySwitches (r.bypass, r.mixLock, r.wetOnly);
 }
 
 // Through the parameters, as a host sets them, and only where the parameter
@@ -293,7 +297,7 @@ bool Workspace::pendingState (juce::MemoryBlock& destination)
         const juce::ScopedLock sl (lock);
         if (pendingRestores < 1)
             return false;
-        if (! pendingInForce || now == pendingValues || ! pendingRestoration.live.isValid())
+        if (! pendingInForce || now == pendingValues)
         {
             destination = pendingBytes;
             return true;

@@ -2,6 +2,7 @@
 
 #include "deliverables/clap/ProcessorSource.h"
 #include "deliverables/clap/StateStreams.h"
+#include "plugin/StateReceiver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -496,7 +497,16 @@ bool ClapPlugin::loadState (const clap_istream& stream)
         {
             // The restored values are the host's own: not echoed as edits.
             ParameterBridge::QuietScope quiet;
-            processor->setStateInformation (block.getData(), (int)block.getSize());
+
+            if (auto* receiver = dynamic_cast<StateReceiver*> (processor.get()))
+            {
+                if (! receiver->receiveState (block.getData(), block.getSize()))
+                    return false;
+            }
+            else
+            {
+                processor->setStateInformation (block.getData(), (int)block.getSize());
+            }
         }
 
         // The host's rescan belongs to its main thread; a host that loads on

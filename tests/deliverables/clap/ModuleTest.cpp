@@ -425,7 +425,16 @@ TEST (ClapModule, GarbageStateIsRefusedAndChangesNothing)
     auto cut = before;
     cut.resize (cut.size() - 20);
 
-    for (const auto& bad : { noise, cut, std::vector<unsigned char> { 'V', 'C', '2', '!', 255, 255, 255, 127 } })
+    // Well-formed, but with no state to take: the switches are not taken either.
+    const std::string bare = R"(<ReverbState version="1" bypass="1" mixLock="1" wetOnly="1"/>)";
+    std::vector<unsigned char> switchesAlone { 'V', 'C', '2', '!' };
+    for (int i = 0; i < 4; ++i)
+        switchesAlone.push_back ((unsigned char)(bare.size() >> (8 * i)));
+    switchesAlone.insert (switchesAlone.end(), bare.begin(), bare.end());
+    switchesAlone.push_back (0);
+
+    for (const auto& bad :
+         { noise, cut, std::vector<unsigned char> { 'V', 'C', '2', '!', 255, 255, 255, 127 }, switchesAlone })
     {
         EXPECT_FALSE (p.load (bad));
         EXPECT_EQ (p.save(), before);

@@ -417,8 +417,8 @@ TEST (WorkspaceState, UnusableRegisterStatesAreSkipped)
         restore (*p, blockOf (xml));
 
         EXPECT_FLOAT_EQ (real (*p, "mix"), c.liveApplied ? 12.0f : 55.0f);
-        EXPECT_TRUE (p->bypassParameter->get()) << "the switches apply in any case";
-        EXPECT_TRUE (p->workspace.mixLock.load());
+        EXPECT_EQ (p->bypassParameter->get(), c.liveApplied) << "a block without a usable live state is refused";
+        EXPECT_EQ (p->workspace.mixLock.load(), c.liveApplied);
 
         const auto text = xmlTextOf (stateOf (*p));
         EXPECT_EQ (text.find ("value=\"21") != std::string::npos, c.snapKept);
@@ -627,4 +627,68 @@ TEST (WorkspaceState, ANewerVersionsLargerStateStillLoads)
     EXPECT_FLOAT_EQ (real (*p, "deessthr"), -12.5f);
     EXPECT_EQ (p->workspace.history.activeRegister(), 3);
     EXPECT_TRUE (p->workspace.mixLock.load());
+}
+
+// A block that holds no state to take is refused as a whole: its bypass, mix
+// lock and wet only are not applied either.
+TEST (WorkspaceState, RefusedBlocksLeaveTheSwitchesToo)
+{
+    auto a = editedProcessor();
+    const auto text = xmlTextOf (stateOf (*a));
+    const auto liveAt = text.find ("<Live><Reverb>") + std::string ("<Live><Reverb>").size();
+    auto edited = [&] (const std::string& from, const std::string& to) {
+        auto t = text;
+        const auto at = t.find (from, liveAt);
+        return at == std::string::npos ? std::string() : t.replace (at, from.size(), to);
+    };
+    auto inLive = [&] (const std::string& insert) {
+        auto t = text;
+        return t.insert (liveAt, insert);
+    };
+    const auto off = std::string (R"(<ReverbState version="1" bypass="0" mixLock="0" wetOnly="0")");
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "bare state", "<ReverbState/>" },
+        { "switches alone", off + "/>" },
+        { "a workspace without a live state", off + R"(><Workspace schema="1" count="4" active="0"/></ReverbState>)" },
+        { "a live state of another kind",
+          off + R"(><Workspace schema="1"><Live><Chorus/></Live></Workspace></ReverbState>)" },
+        { "a decimal comma in the live state", edited ("value=\"5000.0\"", "value=\"5000,0\"") },
+        { "a preset reference with text", inLive (R"(<PresetRef mix="abc"/>)") },
+        { "a plain tree with text", R"(<Reverb><PARAM id="mix" value="abc"/></Reverb>)" },
+        { "another kind of state", R"(<Chorus bypass="0"/>)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool hostThread : { false, true })
+        {
+            SCOPED_TRACE (std::string (c.name) + (hostThread ? " on a host thread" : ""));
+            ASSERT_FALSE (c.text.empty());
+            auto p = editedProcessor();
+            const auto before = stateOf (*p);
+            const auto block = rawBlock (c.text);
+            bool taken = true;
+            auto call = [&] { taken = p->receiveState (block.getData(), block.getSize()); };
+            if (hostThread)
+                std::thread (call).join();
+            else
+                call();
+            drainMessages();
+            EXPECT_FALSE (taken);
+            EXPECT_EQ (stateOf (*p), before);
+            EXPECT_TRUE (p->bypassParameter->get());
+            EXPECT_TRUE (p->workspace.mixLock.load());
+            EXPECT_TRUE (p->workspace.wetOnly.load());
+        }
+    }
+
+    auto p = makeProcessor();
+    const auto good = stateOf (*a);
+    EXPECT_TRUE (p->receiveState (good.getData(), good.getSize()));
 }
