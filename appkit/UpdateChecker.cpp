@@ -28,31 +28,6 @@ bool isValidProductId (const std::string& id)
     return true;
 }
 
-// The service's own version form: 1.2.3 with no "v", no leading zeros, not 0.0.0.
-bool isServiceVersion (const std::string& text)
-{
-    if (text.empty() || text.front() < '0' || text.front() > '9' || text == "0.0.0")
-        return false;
-
-    int parts = 0;
-    std::size_t start = 0;
-    for (;;)
-    {
-        const auto dot = text.find ('.', start);
-        const auto part = text.substr (start, dot == std::string::npos ? std::string::npos : dot - start);
-        if (part.empty() || part.size() > 6 || (part.size() > 1 && part.front() == '0'))
-            return false;
-        for (const char c : part)
-            if (c < '0' || c > '9')
-                return false;
-        ++parts;
-        if (dot == std::string::npos)
-            break;
-        start = dot + 1;
-    }
-    return parts == 3;
-}
-
 bool isUrlCharacter (char c)
 {
     static const std::string punctuation = "#%&+,-./:=?@_~";
@@ -215,14 +190,20 @@ void UpdateChecker::check (std::function<void (Result)> callback)
     busy = true;
 }
 
-bool UpdateChecker::isNewerKnown() const
+bool UpdateChecker::isNewerKnown() const { return knownLatest().isNotEmpty(); }
+
+// The settings file is shared with other programs and editable by hand: what
+// it holds is shown and linked only when it has the service's strict form.
+juce::String UpdateChecker::knownLatest() const
 {
     auto* file = settingsFile();
     if (file == nullptr)
-        return false;
+        return {};
 
-    const auto seen = file->getValue (config.lastSeenKey);
-    return seen.isNotEmpty() && isNewerVersion (config.currentVersion.toStdString(), seen.toStdString());
+    const auto seen = file->getValue (config.lastSeenKey).toStdString();
+    if (! isStrictVersion (seen) || ! isNewerVersion (config.currentVersion.toStdString(), seen))
+        return {};
+    return fromView (seen);
 }
 
 juce::String UpdateChecker::pageUrl() const
@@ -245,7 +226,7 @@ void UpdateChecker::forgetStaleRelease()
         file->reload();
 
     const auto seen = file->getValue (config.lastSeenKey);
-    if (seen.isNotEmpty() && ! isNewerVersion (config.currentVersion.toStdString(), seen.toStdString()))
+    if (seen.isNotEmpty() && knownLatest().isEmpty())
     {
         file->removeValue (config.lastSeenKey);
         file->saveIfNeeded();
@@ -348,7 +329,7 @@ UpdateChecker::Result UpdateChecker::readReply (const std::string& body) const
 
     if (schema == nullptr || schema->type != JsonType::Integer || schema->integer != 1)
         return {};
-    if (latest == nullptr || latest->type != JsonType::String || ! isServiceVersion (latest->text))
+    if (latest == nullptr || latest->type != JsonType::String || ! isStrictVersion (latest->text))
         return {};
     if (outdated == nullptr || outdated->type != JsonType::Boolean)
         return {};

@@ -103,6 +103,10 @@ public:
     // A newer release stored by an earlier check (no request is made).
     bool isNewerKnown() const;
 
+    // That release's version, when the stored text has the service's strict
+    // form and is newer than the running version; else empty.
+    juce::String knownLatest() const;
+
     juce::String pageUrl() const;
     const Config& getConfig() const noexcept { return config; }
 

@@ -62,6 +62,29 @@ bool isValidVersion (std::string_view text)
     return dots == 2 && run > 0;
 }
 
+bool isStrictVersion (std::string_view text)
+{
+    if (text.empty() || ! isDigit (text.front()) || text == "0.0.0")
+        return false;
+
+    int parts = 0;
+    for (;;)
+    {
+        const auto dot = text.find ('.');
+        const auto part = text.substr (0, dot);
+        if (part.empty() || part.size() > maxPartDigits || (part.size() > 1 && part.front() == '0'))
+            return false;
+        for (const char c : part)
+            if (! isDigit (c))
+                return false;
+        ++parts;
+        if (dot == std::string_view::npos)
+            break;
+        text.remove_prefix (dot + 1);
+    }
+    return parts == 3;
+}
+
 Version parseVersion (std::string_view text)
 {
     Version v;

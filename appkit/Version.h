@@ -20,6 +20,10 @@ struct Version
 // An optional "v"/"V", then three dot-separated parts of 1 to 6 digits.
 bool isValidVersion (std::string_view text);
 
+// The update service's own form: 1.2.3 with no "v", parts of 1 to 6 digits
+// without leading zeros, and not 0.0.0.
+bool isStrictVersion (std::string_view text);
+
 // Lenient: reads what it can (1.2 gives 1.2.0, 1.2.3-rc1 gives 1.2.3);
 // garbage and parts of seven or more digits give 0.0.0.
 Version parseVersion (std::string_view text);

@@ -38,6 +38,10 @@ int modeIndex (float m) noexcept
 
 float snapSignificant (float start, float end, float v) noexcept
 {
+    // A typed "inf" would never end the search for its power of ten.
+    if (std::isinf (v))
+        return v > 0.0f ? end : start;
+
     if (v > 0.0f)
     {
         double p = 1.0;

@@ -16,9 +16,11 @@ debian_packages=(
   libglu1-mesa-dev mesa-common-dev
   # FFT
   libfftw3-dev
+  # the build joins the font packages' subsets into one file per face
+  python3-fonttools python3-brotli
   # tests, fuzzing and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev python3
-  xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core
+  xvfb xauth xdotool x11-apps x11-utils imagemagick fonts-dejavu-core
 )
 
 sudo_cmd=()

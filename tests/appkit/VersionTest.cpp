@@ -106,3 +106,19 @@ TEST (Version, DisplayForms)
     }
 }
 } // namespace
+
+TEST (Version, StrictFormIsTheServicesOwn)
+{
+    const struct
+    {
+        const char* text;
+        bool strict;
+    } cases[] = {
+        { "0.2.0", true },     { "10.20.300", true }, { "999999.0.1", true },   { "v0.2.0", false },
+        { "0.0.0", false },    { "01.2.0", false },   { "0.2", false },         { "0.2.0.1", false },
+        { "0.2.0-rc", false }, { "0.2.0 ", false },   { "1234567.0.0", false }, { "", false },
+        { "0..1", false },     { "a.b.c", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (isStrictVersion (c.text), c.strict) << c.text;
+}

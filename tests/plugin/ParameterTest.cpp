@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -165,6 +166,8 @@ TEST (ParameterLayout, LogRangesSnapToFiveSignificantDigits)
     EXPECT_FLOAT_EQ (snapSignificant (0.01f, 20.0f, 0.0123456f), 0.012346f);
     EXPECT_FLOAT_EQ (snapSignificant (500.0f, 20000.0f, 25000.0f), 20000.0f);
     EXPECT_FLOAT_EQ (snapSignificant (0.5f, 2.0f, -1.0f), 0.5f);
+    EXPECT_FLOAT_EQ (snapSignificant (0.6f, 10.0f, std::numeric_limits<float>::infinity()), 10.0f);
+    EXPECT_FLOAT_EQ (snapSignificant (0.6f, 10.0f, -std::numeric_limits<float>::infinity()), 0.6f);
 
     ReverbProcessor p;
     auto& lowcut = parameter (p, "lowcut");

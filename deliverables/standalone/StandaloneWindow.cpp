@@ -1,0 +1,316 @@
+#include "deliverables/standalone/StandaloneWindow.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace reverb
+{
+namespace
+{
+constexpr int noticeHeight = 30;
+constexpr int unsetPosition = -100;
+
+enum Option
+{
+    audioSettings = 1,
+    saveState,
+    loadState,
+    resetState
+};
+
+// The yellow strip that tells the user why nothing comes in.
+class MuteNotice : public juce::Component
+{
+public:
+    explicit MuteNotice (std::function<void()> openSettings)
+    {
+        setOpaque (true);
+        text.setColour (juce::Label::textColourId, juce::Colours::black);
+        settingsButton.onClick = std::move (openSettings);
+        addAndMakeVisible (text);
+        addAndMakeVisible (settingsButton);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        auto area = getLocalBounds();
+        g.setColour (juce::Colours::darkgoldenrod);
+        g.fillRect (area.removeFromBottom (1));
+        g.setColour (juce::Colours::lightgoldenrodyellow);
+        g.fillRect (area);
+    }
+
+    void resized() override
+    {
+        auto area = getLocalBounds().reduced (5);
+        settingsButton.setBounds (area.removeFromRight (70));
+        text.setBounds (area);
+    }
+
+private:
+    juce::Label text { "notification", TRANS ("Audio input is muted to avoid feedback loop") };
+    juce::TextButton settingsButton { TRANS ("Settings...") };
+};
+} // namespace
+
+//==============================================================================
+// The editor with the mute notice above it while the input is muted. The
+// content takes the editor's size plus the notice; the window follows.
+class StandaloneWindow::Content : public juce::Component, private juce::Value::Listener, private juce::ComponentListener
+{
+public:
+    explicit Content (juce::StandalonePluginHolder& holderToUse)
+        : holder (holderToUse), notice ([this] { holder.showAudioSettingsDialog(); })
+    {
+        auto& processor = *holder.processor;
+        editor.reset (processor.hasEditor() ? processor.createEditorIfNeeded()
+                                            : new juce::GenericAudioProcessorEditor (processor));
+        if (editor != nullptr)
+        {
+            editor->addComponentListener (this);
+            addAndMakeVisible (*editor);
+        }
+        addChildComponent (notice);
+
+        muted.referTo (holder.getMuteInputValue());
+        if (holder.getProcessorHasPotentialFeedbackLoop())
+        {
+            muted.addListener (this);
+            showNotice = (bool)muted.getValue();
+        }
+        noticeChanged();
+    }
+
+    ~Content() override
+    {
+        if (editor != nullptr)
+        {
+            editor->removeComponentListener (this);
+            holder.processor->editorBeingDeleted (editor.get());
+            editor = nullptr;
+        }
+    }
+
+    juce::ComponentBoundsConstrainer* editorConstrainer() const
+    {
+        return editor != nullptr ? editor->getConstrainer() : nullptr;
+    }
+
+    int noticeSpace() const { return showNotice ? noticeHeight : 0; }
+
+    bool editorResizable() const { return editor != nullptr && editor->isResizable(); }
+
+    void resized() override
+    {
+        auto area = getLocalBounds();
+        if (showNotice)
+            notice.setBounds (area.removeFromTop (noticeHeight));
+        if (editor == nullptr)
+            return;
+
+        const auto topLeft = area.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
+        if (followingEditor)
+            editor->setTopLeftPosition (topLeft.roundToInt());
+        else
+            editor->setBoundsConstrained (
+                editor->getLocalArea (this, area.toFloat()).withPosition (topLeft).toNearestInt());
+    }
+
+private:
+    void valueChanged (juce::Value& value) override
+    {
+        showNotice = (bool)value.getValue();
+        noticeChanged();
+    }
+
+    void noticeChanged()
+    {
+        notice.setVisible (showNotice);
+        fitEditor();
+    }
+
+    void componentMovedOrResized (juce::Component&, bool, bool) override
+    {
+        const juce::ScopedValueSetter<bool> hold (followingEditor, true);
+        fitEditor();
+    }
+
+    void fitEditor()
+    {
+        if (editor == nullptr)
+            return;
+        const auto area = getLocalArea (editor.get(), editor->getLocalBounds());
+        setSize (area.getWidth(), area.getHeight() + noticeSpace());
+    }
+
+    juce::StandalonePluginHolder& holder;
+    MuteNotice notice;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::Value muted;
+    bool showNotice = false;
+    bool followingEditor = false;
+};
+
+//==============================================================================
+// Lets the window take only sizes the editor accepts, so a drag on the
+// window's border never makes the editor jump between two sizes.
+class StandaloneWindow::Constrainer : public juce::ComponentBoundsConstrainer
+{
+public:
+    explicit Constrainer (StandaloneWindow& windowToUse) : window (windowToUse) {}
+
+    void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                      const juce::Rectangle<int>& limits, bool top, bool left, bool bottom, bool right) override
+    {
+        auto* content = dynamic_cast<Content*> (window.getContentComponent());
+        auto* inner = content != nullptr ? content->editorConstrainer() : nullptr;
+        if (inner == nullptr)
+        {
+            ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, top, left, bottom, right);
+            return;
+        }
+
+        const auto border = frame (*content);
+        const auto requested = bounds;
+        border.subtractFrom (bounds);
+        inner->checkBounds (bounds, border.subtractedFrom (previous), limits, top, left, bottom, right);
+        border.addTo (bounds);
+        bounds = bounds.withPosition (requested.getPosition());
+
+        if (top && ! bottom)
+            bounds = bounds.withBottomY (previous.getBottom());
+        if (! top && bottom)
+            bounds = bounds.withY (previous.getY());
+        if (left && ! right)
+            bounds = bounds.withRightX (previous.getRight());
+        if (! left && right)
+            bounds = bounds.withX (previous.getX());
+    }
+
+private:
+    juce::BorderSize<int> frame (const Content& content) const
+    {
+        juce::BorderSize<int> native;
+        if (auto* peer = window.getPeer())
+            if (const auto size = peer->getFrameSizeIfPresent())
+                native = *size;
+        return native.addedTo (window.getContentComponentBorder())
+            .addedTo (juce::BorderSize<int> { content.noticeSpace(), 0, 0, 0 });
+    }
+
+    StandaloneWindow& window;
+};
+
+//==============================================================================
+StandaloneWindow::StandaloneWindow (juce::PropertySet& settings,
+                                    juce::StandalonePluginHolder::ProcessorFactory createProcessor)
+    : juce::DocumentWindow (
+          title, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+          juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton),
+      constrainer (std::make_unique<Constrainer> (*this))
+{
+    setConstrainer (constrainer.get());
+    setTitleBarButtonsRequired (juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+
+    juce::Component::addAndMakeVisible (optionsButton);
+    optionsButton.setTriggeredOnMouseDown (true);
+    optionsButton.onClick = [this] { showOptions(); };
+
+    holder = std::make_unique<juce::StandalonePluginHolder> (&settings, std::move (createProcessor));
+    updateContent();
+    setBoundsConstrained (startBounds());
+}
+
+StandaloneWindow::~StandaloneWindow()
+{
+    if (auto* settings = holder->settings)
+    {
+        settings->setValue ("windowX", getX());
+        settings->setValue ("windowY", getY());
+    }
+    holder->stopPlaying();
+    clearContentComponent();
+    holder = nullptr;
+}
+
+// Where the window was last, kept on a screen; centred on the first start.
+juce::Rectangle<int> StandaloneWindow::startBounds() const
+{
+    const int w = getWidth(), h = getHeight();
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+
+    if (auto* settings = holder->settings)
+    {
+        const int x = settings->getIntValue ("windowX", unsetPosition);
+        const int y = settings->getIntValue ("windowY", unsetPosition);
+        if (x != unsetPosition && y != unsetPosition)
+            if (const auto* display = displays.getDisplayForRect ({ x, y, w, h }))
+            {
+                const auto limits = display->userArea;
+                return { juce::jlimit (limits.getX(), juce::jmax (limits.getX(), limits.getRight() - w), x),
+                         juce::jlimit (limits.getY(), juce::jmax (limits.getY(), limits.getBottom() - h), y), w, h };
+            }
+    }
+
+    const auto* primary = displays.getPrimaryDisplay();
+    const auto area = primary != nullptr ? primary->userArea : juce::Rectangle<int> (0, 0, w, h);
+    return { area.getCentreX() - w / 2, area.getCentreY() - h / 2, w, h };
+}
+
+void StandaloneWindow::updateContent()
+{
+    auto* content = new Content (*holder);
+    setContentOwned (content, true);
+    setResizable (content->editorResizable(), false);
+}
+
+void StandaloneWindow::closeButtonPressed()
+{
+    holder->savePluginState();
+    juce::JUCEApplicationBase::quit();
+}
+
+void StandaloneWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    optionsButton.setBounds (8, 6, 60, getTitleBarHeight() - 8);
+}
+
+void StandaloneWindow::showOptions()
+{
+    juce::PopupMenu menu;
+    menu.addItem (audioSettings, TRANS ("Audio/MIDI Settings..."));
+    menu.addSeparator();
+    menu.addItem (saveState, TRANS ("Save current state..."));
+    menu.addItem (loadState, TRANS ("Load a saved state..."));
+    menu.addSeparator();
+    menu.addItem (resetState, TRANS ("Reset to default state"));
+
+    juce::Component::SafePointer<StandaloneWindow> alive (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&optionsButton), [alive] (int choice) {
+        if (alive != nullptr)
+            alive->handleOption (choice);
+    });
+}
+
+void StandaloneWindow::handleOption (int choice)
+{
+    switch (choice)
+    {
+        case audioSettings: holder->showAudioSettingsDialog(); break;
+        case saveState: holder->askUserToSaveState(); break;
+        case loadState: holder->askUserToLoadState(); break;
+        case resetState: resetToDefaultState(); break;
+        default: break;
+    }
+}
+
+// The editor belongs to the old processor: it goes first.
+void StandaloneWindow::resetToDefaultState()
+{
+    holder->stopPlaying();
+    clearContentComponent();
+    holder->resetToDefaultState();
+    updateContent();
+}
+
+} // namespace reverb

@@ -1,0 +1,90 @@
+#include "BareDisplay.h"
+
+#include <X11/Xlib.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <initializer_list>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace test_support
+{
+namespace
+{
+pid_t server = 0;
+
+void stopServer()
+{
+    if (server > 0)
+    {
+        kill (server, SIGTERM);
+        waitpid (server, nullptr, 0);
+        server = 0;
+    }
+}
+
+// Xvfb picks a free display number and writes it to the descriptor it is given.
+std::string readDisplayNumber (int fd)
+{
+    std::string number;
+    pollfd wait { fd, POLLIN, 0 };
+    char c = 0;
+    while (poll (&wait, 1, 20000) > 0 && read (fd, &c, 1) == 1 && c != '\n')
+        number += c;
+    return number;
+}
+} // namespace
+
+bool useDisplayOfItsOwn()
+{
+    if (server > 0)
+        return true;
+
+    int pipeEnds[2];
+    if (pipe (pipeEnds) != 0)
+        return false;
+
+    server = fork();
+    if (server == 0)
+    {
+        dup2 (pipeEnds[1], 3);
+        const int quiet = open ("/dev/null", O_WRONLY);
+        dup2 (quiet, 1);
+        dup2 (quiet, 2);
+        execlp ("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", (char*)nullptr);
+        _exit (127);
+    }
+    close (pipeEnds[1]);
+    const auto number = server > 0 ? readDisplayNumber (pipeEnds[0]) : std::string();
+    close (pipeEnds[0]);
+
+    if (number.empty())
+    {
+        stopServer();
+        return false;
+    }
+    setenv ("DISPLAY", (":" + number).c_str(), 1);
+    std::atexit (stopServer);
+    return true;
+}
+
+void prepareBareDisplay()
+{
+    static Display* const keeper = [] {
+        Display* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return display;
+        for (const char* name :
+             { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+               "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+            XInternAtom (display, name, False);
+        XSync (display, False);
+        return display;
+    }();
+    (void)keeper;
+}
+} // namespace test_support

@@ -1,0 +1,19 @@
+#pragma once
+
+// Test windows on a virtual display without a window manager.
+
+namespace test_support
+{
+// Starts a virtual display for this process alone and points DISPLAY at
+// it, so a test that photographs the screen sees only its own windows.
+// The display stops when the process ends. Call before the framework
+// starts; false when no display could be started.
+bool useDisplayOfItsOwn();
+
+// The framework only looks up the window manager's atoms (it never creates
+// them) and sets window properties with them, which a display without a
+// window manager answers with BadAtom. Creating the atoms first, on a
+// connection that stays open, keeps them for the framework. Call before the
+// framework's first window; safe to call more than once.
+void prepareBareDisplay();
+} // namespace test_support
