@@ -101,18 +101,23 @@ void randomise (Reverb& r, std::mt19937& random)
     });
 }
 
+void fillNoise (AudioBlock& block, uint32_t frames, std::mt19937& random)
+{
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    for (uint32_t c = 0; c < 2; ++c)
+        for (uint32_t i = 0; i < frames; ++i)
+            block.in (c)[i] = noise (random);
+}
+
 // Sixteen blocks of noise, long enough for the longest pre-delay.
 std::vector<float> render (Reverb& r)
 {
     std::mt19937 random (99);
-    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
     std::vector<float> out;
     for (int round = 0; round < 16; ++round)
     {
         AudioBlock block (512);
-        for (uint32_t c = 0; c < 2; ++c)
-            for (uint32_t i = 0; i < 512; ++i)
-                block.in (c)[i] = noise (random);
+        fillNoise (block, 512, random);
         InputEvents none;
         r.run (block, none);
         for (uint32_t c = 0; c < 2; ++c)
@@ -552,14 +557,11 @@ TEST (ClapModule, BypassEventGivesTheInputBackAfterTheCrossfade)
     reverb.activate (1024);
     const auto bypass = reverb.instance.idOf ("Bypass");
     std::mt19937 random (3);
-    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
 
     for (int round = 0; round < 4; ++round)
     {
         AudioBlock block (1024);
-        for (uint32_t c = 0; c < 2; ++c)
-            for (uint32_t i = 0; i < 1024; ++i)
-                block.in (c)[i] = noise (random);
+        fillNoise (block, 1024, random);
 
         InputEvents in;
         if (round == 1)

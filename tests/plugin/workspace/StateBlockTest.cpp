@@ -1,4 +1,5 @@
 #include "plugin/StateBlock.h"
+#include "plugin/workspace/RawBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,6 @@ namespace stateblock = reverb::stateblock;
 
 namespace
 {
-// A block in the framework's form around any text.
-juce::MemoryBlock blockOf (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int)text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 // An element with the given children and attributes, each child holding
 // grandchildren of its own.
 std::string fanned (int children, int attributes, int grandchildren = 0)
@@ -124,7 +114,7 @@ TEST (StateBlock, NestingDepthOfTheWriterSubset)
 
 TEST (StateBlock, RefusesBlocksThatAreNotOurs)
 {
-    const auto good = blockOf ("<ReverbState version=\"1\"/>");
+    const auto good = rawBlock ("<ReverbState version=\"1\"/>");
     ASSERT_TRUE (stateblock::read (good.getData(), good.getSize()).isValid());
 
     auto withLength = [&] (uint32_t length) {
@@ -142,7 +132,7 @@ TEST (StateBlock, RefusesBlocksThatAreNotOurs)
     const Case cases[] = {
         { "wrong magic",
           [] {
-              auto b = blockOf ("<a/>");
+              auto b = rawBlock ("<a/>");
               static_cast<char*> (b.getData())[2] = '3';
               return b;
           }() },
@@ -159,14 +149,14 @@ TEST (StateBlock, RefusesBlocksThatAreNotOurs)
           }() },
         { "header only", juce::MemoryBlock ("VC2!\x04\0\0\0", 8) },
         { "nothing after the magic", juce::MemoryBlock ("VC2!", 4) },
-        { "overlong UTF-8", blockOf ("<a x=\"\xc0\xaf\"/>") },
-        { "UTF-8 surrogate", blockOf ("<a x=\"\xed\xa0\x80\"/>") },
-        { "cut UTF-8 sequence", blockOf ("<a x=\"\xe2\x82\"/>") },
-        { "NUL inside the text", blockOf (std::string ("<a/>\0<b/>", 9)) },
-        { "nesting deeper than the format", blockOf (nested (stateblock::maxDepth + 1)) },
-        { "very deep nesting", blockOf (nested (200000)) },
-        { "document type", blockOf ("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>") },
-        { "not XML", blockOf ("{\"json\": true}") },
+        { "overlong UTF-8", rawBlock ("<a x=\"\xc0\xaf\"/>") },
+        { "UTF-8 surrogate", rawBlock ("<a x=\"\xed\xa0\x80\"/>") },
+        { "cut UTF-8 sequence", rawBlock ("<a x=\"\xe2\x82\"/>") },
+        { "NUL inside the text", rawBlock (std::string ("<a/>\0<b/>", 9)) },
+        { "nesting deeper than the format", rawBlock (nested (stateblock::maxDepth + 1)) },
+        { "very deep nesting", rawBlock (nested (200000)) },
+        { "document type", rawBlock ("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>") },
+        { "not XML", rawBlock ("{\"json\": true}") },
         { "random bytes",
           [] {
               juce::MemoryBlock b (4096);
@@ -181,8 +171,8 @@ TEST (StateBlock, RefusesBlocksThatAreNotOurs)
         EXPECT_FALSE (stateblock::read (c.block.getData(), c.block.getSize()).isValid()) << c.name;
 
     EXPECT_FALSE (stateblock::read (nullptr, 100).isValid());
-    EXPECT_TRUE (stateblock::read (blockOf (nested (stateblock::maxDepth)).getData(),
-                                   blockOf (nested (stateblock::maxDepth)).getSize())
+    EXPECT_TRUE (stateblock::read (rawBlock (nested (stateblock::maxDepth)).getData(),
+                                   rawBlock (nested (stateblock::maxDepth)).getSize())
                      .isValid());
 }
 
@@ -202,7 +192,7 @@ TEST (StateBlock, TreeDepth)
 
 TEST (StateBlock, ExtentIsTheBlocksOwn)
 {
-    const auto good = blockOf ("<ReverbState version=\"1\"/>");
+    const auto good = rawBlock ("<ReverbState version=\"1\"/>");
     auto followed = good;
     followed.append ("trailing bytes of another kind", 30);
 
@@ -236,7 +226,7 @@ TEST (StateBlock, LimitsOfWhatABlockHolds)
 
     for (const auto& c : cases)
     {
-        const auto block = blockOf (c.text);
+        const auto block = rawBlock (c.text);
         EXPECT_EQ (stateblock::read (block.getData(), block.getSize()).isValid(), c.accepted) << c.name;
     }
 }

@@ -1,5 +1,6 @@
 #include "plugin/ReverbProcessor.h"
 #include "plugin/StateBlock.h"
+#include "plugin/workspace/RawBlock.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -52,17 +53,6 @@ juce::MemoryBlock blockOf (const juce::String& xml)
     return b;
 }
 
-// A block around any text, as another writer might frame it.
-juce::MemoryBlock rawBlock (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int)text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 std::string repeated (const std::string& piece, int count)
 {
     std::string s;
@@ -70,6 +60,10 @@ std::string repeated (const std::string& piece, int count)
         s += piece;
     return s;
 }
+
+// A block that must change nothing, handed to a processor whose state differs
+// from the defaults everywhere.
+void expectNoChange (const juce::MemoryBlock& block);
 
 bool anySteps (ReverbProcessor& p)
 {
@@ -96,6 +90,15 @@ std::unique_ptr<ReverbProcessor> editedProcessor()
     p->workspace.setMixLock (true);
     p->workspace.setWetOnly (true);
     return p;
+}
+
+void expectNoChange (const juce::MemoryBlock& block)
+{
+    auto p = editedProcessor();
+    const auto before = stateOf (*p);
+    restore (*p, block);
+    drainMessages();
+    EXPECT_EQ (stateOf (*p), before);
 }
 } // namespace
 
@@ -377,11 +380,7 @@ TEST (WorkspaceState, BadBlocksChangeNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto p = editedProcessor();
-        const auto before = stateOf (*p);
-        restore (*p, c.block);
-        drainMessages();
-        EXPECT_EQ (stateOf (*p), before);
+        expectNoChange (c.block);
     }
 }
 
@@ -598,11 +597,7 @@ TEST (WorkspaceState, OversizedBlocksAreRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto p = editedProcessor();
-        const auto before = stateOf (*p);
-        restore (*p, c.block);
-        drainMessages();
-        EXPECT_EQ (stateOf (*p), before);
+        expectNoChange (c.block);
     }
 }
 
