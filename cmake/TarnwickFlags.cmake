@@ -8,6 +8,10 @@ target_compile_options(tarnwick_flags INTERFACE
 if(TARNWICK_SANITIZER)
   add_compile_options(-fsanitize=${TARNWICK_SANITIZER} -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=${TARNWICK_SANITIZER})
+  # Undefined behaviour stops the test that meets it instead of scrolling past.
+  if(TARNWICK_SANITIZER MATCHES "undefined")
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
 endif()
 
 # Fuzz builds instrument everything (libFuzzer coverage, address and UB checks);

@@ -48,6 +48,11 @@ target_compile_definitions(tarnwick_framework INTERFACE
 
 # Its own sources build quietly.
 target_compile_options(tarnwick_framework PRIVATE -w)
+# Nor is its undefined behaviour ours to mend (copying an empty MemoryBlock
+# hands memcpy a null pointer): in a sanitizer build its memory use is checked.
+if(TARNWICK_SANITIZER MATCHES "undefined")
+  target_compile_options(tarnwick_framework PRIVATE -fno-sanitize=undefined)
+endif()
 set_target_properties(tarnwick_framework PROPERTIES
   C_VISIBILITY_PRESET hidden
   CXX_VISIBILITY_PRESET hidden

@@ -1,5 +1,7 @@
 #include "plugin/LoopPlayer.h"
 
+#include "plugin/RegularFile.h"
+
 #include <cmath>
 #include <filesystem>
 #include <new>
@@ -27,6 +29,54 @@ std::string canonicalPath (const juce::File& file)
     return error ? file.getFullPathName().toStdString() : path.string();
 }
 
+// A reader of the file by the first basic format that takes its extension, as
+// the framework's manager chooses; only a regular file is opened.
+std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+        if (! format->canHandleFile (file))
+            continue;
+        auto in = openRegularFile (file);
+        if (in == nullptr)
+            return nullptr;
+        // On success the reader owns the stream; on failure the format deletes it.
+        if (auto* reader = format->createReaderFor (in.release(), true))
+            return std::unique_ptr<juce::AudioFormatReader> (reader);
+    }
+    return nullptr;
+}
+
+// The reader's claimed length, believed no further than its file can hold,
+// so that a lying header costs no memory: WAV and AIFF store every sample as
+// it is, a FLAC frame codes at most LoopPlayer::maxFlacSamplesPerByte per byte.
+juce::int64 believableLength (juce::AudioFormatReader& reader)
+{
+    const auto fileBytes = reader.input != nullptr ? reader.input->getTotalLength() : 0;
+    const auto name = reader.getFormatName();
+    const bool plain = name == "WAV file" || name == "AIFF file";
+    const auto frameBytes = (juce::int64)reader.numChannels * ((reader.bitsPerSample + 7) / 8);
+    const auto most =
+        plain ? fileBytes / juce::jmax ((juce::int64)1, frameBytes) : fileBytes * LoopPlayer::maxFlacSamplesPerByte;
+    return juce::jmin (reader.lengthInSamples, most);
+}
+
+// Float files may hold anything: no sample beyond the bound reaches the
+// effect, and a NaN becomes silence.
+void clampSamples (juce::AudioBuffer<float>& buffer)
+{
+    constexpr float bound = LoopPlayer::maxSampleMagnitude;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        auto* x = buffer.getWritePointer (c);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            x[i] = std::isnan (x[i]) ? 0.0f : juce::jlimit (-bound, bound, x[i]);
+    }
+}
+
 double wrapPosition (double position, double length) noexcept
 {
     if (position >= length || position < 0.0)
@@ -44,13 +94,11 @@ double wrapPosition (double position, double length) noexcept
 //==============================================================================
 bool LoopPlayer::load (const juce::File& file)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto reader = openReader (file);
     if (reader == nullptr || reader->numChannels == 0)
         return false;
 
-    const auto length = reader->lengthInSamples;
+    const auto length = believableLength (*reader);
     const int channels = reader->numChannels < 3 ? (int)reader->numChannels : 2;
     if (length < 1 || length > maxLengthSamples || length * channels * (juce::int64)sizeof (float) > maxDecodedBytes)
         return false;
@@ -68,6 +116,7 @@ bool LoopPlayer::load (const juce::File& file)
     }
     if (! reader->read (&decoded, 0, (int)length, 0, true, channels > 1))
         return false;
+    clampSamples (decoded);
 
     {
         const juce::SpinLock::ScopedLockType hold (lock);
@@ -132,6 +181,12 @@ void LoopPlayer::stop()
     position = 0.0;
 }
 
+const juce::Array<juce::File>& LoopList::files() const
+{
+    std::call_once (listed, [this] { list = findLoops (where); });
+    return list;
+}
+
 //==============================================================================
 juce::Array<juce::File> loopFolders (const juce::File& home)
 {
@@ -153,7 +208,7 @@ juce::Array<juce::File> findLoops (const juce::Array<juce::File>& folders)
 
         juce::Array<juce::File> found;
         for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-            if (isLoopFileName (entry.getFile().getFileName()))
+            if (isLoopFileName (entry.getFile().getFileName()) && isRegularFile (entry.getFile()))
                 found.add (entry.getFile());
 
         std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b) {

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace reverb
 {
@@ -18,7 +19,9 @@ public:
     LoopPlayer() = default;
 
     /** Message thread: decodes `file` and switches to it from its start.
-        Leaves the previous loop loaded and returns false when it cannot. */
+        Leaves the previous loop loaded and returns false when it cannot.
+        Opens regular files only, and believes a header's length no further
+        than the file can hold. */
     bool load (const juce::File& file);
 
     /** Audio thread: overwrites `count` channels of `n` samples while active. */
@@ -38,6 +41,11 @@ public:
     static constexpr juce::int64 maxDecodedBytes = 256ll * 1024 * 1024;
     /** Files claiming rates above this are taken as corrupt. */
     static constexpr double maxSourceRate = 768000.0;
+    /** Decoded samples are held within +-4 (12 dB above full scale); a
+        NaN becomes 0. */
+    static constexpr float maxSampleMagnitude = 4.0f;
+    /** No FLAC frame codes more than 65535 samples in fewer than 12 bytes. */
+    static constexpr juce::int64 maxFlacSamplesPerByte = 5462;
 
     juce::AudioBuffer<float> buffer;
     juce::SpinLock lock;
@@ -51,11 +59,30 @@ private:
     JUCE_DECLARE_NON_COPYABLE (LoopPlayer)
 };
 
+/** The test loops of the folders, listed when first asked for: a host's
+    plug-in scan constructs processors that never need them. Any thread. */
+class LoopList
+{
+public:
+    explicit LoopList (juce::Array<juce::File> folders) : where (std::move (folders)) {}
+
+    /** The loop files (see findLoops), listed by the first call. */
+    const juce::Array<juce::File>& files() const;
+
+private:
+    juce::Array<juce::File> where;
+    mutable juce::Array<juce::File> list;
+    mutable std::once_flag listed;
+
+    JUCE_DECLARE_NON_COPYABLE (LoopList)
+};
+
 /** The folders under `home` that may hold test loops, in search order. */
 juce::Array<juce::File> loopFolders (const juce::File& home);
 
-/** Every loop file directly inside the existing folders, folder by folder in
-    natural order, each file once even when two folders are one on disk. */
+/** Every regular loop file directly inside the existing folders, folder by
+    folder in natural order, each file once even when two folders are one on
+    disk. */
 juce::Array<juce::File> findLoops (const juce::Array<juce::File>& folders);
 
 /** Natural order of paths: case ignored, runs of digits compared by value. */

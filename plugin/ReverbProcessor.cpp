@@ -22,8 +22,6 @@ ReverbProcessor::ReverbProcessor (const CheckerSetup& adjustChecker)
     bypassParameter = bypass.get();
     addParameter (bypass.release());
 
-    loopFiles = findLoops (loopFolders (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
-
     // The options menu's "show" switches decide whether mix lock and wet only work.
     workspace.mixLockAvailable = [this] { return settings->file().getBoolValue ("mixLockButton", false); };
     workspace.wetOnlyAvailable = [this] { return settings->file().getBoolValue ("wetOnlyButton", false); };

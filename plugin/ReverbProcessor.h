@@ -92,7 +92,7 @@ public:
     MeterFeed meters;
     Workspace workspace { *this, parameters };
     LoopPlayer loopPlayer;
-    juce::Array<juce::File> loopFiles;
+    LoopList loopFiles { loopFolders (juce::File::getSpecialLocation (juce::File::userHomeDirectory)) };
     DspLoad dspLoad;
     DecayProbe decayProbe;
     std::shared_ptr<Settings> settings;

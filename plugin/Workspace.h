@@ -66,7 +66,9 @@ public:
     void loadDefault();
     void loadFactory (int index);
     bool loadUser (const juce::String& name); // false leaves lastError
-    bool saveUser (const juce::String& name);
+    // False leaves lastError; a file that another preset owns is replaced
+    // only with replaceOther (see presetInTheWay).
+    bool saveUser (const juce::String& name, bool replaceOther = false);
     bool deleteUser (const juce::String& name);
     bool reload();
 
@@ -75,6 +77,9 @@ public:
     // very file it was listed from.
     static juce::File presetFolder();
     static juce::StringArray userPresetNames();
+    // The listed name of another preset whose file saving under `name`
+    // would replace ("AB" for "A:B"), so that the editor can ask; else empty.
+    static juce::String presetInTheWay (const juce::String& name);
 
     // Migration steps of a restored state.
     static void migrateLegacy (juce::ValueTree& tree, int inheritedModeIndex);

@@ -6,6 +6,7 @@
 #include "plugin/LoopPlayer.h"
 #include "plugin/ParameterBinding.h"
 #include "plugin/ParameterTree.h"
+#include "plugin/RegularFile.h"
 #include "plugin/Settings.h"
 #include "plugin/StateIds.h"
 #include "presets/FactoryPresets.h"
@@ -24,6 +25,12 @@ const juce::String presetExtension (".reverb");
 const juce::String kindDefault ("default"), kindFactory ("factory"), kindUser ("user");
 const juce::String defaultName ("Default");
 const juce::String cannotOpen ("cannot open the file");
+const juce::String cannotWrite ("cannot write the file");
+const juce::String noFileName ("the name has no characters a file name can hold");
+const juce::String tooLong ("the name is too long for a file name");
+
+// The longest file name, in bytes, of the usual file systems.
+constexpr int maxFileNameBytes = 255;
 
 juce::String idOf (const PresetField& row) { return juce::String::fromUTF8 (row.id.data(), (int)row.id.size()); }
 
@@ -46,53 +53,97 @@ juce::String presetNameOf (const juce::File& file)
     return file.getFileName().dropLastCharacters (presetExtension.length());
 }
 
-juce::Array<juce::File> presetFiles (const juce::File& folder)
+// The names of the regular files "*.reverb" directly in the folder. A FIFO or
+// a device is no preset: loading one would wait or never end.
+juce::StringArray presetNamesIn (const juce::File& folder)
 {
-    juce::Array<juce::File> files;
-    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*" + presetExtension))
-        if (presetNameOf (f).isNotEmpty())
-            files.add (f);
-    return files;
+    const auto ext = presetExtension.toStdString();
+    juce::StringArray names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error), end;
+         ! error && it != end; it.increment (error))
+    {
+        const auto fileName = it->path().filename().string();
+        std::error_code typeError;
+        if (fileName.size() > ext.size() && fileName.compare (fileName.size() - ext.size(), ext.size(), ext) == 0 &&
+            it->is_regular_file (typeError))
+            names.add (juce::String::fromUTF8 (fileName.data(), (int)(fileName.size() - ext.size())));
+    }
+    return names;
 }
 
-// The file a preset name stands for: the listed file of that very name when
-// there is one (whatever characters it has), else the file that saving under
-// the name writes. None when the name maps to no file.
-juce::File presetFileFor (const juce::String& name)
+// Beside the settings file: <user configuration>/Tarnwick/Reverb/Presets.
+juce::File presetsFolderPath() { return Settings::settingsFile().getParentDirectory().getChildFile ("Presets"); }
+
+// A file directly in the folder. Built by hand: the framework's getChildFile
+// takes a name that starts with "~" for a home folder.
+juce::File childOf (const juce::File& folder, const juce::String& fileName)
 {
-    const auto folder = Workspace::presetFolder();
-    for (const auto& f : presetFiles (folder))
-        if (presetNameOf (f) == name)
-            return f;
+    return juce::File (folder.getFullPathName() + "/" + fileName);
+}
+
+bool fitsAFileName (const juce::String& fileName) { return fileName.getNumBytesAsUTF8() <= maxFileNameBytes; }
+
+// The one file a preset name stands for, whether it is saved, loaded,
+// reverted or deleted: the listed file of that very name when there is one
+// (whatever characters it holds), else the file of the name's legal form.
+// Found without listing the folder. None, with the reason, when the name
+// maps to no file.
+juce::File presetFileFor (const juce::String& name, juce::String* whyNot = nullptr)
+{
+    const auto folder = presetsFolderPath();
+    const auto exact = name + presetExtension;
+    if (name.isNotEmpty() && ! name.containsChar ('/') && fitsAFileName (exact))
+        if (const auto listed = childOf (folder, exact); isRegularFile (listed))
+            return listed;
 
     const auto legal = juce::String::fromUTF8 (presetFileName (name.toStdString()).c_str());
-    if (legal.isEmpty())
-        return {};
-    return folder.getChildFile (legal + presetExtension);
+    const auto problem = legal.isEmpty()                             ? noFileName
+                         : ! fitsAFileName (legal + presetExtension) ? tooLong
+                                                                     : juce::String();
+    if (problem.isEmpty())
+        return childOf (folder, legal + presetExtension);
+    if (whyNot != nullptr)
+        *whyNot = problem;
+    return {};
 }
 
 // The file's bytes as they are (the framework's text loader would drop a
 // byte-order mark), one byte more than a preset may hold so that the reader
-// sees an oversized file. False when the file cannot be read.
+// sees an oversized file. False when the file cannot be read or is no
+// regular file.
 bool readPresetBytes (const juce::File& file, std::string& bytes)
 {
-    if (! file.existsAsFile())
-        return false;
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    const auto in = openRegularFile (file);
+    if (in == nullptr)
         return false;
 
     bytes.assign ((size_t)presets::presetReadBytes, '\0');
     size_t filled = 0;
     while (filled < bytes.size())
     {
-        const auto got = in.read (bytes.data() + filled, (int)(bytes.size() - filled));
+        const auto got = in->read (bytes.data() + filled, (int)(bytes.size() - filled));
         if (got <= 0)
             break;
         filled += (size_t)got;
     }
     bytes.resize (filled);
-    return in.getStatus().wasOk();
+    // Fewer bytes than the file holds: a read failed part way.
+    return filled == (size_t)std::min (in->getTotalLength(), (juce::int64)presets::presetReadBytes);
+}
+
+// Another preset whose file saving under `name` would replace: its listed
+// name. A file that carries the name itself was saved under it before.
+juce::String otherOwnerOf (const juce::File& file, const juce::String& name)
+{
+    if (! isRegularFile (file) || presetNameOf (file) == name)
+        return {};
+    std::string bytes;
+    if (readPresetBytes (file, bytes))
+        if (const auto parsed = presets::parsePreset (bytes, true);
+            parsed.ok() && parsed.record->name == name.toStdString())
+            return {};
+    return presetNameOf (file);
 }
 
 // Writes the text beside the target and moves it into place, so that a failed
@@ -292,8 +343,7 @@ bool Workspace::loadUser (const juce::String& name)
     lastError = {};
 
     std::string bytes;
-    const auto file = presetFileFor (name);
-    if (file == juce::File() || ! readPresetBytes (file, bytes))
+    if (! readPresetBytes (presetFileFor (name), bytes))
     {
         lastError = cannotOpen;
         return false;
@@ -317,27 +367,36 @@ bool Workspace::loadUser (const juce::String& name)
     return true;
 }
 
-bool Workspace::saveUser (const juce::String& name)
+bool Workspace::saveUser (const juce::String& name, bool replaceOther)
 {
+    lastError = {};
     const auto trimmed = name.trim();
     if (trimmed.isEmpty())
+    {
+        lastError = noFileName;
         return false;
+    }
 
     // Only the file takes the legal form; the reference keeps the name as typed.
-    const auto legal = juce::String::fromUTF8 (presetFileName (trimmed.toStdString()).c_str());
-    if (legal.isEmpty())
+    const auto file = presetFileFor (trimmed, &lastError);
+    if (file == juce::File())
         return false;
+    if (const auto owner = otherOwnerOf (file, trimmed); owner.isNotEmpty() && ! replaceOther)
+    {
+        lastError = "the preset \"" + owner + "\" already has this file name";
+        return false;
+    }
 
     PresetRecord record;
     record.name = trimmed.toStdString();
     forEachParameterRow ([&] (size_t row, const juce::String& id) { record.values[row] = (double)currentValue (id); });
 
     const auto text = presets::writePreset (record);
-    if (text.empty())
+    if (text.empty() || ! presetFolder().isDirectory() || ! replaceFileWith (file, text))
+    {
+        lastError = cannotWrite;
         return false;
-
-    if (! replaceFileWith (presetFolder().getChildFile (legal + presetExtension), text))
-        return false;
+    }
 
     auto state = withPreset (parameters.copyState(), trimmed, kindUser, trimmed, &record);
     history.storeAsStep (history.activeRegister(), state, "Save as " + trimmed);
@@ -372,18 +431,22 @@ bool Workspace::reload()
 //==============================================================================
 juce::File Workspace::presetFolder()
 {
-    // Beside the settings file: <user configuration>/Tarnwick/Reverb/Presets.
-    auto folder = Settings::settingsFile().getParentDirectory().getChildFile ("Presets");
+    auto folder = presetsFolderPath();
     if (! folder.isDirectory())
         folder.createDirectory();
     return folder;
 }
 
+juce::String Workspace::presetInTheWay (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    const auto file = presetFileFor (trimmed);
+    return file == juce::File() ? juce::String() : otherOwnerOf (file, trimmed);
+}
+
 juce::StringArray Workspace::userPresetNames()
 {
-    juce::StringArray names;
-    for (const auto& f : presetFiles (presetFolder()))
-        names.add (presetNameOf (f));
+    auto names = presetNamesIn (presetFolder());
 
     // Names equal but for case keep a fixed order.
     std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b) {

@@ -11,7 +11,9 @@ bash scripts/setup.sh
 
 build_dir=${TARNWICK_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build_dir" -j "${TARNWICK_JOBS:-8}"
+# Only what is installed and started: no tests, no benchmarks.
+cmake --build "$build_dir" -j "${TARNWICK_JOBS:-8}" \
+  --target TarnwickReverb_Standalone TarnwickReverb_VST3 TarnwickReverb_CLAP
 
 artefacts="$build_dir/deliverables/TarnwickReverb_artefacts/Release"
 

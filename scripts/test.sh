@@ -13,7 +13,7 @@ python3 scripts/check_layers.py
 
 jobs=${TARNWICK_JOBS:-$(nproc)}
 export TARNWICK_JOBS=$jobs
-stages=${TARNWICK_STAGES:-"main fuzz tsan"}
+stages=${TARNWICK_STAGES:-"main fuzz tsan asan"}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 
 # Tests never touch the real user's files.

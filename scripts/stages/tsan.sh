@@ -8,14 +8,7 @@ grep -rqs 'LABELS tsan' tests/ || exit 0
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTARNWICK_SANITIZER=thread -DTARNWICK_BUILD_BENCH=OFF >/dev/null
 # The programs of the tests labelled tsan, and nothing else.
-targets=$(python3 - <<'EOF'
-import pathlib, re
-for lists in sorted(pathlib.Path("tests").rglob("CMakeLists.txt")):
-    for call in re.finditer(r"tarnwick_add_test\(\s*(\w+)([^)]*)\)", lists.read_text()):
-        if re.search(r"\bLABELS\s+tsan\b", call.group(2)):
-            print(call.group(1))
-EOF
-)
+targets=$(python3 scripts/stages/test_targets.py --labels tsan)
 cmake --build build-tsan -j "${TARNWICK_JOBS:-$(nproc)}" --target $targets
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build-tsan --output-on-failure -L tsan

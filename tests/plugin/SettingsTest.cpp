@@ -1,9 +1,12 @@
 #include "plugin/Settings.h"
 #include "support/CheckerTestSupport.h"
+#include "support/FileTraps.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 namespace
 {
@@ -49,6 +52,199 @@ TEST (Settings, AnUnreadableFileGivesDefaults)
     auto settings = reverb::Settings::shared();
     EXPECT_EQ (settings->file().getIntValue ("designWidth", 1280), 1280);
     EXPECT_FALSE (settings->file().getBoolValue ("wetOnlyButton", false));
+}
+
+// A folder of its own, open to every user so that a test may give up the
+// process's rights inside it.
+struct OpenFolder
+{
+    juce::File root = juce::File::createTempFile ("settings");
+    OpenFolder()
+    {
+        root.createDirectory();
+        ::chmod (root.getFullPathName().toRawUTF8(), 0777);
+    }
+    ~OpenFolder() { root.deleteRecursively(); }
+
+    juce::File file (const char* name) const { return root.getChildFile (name); }
+};
+
+std::string bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block.toString().toStdString();
+}
+
+const std::string goodFile =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"glassMinSeconds\" val=\"4.5\"/>\n"
+    "  <VALUE name=\"colourfulModes\" val=\"0\"/>\n</PROPERTIES>\n";
+
+TEST (SettingsFile, AFileThatCannotBeReadIsMovedAsideNotReplaced)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "one typo",
+          "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"glassMinSeconds\" val=\"4.5/>\n</PROPERTIES>\n" },
+        { "garbage", "\x01\x02 not a settings file" },
+        { "another document", "<?xml version=\"1.0\"?><OTHER/>" },
+        { "cut short", goodFile.substr (0, goodFile.size() / 2) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OpenFolder folder;
+        const auto path = folder.file ("Reverb.settings");
+        ASSERT_TRUE (path.replaceWithData (c.bytes.data(), c.bytes.size()));
+        {
+            reverb::Settings settings (path);
+            EXPECT_DOUBLE_EQ (settings.file().getDoubleValue ("glassMinSeconds", 2.5), 2.5);
+            EXPECT_TRUE (settings.lastError().contains (folder.file ("Reverb.settings.bad").getFullPathName()))
+                << settings.lastError();
+            settings.file().setValue ("scale", 1.5);
+            EXPECT_TRUE (settings.file().saveIfNeeded());
+        }
+        EXPECT_EQ (bytesOf (folder.file ("Reverb.settings.bad")), c.bytes) << "the user's file, as it was";
+        EXPECT_TRUE (bytesOf (path).find ("scale") != std::string::npos) << "later changes are saved";
+    }
+}
+
+TEST (SettingsFile, AnEarlierBackupIsKeptToo)
+{
+    OpenFolder folder;
+    const auto path = folder.file ("Reverb.settings");
+    ASSERT_TRUE (folder.file ("Reverb.settings.bad").replaceWithText ("first"));
+    ASSERT_TRUE (path.replaceWithText ("second"));
+
+    reverb::Settings settings (path);
+    EXPECT_TRUE (settings.lastError().contains ("Reverb.settings.bad-2")) << settings.lastError();
+    EXPECT_EQ (bytesOf (folder.file ("Reverb.settings.bad")), "first");
+    EXPECT_EQ (bytesOf (folder.file ("Reverb.settings.bad-2")), "second");
+}
+
+TEST (SettingsFile, AFileThisUserMayNotReadIsKept)
+{
+    OpenFolder folder;
+    const auto path = folder.file ("Reverb.settings");
+    ASSERT_TRUE (path.replaceWithData (goodFile.data(), goodFile.size()));
+    ASSERT_EQ (::chmod (path.getFullPathName().toRawUTF8(), 0), 0);
+    {
+        test_support::Unprivileged asUser;
+        ASSERT_TRUE (asUser.inForce());
+        reverb::Settings settings (path);
+        EXPECT_TRUE (settings.lastError().isNotEmpty());
+        settings.file().setValue ("scale", 1.5);
+        settings.file().saveIfNeeded();
+    }
+    const auto backup = folder.file ("Reverb.settings.bad");
+    ::chmod (backup.getFullPathName().toRawUTF8(), 0644);
+    EXPECT_EQ (bytesOf (backup), goodFile);
+}
+
+TEST (SettingsFile, AnEmptyFileIsNoProblem)
+{
+    OpenFolder folder;
+    const auto path = folder.file ("Reverb.settings");
+    ASSERT_TRUE (path.create());
+    reverb::Settings settings (path);
+    EXPECT_TRUE (settings.lastError().isEmpty()) << settings.lastError();
+    EXPECT_FALSE (folder.file ("Reverb.settings.bad").exists());
+}
+
+TEST (SettingsFile, AFifoIsNeitherReadNorReplaced)
+{
+    OpenFolder folder;
+    const auto path = folder.file ("Reverb.settings");
+    ASSERT_TRUE (test_support::makeFifo (path));
+
+    EXPECT_TRUE (test_support::returnsWithoutWaitingOn (path, [&] {
+        reverb::Settings settings (path);
+        EXPECT_EQ (settings.file().getIntValue ("designWidth", 1280), 1280);
+        EXPECT_TRUE (settings.lastError().contains ("not a regular file")) << settings.lastError();
+        settings.file().setValue ("scale", 1.5);
+        EXPECT_TRUE (settings.file().getDoubleValue ("scale") == 1.5) << "kept in memory";
+        settings.file().saveIfNeeded();
+    }));
+    EXPECT_TRUE (test_support::isFifo (path));
+}
+
+TEST (SettingsFile, OtherThingsInItsPlaceAreLeftAlone)
+{
+    OpenFolder folder;
+    const auto path = folder.file ("Reverb.settings");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "a folder", [&] { path.getChildFile ("inside").create(); }, "not a regular file" },
+        { "a loop of links",
+          [&] { ::symlink (path.getFullPathName().toRawUTF8(), path.getFullPathName().toRawUTF8()); },
+          "loop of symbolic links" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        path.deleteRecursively();
+        c.make();
+        {
+            reverb::Settings settings (path);
+            EXPECT_TRUE (settings.lastError().contains (c.says)) << settings.lastError();
+            settings.file().setValue ("scale", 1.5);
+            EXPECT_FALSE (settings.file().saveIfNeeded());
+        }
+        EXPECT_FALSE (path.existsAsFile());
+        EXPECT_FALSE (folder.file ("Reverb.settings.bad").exists());
+    }
+    EXPECT_TRUE (path.isSymbolicLink());
+}
+
+TEST (SettingsFile, ASymbolicLinkIsReadAndWrittenThrough)
+{
+    OpenFolder folder;
+    const auto target = folder.file ("elsewhere/mine.settings");
+    target.getParentDirectory().createDirectory();
+    ASSERT_TRUE (target.replaceWithData (goodFile.data(), goodFile.size()));
+    const auto dangling = folder.file ("elsewhere/new.settings");
+
+    struct Case
+    {
+        const char* name;
+        juce::String linkText;
+        juce::File target;
+    };
+    const Case cases[] = {
+        { "absolute link", target.getFullPathName(), target },
+        { "relative link", "../elsewhere/mine.settings", target },
+        { "link to a file not there yet", dangling.getFullPathName(), dangling },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto link = folder.file ("config/Reverb.settings");
+        link.getParentDirectory().createDirectory();
+        link.deleteFile();
+        ASSERT_EQ (::symlink (c.linkText.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+        {
+            reverb::Settings settings (link);
+            EXPECT_TRUE (settings.lastError().isEmpty()) << settings.lastError();
+            if (c.target == target)
+            {
+                EXPECT_DOUBLE_EQ (settings.file().getDoubleValue ("glassMinSeconds", 2.5), 4.5);
+            }
+            settings.file().setValue ("scale", 1.75);
+            EXPECT_TRUE (settings.file().saveIfNeeded());
+        }
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_TRUE (bytesOf (c.target).find ("1.75") != std::string::npos);
+    }
 }
 
 // The update checker writes into the product's shared settings file without

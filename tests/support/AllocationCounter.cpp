@@ -6,14 +6,23 @@
 
 // Every heap call of the process passes here, a loaded module's too (it binds
 // to the program's definitions), and the framework's, whose heap blocks use
-// the C functions. The blocks themselves come from the C library's allocator.
+// the C functions. The blocks themselves come from the C library's allocator,
+// or in a build with AddressSanitizer or ThreadSanitizer from the sanitizer's,
+// which must see every block (the runtime's own entry points of the C
+// functions). This file itself is never instrumented (see tests/CMakeLists.txt).
+#if TARNWICK_SANITIZER_HEAP
+#define TARNWICK_HEAP(name) __interceptor_##name
+#else
+#define TARNWICK_HEAP(name) __libc_##name
+#endif
+
 extern "C"
 {
-void* __libc_malloc (std::size_t size);
-void* __libc_calloc (std::size_t count, std::size_t size);
-void* __libc_realloc (void* block, std::size_t size);
-void* __libc_memalign (std::size_t alignment, std::size_t size);
-void __libc_free (void* block);
+void* TARNWICK_HEAP (malloc) (std::size_t size);
+void* TARNWICK_HEAP (calloc) (std::size_t count, std::size_t size);
+void* TARNWICK_HEAP (realloc) (void* block, std::size_t size);
+void* TARNWICK_HEAP (memalign) (std::size_t alignment, std::size_t size);
+void TARNWICK_HEAP (free) (void* block);
 }
 
 namespace
@@ -35,14 +44,14 @@ void release (void* block) noexcept
 {
     if (block != nullptr && counting())
         released.fetch_add (1, std::memory_order_relaxed);
-    __libc_free (block);
+    TARNWICK_HEAP (free) (block);
 }
 
 void* allocate (std::size_t size, std::size_t alignment = 0)
 {
     noteAllocation();
-    void* p = alignment > alignof (std::max_align_t) ? __libc_memalign (alignment, size == 0 ? 1 : size)
-                                                     : __libc_malloc (size == 0 ? 1 : size);
+    void* p = alignment > alignof (std::max_align_t) ? TARNWICK_HEAP (memalign) (alignment, size == 0 ? 1 : size)
+                                                     : TARNWICK_HEAP (malloc) (size == 0 ? 1 : size);
     if (p == nullptr)
         throw std::bad_alloc();
     return p;
@@ -90,19 +99,19 @@ extern "C"
 void* malloc (std::size_t size) noexcept
 {
     noteAllocation();
-    return __libc_malloc (size);
+    return TARNWICK_HEAP (malloc) (size);
 }
 
 void* calloc (std::size_t count, std::size_t size) noexcept
 {
     noteAllocation();
-    return __libc_calloc (count, size);
+    return TARNWICK_HEAP (calloc) (count, size);
 }
 
 void* realloc (void* block, std::size_t size) noexcept
 {
     noteAllocation();
-    return __libc_realloc (block, size);
+    return TARNWICK_HEAP (realloc) (block, size);
 }
 
 void free (void* block) noexcept { release (block); }

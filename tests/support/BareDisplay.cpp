@@ -85,6 +85,8 @@ void prepareBareDisplay()
         XSync (display, False);
         return display;
     }();
-    (void)keeper;
+    // Closed at exit, so that a leak check finds no lost connection.
+    static const bool closedAtExit = keeper != nullptr && std::atexit ([] { XCloseDisplay (keeper); }) == 0;
+    (void)closedAtExit;
 }
 } // namespace test_support

@@ -327,7 +327,8 @@ InputStream::InputStream (std::vector<unsigned char> data, size_t s) : bytes (st
         auto& self = *static_cast<InputStream*> (st->ctx);
         const auto n =
             std::min<uint64_t> ({ size, (uint64_t)self.step, (uint64_t)(self.bytes.size() - self.position) });
-        std::memcpy (buffer, self.bytes.data() + self.position, n);
+        if (n > 0) // an empty vector's data may be null, which memcpy must not see
+            std::memcpy (buffer, self.bytes.data() + self.position, n);
         self.position += n;
         return (int64_t)n;
     };

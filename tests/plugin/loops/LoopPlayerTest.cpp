@@ -1,7 +1,12 @@
 #include "plugin/LoopPlayer.h"
+#include "support/FileTraps.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 using reverb::LoopPlayer;
@@ -41,6 +46,22 @@ juce::File writeLoop (const juce::File& file, int channels, int length, double r
             data.setSample (c, i, (float)(c * 1000 + i) / 8192.0f);
     writer->writeFromAudioSampleBuffer (data, 0, length);
     return file;
+}
+
+// Overwrites the 32-bit field `offset` bytes after the first `tag` in the
+// file, in the byte order of the format.
+void patchField (const juce::File& file, const char* tag, int offset, juce::uint32 value, bool bigEndian)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    auto* data = static_cast<char*> (bytes.getData());
+    auto* end = data + bytes.getSize();
+    auto* at = std::search (data, end, tag, tag + 4);
+    ASSERT_LT (at + offset + 4, end) << tag;
+    const auto stored =
+        bigEndian ? juce::ByteOrder::swapIfLittleEndian (value) : juce::ByteOrder::swapIfBigEndian (value);
+    std::memcpy (at + offset, &stored, 4);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
 }
 
 std::vector<float> renderChannel (LoopPlayer& player, int count, int n, int channel)
@@ -254,4 +275,83 @@ TEST (LoopPlayer, StopRewindsAndPrepareFallsBackToADefaultRate)
     EXPECT_EQ (player.outputRate, 48000.0);
     player.prepare (96000.0);
     EXPECT_EQ (player.outputRate, 96000.0);
+}
+
+TEST (LoopFiles, OnlyRegularFilesAreListedAndLoaded)
+{
+    TempFolder temp;
+    const auto folder = temp.root.getChildFile ("samples/Reverb");
+    writeLoop (folder.getChildFile ("real.wav"), 1, 16, 48000);
+    const auto fifo = folder.getChildFile ("x.wav");
+    ASSERT_TRUE (test_support::makeFifo (fifo));
+
+    const auto listed = reverb::findLoops (reverb::loopFolders (temp.root));
+    ASSERT_EQ (listed.size(), 1);
+    EXPECT_EQ (listed[0].getFileName(), "real.wav");
+
+    LoopPlayer player;
+    EXPECT_TRUE (test_support::returnsWithoutWaitingOn (fifo, [&] { EXPECT_FALSE (player.load (fifo)); }));
+    EXPECT_TRUE (player.loadedName().isEmpty());
+}
+
+// A header may claim far more samples than its file holds: the loop gets what
+// the file holds, never a buffer the size of the claim.
+TEST (LoopPlayer, AHeaderClaimingMoreThanTheFileHoldsIsNotBelieved)
+{
+    TempFolder temp;
+    struct Case
+    {
+        const char* file;
+        const char* tag;
+        int offset;
+        bool bigEndian;
+    };
+    // 2^27 bytes of 24-bit stereo: 22 million frames, 179 MB of samples.
+    const Case cases[] = {
+        { "lie.wav", "data", 4, false },
+        { "lie.aiff", "SSND", 4, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        const auto file = writeLoop (temp.root.getChildFile (c.file), 2, 100, 48000);
+        patchField (file, c.tag, c.offset, 1u << 27, c.bigEndian);
+        if (c.bigEndian) // the AIFF frame count of the COMM chunk too
+            patchField (file, "COMM", 10, (1u << 27) / 6, true);
+
+        LoopPlayer player;
+        ASSERT_TRUE (player.load (file)) << "what the file holds still plays";
+        EXPECT_LE (player.buffer.getNumSamples(), file.getSize() / 6);
+        EXPECT_GE (player.buffer.getNumSamples(), 100);
+        for (int i = 0; i < 100; ++i)
+            ASSERT_FLOAT_EQ (player.buffer.getSample (1, i), (float)(1000 + i) / 8192.0f) << i;
+    }
+}
+
+TEST (LoopPlayer, SamplesOfAbsurdSizeAreClamped)
+{
+    TempFolder temp;
+    const auto file = temp.root.getChildFile ("loud.wav");
+    {
+        auto stream = file.createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000, 1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        const float inf = std::numeric_limits<float>::infinity();
+        const float samples[] = { 3e38f, -3e38f, inf, -inf, std::nanf (""), 0.5f, -1.5f, 0.0f };
+        const float* channels[] = { samples };
+        ASSERT_TRUE (writer->writeFromFloatArrays (channels, 1, 8));
+    }
+
+    LoopPlayer player;
+    ASSERT_TRUE (player.load (file));
+    const float bound = LoopPlayer::maxSampleMagnitude;
+    const float expected[] = { bound, -bound, bound, -bound, 0.0f, 0.5f, -1.5f, 0.0f };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (player.buffer.getSample (0, i), expected[i]) << i;
+
+    player.active = true;
+    for (float v : renderChannel (player, 1, 64, 0))
+        ASSERT_TRUE (std::abs (v) <= bound) << v;
 }

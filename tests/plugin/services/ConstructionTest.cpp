@@ -1,4 +1,5 @@
 #include "ServicesFixture.h"
+#include "support/FileTraps.h"
 #include "support/MessagePump.h"
 
 #include <thread>
@@ -17,26 +18,42 @@ juce::StringArray names (const juce::Array<juce::File>& files)
     return list;
 }
 
-TEST (ProcessorServices, ListsTheTestLoopsOfTheHomeFolderAtConstruction)
+TEST (ProcessorServices, ListsTheTestLoopsOfTheHomeFolderWhenFirstAsked)
 {
     const auto first = home().getChildFile ("samples/Reverb");
     const auto last = home().getChildFile ("Quorvane/Reverb");
-    const auto before = makeProcessor();
-    EXPECT_TRUE (before->loopFiles.isEmpty()) << "no loop folder yet";
-    EXPECT_FALSE (before->loopPlayer.active.load());
-    EXPECT_TRUE (before->loopPlayer.loadedName().isEmpty());
+    const auto empty = makeProcessor();
+    EXPECT_TRUE (empty->loopFiles.files().isEmpty()) << "no loop folder yet";
+    EXPECT_FALSE (empty->loopPlayer.active.load());
+    EXPECT_TRUE (empty->loopPlayer.loadedName().isEmpty());
 
+    // A host's plug-in scan constructs processors that never list the loops.
+    const auto constructedBefore = makeProcessor();
     writeLoop (first.getChildFile ("loop10.wav"), 1, 8);
     writeLoop (first.getChildFile ("loop2.wav"), 1, 8);
     writeLoop (last.getChildFile ("Drums.WAV"), 1, 8);
 
-    const auto after = makeProcessor();
-    EXPECT_EQ (names (after->loopFiles).joinIntoString (","), "loop2.wav,loop10.wav,Drums.WAV");
-    EXPECT_TRUE (before->loopFiles.isEmpty()) << "listed once, at construction";
-    EXPECT_EQ (names (reverb::ReverbProcessor::findLoops (reverb::loopFolders (home()))), names (after->loopFiles));
+    EXPECT_EQ (names (constructedBefore->loopFiles.files()).joinIntoString (","), "loop2.wav,loop10.wav,Drums.WAV");
+    EXPECT_TRUE (empty->loopFiles.files().isEmpty()) << "listed once, on first use";
+    EXPECT_EQ (names (reverb::ReverbProcessor::findLoops (reverb::loopFolders (home()))),
+               names (constructedBefore->loopFiles.files()));
 
     first.getParentDirectory().deleteRecursively();
     last.getParentDirectory().deleteRecursively();
+}
+
+TEST (ProcessorServices, AFifoAtTheSettingsPathDoesNotHoldUpConstruction)
+{
+    const auto path = reverb::Settings::settingsFile();
+    path.deleteFile();
+    ASSERT_TRUE (test_support::makeFifo (path));
+    EXPECT_TRUE (test_support::returnsWithoutWaitingOn (path, [] {
+        const auto p = makeProcessor();
+        EXPECT_FALSE (p->workspace.mixLockAvailable()) << "the defaults hold";
+        EXPECT_FALSE (p->settings->lastError().isEmpty());
+    }));
+    EXPECT_TRUE (test_support::isFifo (path));
+    path.deleteFile();
 }
 
 TEST (ProcessorServices, AvailabilityChecksReadTheSettingsFileEachTime)

@@ -361,13 +361,14 @@ TEST (WorkspaceState, BadBlocksChangeNothing)
         out.writeByte (0);
     }
 
+    const char garbage[] = "VC2!\x10\0\0\0<nonsense";
     struct Case
     {
         const char* name;
         juce::MemoryBlock block;
     };
     const Case cases[] = {
-        { "garbage", juce::MemoryBlock ("VC2!\x10\0\0\0<nonsense", 20) },
+        { "garbage", juce::MemoryBlock (garbage, sizeof (garbage)) },
         { "truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
         { "too short", juce::MemoryBlock (good.getData(), 7) },
         { "deeply nested", deepBlock },

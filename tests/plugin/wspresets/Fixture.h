@@ -37,7 +37,11 @@ protected:
         return juce::File (juce::String (std::getenv ("XDG_CONFIG_HOME"))).getChildFile ("Tarnwick/Reverb/Presets");
     }
 
-    static juce::File presetFile (const juce::String& fileName) { return presetsDir().getChildFile (fileName); }
+    // By hand: getChildFile would take a name starting with "~" for a home folder.
+    static juce::File presetFile (const juce::String& fileName)
+    {
+        return juce::File (presetsDir().getFullPathName() + "/" + fileName);
+    }
 
     static void writeRaw (const juce::String& fileName, const std::string& bytes)
     {

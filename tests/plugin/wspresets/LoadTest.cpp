@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "support/FileTraps.h"
 
 #include <cmath>
 
@@ -228,6 +229,36 @@ TEST_F (PresetTest, FailedLoadChangesNothingAndSaysWhy)
     writeRaw ("Good.reverb", "mix_pct = 40.0\n");
     EXPECT_TRUE (ws().loadUser ("Good"));
     EXPECT_TRUE (ws().lastError.isEmpty()) << "cleared by the next load";
+}
+
+TEST_F (PresetTest, AFifoIsNoPresetAndLoadsNothing)
+{
+    writeRaw ("real.reverb", "mix_pct = 40.0\n");
+    const auto fifo = presetFile ("x.reverb");
+    ASSERT_TRUE (test_support::makeFifo (fifo));
+    EXPECT_EQ (ws().userPresetNames(), juce::StringArray ("real"));
+
+    EXPECT_TRUE (test_support::returnsWithoutWaitingOn (fifo, [&] { EXPECT_FALSE (ws().loadUser ("x")); }));
+    EXPECT_EQ (ws().lastError, "cannot open the file");
+    EXPECT_EQ (ws().presetName(), "Default");
+}
+
+// With thousands of presets a load must not list the folder: it loads here
+// from a folder that this user may enter but not list.
+TEST_F (PresetTest, ALoadFindsItsFileWithoutListingTheFolder)
+{
+    writeRaw ("a#b.reverb", "mix_pct = 64.0\n");
+    ASSERT_EQ (::chmod (presetsDir().getFullPathName().toRawUTF8(), 0311), 0);
+    bool loaded = false;
+    {
+        test_support::Unprivileged asUser;
+        ASSERT_TRUE (asUser.inForce());
+        ASSERT_TRUE (ws().userPresetNames().isEmpty()) << "the folder cannot be listed";
+        loaded = ws().loadUser ("a#b");
+    }
+    ::chmod (presetsDir().getFullPathName().toRawUTF8(), 0755);
+    EXPECT_TRUE (loaded) << ws().lastError;
+    EXPECT_FLOAT_EQ (real ("mix"), 64.0f);
 }
 
 TEST_F (PresetTest, LargestAcceptedFileLoads)

@@ -62,6 +62,8 @@ TEST_F (PresetTest, SaveNamesAndTheirFiles)
         { "  Warm Hall  ", "Warm Hall", "Warm Hall.reverb" },
         { "a\"#@,;:<>*^|?\\/b", "a\"#@,;:<>*^|?\\/b", "ab.reverb" },
         { longName, longName, longName.substring (0, 128) + ".reverb" },
+        { "~", "~", "~.reverb" }, // no home folder
+        { "~root", "~root", "~root.reverb" },
         { juce::CharPointer_UTF8 ("Dämpfer – groß"), juce::CharPointer_UTF8 ("Dämpfer – groß"),
           juce::CharPointer_UTF8 ("Dämpfer – groß.reverb") },
     };
@@ -126,11 +128,76 @@ TEST_F (PresetTest, FailedWriteKeepsTheGoodPreset)
     setrlimit (RLIMIT_FSIZE, &old);
 
     EXPECT_FALSE (saved);
+    EXPECT_EQ (ws().lastError, "cannot write the file");
     EXPECT_EQ (readRaw ("Keep.reverb"), good);
     EXPECT_EQ (filesIn (presetsDir()), juce::StringArray ("Keep.reverb")) << "the partial file is gone";
     EXPECT_EQ (ws().history.undoLabel(), label);
     EXPECT_EQ (ws().presetName(), "Keep");
     EXPECT_FLOAT_EQ (real ("mix"), 90.0f);
+}
+
+// Names whose legal forms meet ("A:B" and "AB") would share a file: saving
+// says which preset owns it and replaces it only when asked to.
+TEST_F (PresetTest, SavingOverAnotherPresetsFileAsksFirst)
+{
+    set ("mix", 20.0f);
+    ASSERT_TRUE (ws().saveUser ("AB"));
+    const auto theirs = readRaw ("AB.reverb");
+    set ("mix", 80.0f);
+    const int generation = ws().generation.load();
+
+    EXPECT_EQ (ws().presetInTheWay ("A:B"), "AB");
+    EXPECT_FALSE (ws().saveUser ("A:B"));
+    EXPECT_EQ (ws().lastError, "the preset \"AB\" already has this file name");
+    EXPECT_EQ (readRaw ("AB.reverb"), theirs);
+    EXPECT_EQ (ws().presetName(), "AB");
+    EXPECT_EQ (ws().generation.load(), generation);
+
+    ASSERT_TRUE (ws().saveUser ("A:B", true)) << ws().lastError;
+    EXPECT_TRUE (ws().lastError.isEmpty());
+    EXPECT_NE (readRaw ("AB.reverb").find ("mix_pct = 80.0\n"), std::string::npos);
+    EXPECT_EQ (ws().presetName(), "A:B");
+
+    // Its own file now: saving under the same name again needs no question.
+    EXPECT_TRUE (ws().presetInTheWay ("A:B").isEmpty());
+    EXPECT_TRUE (ws().saveUser ("A:B"));
+    EXPECT_TRUE (ws().presetInTheWay ("AB").isEmpty()) << "the listed name owns its file";
+    EXPECT_EQ (ws().presetInTheWay ("A?B"), "AB");
+    EXPECT_TRUE (ws().presetInTheWay ("Nothing yet").isEmpty());
+}
+
+// A hand-made file whose name has characters a saved one cannot have: save,
+// load, revert and delete all mean that very file.
+TEST_F (PresetTest, OneNameOneFileForEveryOperation)
+{
+    writeRaw ("a#b.reverb", "mix_pct = 64.0\n");
+    set ("mix", 12.0f);
+    ASSERT_TRUE (ws().saveUser ("a#b")) << ws().lastError;
+    EXPECT_FALSE (presetFile ("ab.reverb").exists());
+    EXPECT_NE (readRaw ("a#b.reverb").find ("mix_pct = 12.0\n"), std::string::npos);
+
+    set ("mix", 70.0f);
+    ASSERT_TRUE (ws().reload());
+    EXPECT_FLOAT_EQ (real ("mix"), 12.0f);
+    ASSERT_TRUE (ws().loadUser ("a#b"));
+    EXPECT_FLOAT_EQ (real ("mix"), 12.0f);
+    EXPECT_TRUE (ws().deleteUser ("a#b"));
+    EXPECT_TRUE (filesIn (presetsDir()).isEmpty());
+}
+
+TEST_F (PresetTest, ANameTooLongForAFileNameFailsWithAReason)
+{
+    // 100 characters, 300 bytes: within the name's limit, beyond the file system's.
+    const auto name = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe2\x82\xac"), 100);
+    ASSERT_EQ (name.length(), 100);
+    EXPECT_FALSE (ws().saveUser (name));
+    EXPECT_EQ (ws().lastError, "the name is too long for a file name");
+    EXPECT_TRUE (filesIn (presetsDir()).isEmpty());
+    EXPECT_EQ (ws().presetName(), "Default");
+
+    const auto fits = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe2\x82\xac"), 82); // 246 + 7 bytes
+    EXPECT_TRUE (ws().saveUser (fits)) << ws().lastError;
+    EXPECT_TRUE (ws().lastError.isEmpty());
 }
 
 TEST_F (PresetTest, FolderInTheWayFailsTheSave)

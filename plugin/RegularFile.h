@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace reverb
+{
+/** Files that come from the user's folders (settings, presets, test loops)
+    are opened only when they are regular files: reading a FIFO blocks the
+    thread until someone writes to it, and a device never ends. */
+
+/** True when the path names a regular file, after following symbolic links. */
+bool isRegularFile (const juce::File& file);
+
+/** Opens the file for reading without blocking and keeps it only when the
+    opened object is a regular file; null otherwise. The stream can seek. */
+std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file);
+
+} // namespace reverb
