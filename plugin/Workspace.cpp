@@ -60,6 +60,8 @@ void Workspace::restoreParameters (const juce::ValueTree& state)
     // The framework leaves a switch or choice alone when its step stays the
     // same, whatever normalised value a host gave it: a restored state puts
     // every stepped parameter on its exact step.
+    if (keepingValues)
+        return;
     for (auto* p : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
             ranged != nullptr && ranged->isDiscrete() && parameters.getParameter (ranged->paramID) == ranged)

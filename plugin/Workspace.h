@@ -155,6 +155,10 @@ private:
     void applyState (const Restoration& restoration, uint64_t sequence, bool inForce);
     void applyRestoration (const Restoration& restoration, bool inForce);
 
+    // Set while the message thread applies a block whose values are in force
+    // already: the parameter tree then changes no value.
+    bool keepingValues = false;
+
     // Held while a restore puts its values in force and while the message
     // thread applies one, so that an older application never overwrites the
     // values of a newer block. Taken before any lock of the framework; the

@@ -200,7 +200,9 @@ void Workspace::applyState (const Restoration& restoration, uint64_t sequence, b
 void Workspace::applyRestoration (const Restoration& r, bool inForce)
 {
     // Values put in force at once stay as they are now: the host may have
-    // moved some since.
+    // moved some since, and a change made here would reach the host as an
+    // edit of the plug-in's own.
+    const juce::ScopedValueSetter<bool> keep (keepingValues, inForce);
     const auto live = inForce ? withValuesInForce (r.live) : r.live;
 
     if (r.history.isValid())

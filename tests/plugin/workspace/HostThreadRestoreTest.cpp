@@ -199,3 +199,39 @@ TEST (HostThreadRestore, FirstBlockRendersTheRestoredSettings)
         drainMessages();
     }
 }
+
+// A change the message thread makes reaches a VST3 host as an edit of the
+// plug-in's own, which the host may hand back later over newer values.
+TEST (HostThreadRestore, TheMessageThreadsPartChangesNoValue)
+{
+    juce::Random random (8);
+    auto source = randomProcessor (random);
+    const auto saved = stateOf (*source);
+    auto p = randomProcessor (random);
+
+    struct Edits : juce::AudioProcessorListener
+    {
+        int onMessageThread = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                ++onMessageThread;
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } edits;
+    p->addListener (&edits);
+
+    onHostThread ([&] {
+        restore (*p, saved);
+        // The host moves a switch between its steps and a value afterwards.
+        auto* monoOn = p->parameters.getParameter ("monoon");
+        monoOn->setValueNotifyingHost (monoOn->getValue() >= 0.5f ? 0.7f : 0.3f);
+        p->parameters.getParameter ("width")->setValueNotifyingHost (0.25f);
+    });
+    const auto expected = valuesOf (*p);
+    drainMessages();
+
+    EXPECT_EQ (edits.onMessageThread, 0);
+    EXPECT_EQ (valuesOf (*p), expected);
+    p->removeListener (&edits);
+}
