@@ -182,7 +182,7 @@ public:
 
 private:
     void buildTable();
-    void buildSupport (const juce::String& format);
+    void buildSupport (const juce::String& formatName);
     void buildSource();
     juce::PropertiesFile* settings() const;
     juce::Rectangle<int> layoutHeader (juce::Rectangle<int> header);

@@ -239,7 +239,7 @@ void VersionBadge::Panel::buildTable()
     }
 }
 
-void VersionBadge::Panel::buildSupport (const juce::String& format)
+void VersionBadge::Panel::buildSupport (const juce::String& formatName)
 {
     supportShown = config.supportLink.isNotEmpty();
     if (! supportShown)
@@ -254,7 +254,7 @@ void VersionBadge::Panel::buildSupport (const juce::String& format)
     }
 
     const auto name = config.product ? fromStd (std::string (config.product->sourceId)) : config.productName;
-    supportUrl = makeSupportUrl (config.supportLink, name, format);
+    supportUrl = makeSupportUrl (config.supportLink, name, formatName);
 
     supportAnchor.setButtonText (config.supportLabel);
     supportAnchor.setURL (supportUrl);

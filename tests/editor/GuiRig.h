@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace gui
@@ -161,5 +162,19 @@ inline juce::TextEditor* typerOf (juce::Component& c)
 }
 
 inline void press (juce::TextEditor& editor, int keyCode) { editor.keyPressed (juce::KeyPress (keyCode)); }
+
+// Writes the picture to screenshots/ in the build folder (the temporary
+// folder when the tests run outside the build).
+inline bool saveScreenshot (const juce::Image& image, const juce::String& name)
+{
+    const char* build = std::getenv ("TARNWICK_BUILD_DIR");
+    auto folder = build != nullptr ? juce::File (build).getChildFile ("screenshots")
+                                   : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    folder.createDirectory();
+    auto file = folder.getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
 
 } // namespace gui

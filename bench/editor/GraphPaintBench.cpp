@@ -1,0 +1,203 @@
+// The response graph painted into a software image, as the editor's 30 Hz
+// refresh repaints it: spectra of a test signal with held peaks, filter and
+// decay curves, de-esser, bass mono, width, balance strip and the decay
+// display underneath. Zoom 2 paints through a scale transform into an image
+// of twice the size, as a scaled editor window does.
+
+#include "analysis/SpectrumAnalyser.h"
+#include "editor/DecayGlass.h"
+#include "editor/SpectrumView.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+struct Scene
+{
+    Scene()
+    {
+        for (auto& a : analysers)
+            a = reverb::makeSpectrumAnalyser();
+        feed();
+        glass.setMinSeconds (2.5);
+        glass.setCurve (decayCurve());
+
+        view = std::make_unique<reverb::ui::SpectrumView> (reverb::params::HandleTable {}, *analysers[0], *analysers[1],
+                                                           *analysers[2]);
+        view->underlay = [this] (juce::Graphics& g, juce::Rectangle<float> r) { glass.paint (g, r, 0.65f); };
+        view->underlayRevision = [this] { return glass.revision(); };
+        auto p = settings();
+        for (int i = 0; i < 30; ++i) // let the balance bands follow for a second
+            view->update (p, rate, true, { -20.0f, -6.0f });
+    }
+
+    static quorvane::space::engines::EngineParams settings()
+    {
+        quorvane::space::engines::EngineParams p;
+        p.mode = 1.0f;
+        p.decay = 3.5f;
+        p.lpfon = 1.0f;
+        p.lpf = 9000.0f;
+        p.monoon = 1.0f;
+        p.monobass = 140.0f;
+        p.deesson = 1.0f;
+        p.width = 60.0f;
+        return p;
+    }
+
+    // Noise with a falling spectrum and a 1 kHz tone, a different mix per ring.
+    void feed()
+    {
+        juce::Random random (5);
+        std::vector<float> block (reverb::SpectrumAnalyser::capacity);
+        for (std::size_t k = 0; k < analysers.size(); ++k)
+        {
+            float low = 0.0f;
+            for (std::size_t i = 0; i < block.size(); ++i)
+            {
+                low = 0.97f * low + 0.03f * (random.nextFloat() * 2.0f - 1.0f);
+                const float tone =
+                    0.25f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double)i / rate);
+                block[i] = (k == 2 ? 0.3f : 1.0f) * (tone + 0.6f * low);
+            }
+            for (int pass = 0; pass < 4; ++pass)
+                analysers[k]->pull (block.data(), (int)block.size(), 14, 1600);
+        }
+    }
+
+    // A Hall-like fall of 60 dB in 3.5 s with a grainy tail.
+    static reverb::DecayCurve decayCurve()
+    {
+        reverb::DecayCurve c;
+        c.valid = true;
+        c.levels.assign (4, -200.0f);
+        juce::Random random (9);
+        for (int i = 0; i < 900; ++i)
+            c.levels.push_back (-60.0f / 700.0f * (float)i + 2.0f * (random.nextFloat() - 0.5f));
+        return c;
+    }
+
+    std::array<std::unique_ptr<reverb::SpectrumAnalyser>, 3> analysers;
+    reverb::DecayGlass glass;
+    std::unique_ptr<reverb::ui::SpectrumView> view;
+    bool flip = false;
+};
+
+// Made on first use, inside the framework's lifetime (see main).
+std::unique_ptr<Scene> theScene;
+
+Scene& scene()
+{
+    if (theScene == nullptr)
+        theScene = std::make_unique<Scene>();
+    return *theScene;
+}
+
+// What changes between two repaints.
+enum class Change
+{
+    spectra,  // the 30 Hz refresh with new spectra: settings, decay display and ground stay
+    settings, // a drag: the curves and the decay display are drawn anew
+    ground    // a new mode colour: the ground too
+};
+
+// One full repaint of a graph of the given size at the given zoom.
+void paintGraph (benchmark::State& state, int width, int height, Change change)
+{
+    auto& s = scene();
+    const auto zoom = (float)state.range (0);
+    s.view->setBounds (0, 0, width, height);
+    juce::Image image (juce::Image::ARGB, (int)(width * zoom), (int)(height * zoom), true, juce::SoftwareImageType());
+    auto other = reverb::ui::plainScheme();
+    other[0] = juce::Colour (0xFF5EC8FF);
+    auto p = Scene::settings();
+    bool& flip = s.flip; // kept across runs, so that every run changes what it says
+    for (auto _ : state)
+    {
+        flip = ! flip;
+        if (change == Change::ground)
+            s.view->setGroundColours (flip ? other : reverb::ui::plainScheme());
+        if (change != Change::spectra)
+        {
+            p.lowcut = flip ? 151.0f : 150.0f;
+            s.view->update (p, rate, true, { -20.0f, -6.0f });
+            s.glass.colours[2] = flip ? other[0] : reverb::ui::plainScheme()[2];
+        }
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (zoom));
+        s.view->paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+    }
+    state.SetLabel ("zoom " + std::to_string ((int)zoom));
+}
+
+// The graph as the editor holds it at its design widths 1280 and 1700
+// (1010 x 480 and 1430 x 480), and a graph of 1280 x 600 on its own.
+void InEditor1280 (benchmark::State& state) { paintGraph (state, 1010, 480, Change::spectra); }
+void InEditor1280AfterEdit (benchmark::State& state) { paintGraph (state, 1010, 480, Change::settings); }
+void InEditor1280NewGround (benchmark::State& state) { paintGraph (state, 1010, 480, Change::ground); }
+void InEditor1700 (benchmark::State& state) { paintGraph (state, 1430, 480, Change::spectra); }
+void InEditor1700AfterEdit (benchmark::State& state) { paintGraph (state, 1430, 480, Change::settings); }
+void Graph1280x600 (benchmark::State& state) { paintGraph (state, 1280, 600, Change::spectra); }
+void Graph1280x600AfterEdit (benchmark::State& state) { paintGraph (state, 1280, 600, Change::settings); }
+
+// The parts of a paint that are not drawing.
+void GraphModelCompute (benchmark::State& state)
+{
+    reverb::ui::GraphModel model;
+    reverb::ui::GraphInputs in;
+    in.width = 1280;
+    in.height = 600;
+    in.params = Scene::settings();
+    bool flip = false;
+    for (auto _ : state)
+    {
+        in.params.lowcut = (flip = ! flip) ? 151.0f : 150.0f; // new settings: no curve is kept
+        model.compute (in, {}, -6.0f);
+        benchmark::DoNotOptimize (model.response.data());
+    }
+}
+
+void SpectrumCurvesCompute (benchmark::State& state)
+{
+    auto& s = scene();
+    reverb::ui::SpectrumCurves curves;
+    const reverb::ui::GraphLayout layout (1280, 600, true, rate);
+    for (auto _ : state)
+    {
+        curves.compute (layout, rate, *s.analysers[0], *s.analysers[1], *s.analysers[2]);
+        benchmark::DoNotOptimize (curves.wet.average.data());
+    }
+}
+} // namespace
+
+BENCHMARK (InEditor1280)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (InEditor1280AfterEdit)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (InEditor1280NewGround)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (InEditor1700)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (InEditor1700AfterEdit)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (Graph1280x600)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (Graph1280x600AfterEdit)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (GraphModelCompute)->Unit (benchmark::kMicrosecond);
+BENCHMARK (SpectrumCurvesCompute)->Unit (benchmark::kMicrosecond);
+
+// The scene's widgets and images go before the framework shuts down.
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    theScene.reset();
+    return 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// A picture kept at the device's pixel scale in two layers: a base that is
+// painted again only when it is invalidated (or the size or scale changes),
+// and a top layer drawn over a copy of the base whenever its revision
+// changes. Drawing an unchanged picture is one blit.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <functional>
+
+namespace reverb::ui
+{
+class GroundBuffer
+{
+public:
+    using Painter = std::function<void (juce::Graphics&)>;
+
+    void invalidateBase() noexcept { baseValid = false; }
+
+    // Draws the picture of a component of the given size into g, painting
+    // what is out of date first. Without a top painter the base is drawn.
+    void draw (juce::Graphics& g, juce::Rectangle<int> bounds, const Painter& paintBase, const Painter& paintTop,
+               std::uint64_t topRevision);
+
+    // How often the base was painted.
+    int baseRenders() const noexcept { return renders; }
+
+private:
+    juce::Image base, composed;
+    float scale = 0.0f;
+    bool baseValid = false, composedValid = false;
+    std::uint64_t revision = 0;
+    int renders = 0;
+};
+
+} // namespace reverb::ui

@@ -1,0 +1,328 @@
+#include "editor/SpectrumView.h"
+
+#include "analysis/SpectrumAnalyser.h"
+#include "editor/GraphGround.h"
+#include "editor/TooltipTable.h"
+
+#include <cstring>
+#include <utility>
+
+namespace reverb::ui
+{
+namespace
+{
+using quorvane::space::engines::isOn;
+
+// Rows of the tooltip table for the graph's parts.
+int tipRow (GraphPart part) noexcept
+{
+    switch (part)
+    {
+        case GraphPart::lowCutChip: return 31;
+        case GraphPart::lowPassChip: return 32;
+        case GraphPart::bassMonoChip: return 33;
+        case GraphPart::deesserChip: return 34;
+        case GraphPart::widthChip: return 35;
+        case GraphPart::lowCutHandle: return 37;
+        case GraphPart::lowPassHandle: return 38;
+        case GraphPart::monoCorner: return 39;
+        case GraphPart::deessLowEdge:
+        case GraphPart::deessHighEdge: return 40;
+        case GraphPart::deessThreshold: return 41;
+        case GraphPart::widthLine: return 42;
+        default: return tips::none;
+    }
+}
+constexpr int balanceTip = 43;
+
+const Underlay noUnderlay;
+
+juce::MouseCursor cursorFor (GraphPart part)
+{
+    if (part == GraphPart::none)
+        return juce::MouseCursor::NormalCursor;
+    return part == GraphPart::widthLine ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::DraggingHandCursor;
+}
+
+bool sameValues (const EngineParams& a, const EngineParams& b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (EngineParams)) == 0;
+}
+} // namespace
+
+SpectrumView::Ground::Ground (SpectrumView& owner) : view (owner)
+{
+    setOpaque (true);
+    setInterceptsMouseClicks (false, false);
+}
+
+void SpectrumView::Ground::invalidate()
+{
+    buffer.invalidateBase();
+    repaint();
+}
+
+void SpectrumView::Ground::paint (juce::Graphics& g)
+{
+    const GraphLayout layout (getWidth(), getHeight(), view.balanceStrip, viewSampleRate (view.sampleRate));
+    const auto paintBase = [&] (juce::Graphics& bg) {
+        paintGround (bg, layout, frequencyGrid (layout), view.groundColours);
+    };
+    GroundBuffer::Painter paintTop;
+    if (view.underlay && view.underlayRevision)
+        paintTop = [&] (juce::Graphics& tg) {
+            tg.reduceClipRegion (layout.graphArea.getSmallestIntegerContainer());
+            view.underlay (tg, layout.plot);
+        };
+    buffer.draw (g, getLocalBounds(), paintBase, paintTop, paintTop ? view.underlayRevision() : 0);
+}
+
+SpectrumView::SpectrumView (params::HandleTable table, const SpectrumAnalyser& input, const SpectrumAnalyser& wetMid,
+                            const SpectrumAnalyser& wetSide)
+    : handles (std::move (table)), inputSpectrum (input), midSpectrum (wetMid), sideSpectrum (wetSide)
+{
+    setOpaque (true);
+    addAndMakeVisible (ground);
+}
+
+SpectrumView::~SpectrumView() = default;
+
+bool SpectrumView::update (const EngineParams& next, double rate, bool spectraUpdated, DeessReadout meters)
+{
+    const EngineParams clean = EngineParams::sanitised (next);
+    const bool rateChanged = std::memcmp (&rate, &sampleRate, sizeof (double)) != 0;
+    const bool changed = ! sameValues (clean, params) || rateChanged;
+    const bool meterChanged = isOn (clean.deesson) && (meters.levelDb != deessLevelDb || meters.gainDb != deessGainDb);
+
+    if (rateChanged)
+        ground.invalidate(); // the frequency grid follows the rate
+
+    params = clean;
+    sampleRate = rate;
+    deessLevelDb = meters.levelDb;
+    deessGainDb = meters.gainDb;
+
+    if (balanceStrip && spectraUpdated && sampleRate > 0.0)
+        bands.follow (midSpectrum, inputSpectrum, sampleRate);
+
+    const bool shown = changed || spectraUpdated || meterChanged;
+    if (shown)
+        repaint();
+    return shown;
+}
+
+GraphInputs SpectrumView::liveInputs() const
+{
+    GraphInputs in;
+    in.width = getWidth();
+    in.height = getHeight();
+    in.balanceStrip = balanceStrip;
+    in.sampleRate = viewSampleRate (sampleRate);
+    in.params = params;
+
+    const auto live = [] (const params::Handle& h, float& field) {
+        if (h.isBound())
+            field = h.real();
+    };
+    live (handles.lowcut, in.params.lowcut);
+    live (handles.cutslope, in.params.cutslope);
+    live (handles.lpf, in.params.lpf);
+    live (handles.lpfslope, in.params.lpfslope);
+    live (handles.cuton, in.params.cuton);
+    live (handles.lpfon, in.params.lpfon);
+    live (handles.width, in.params.width);
+    return in;
+}
+
+GraphEmphasis SpectrumView::emphasis() const noexcept
+{
+    return { hoverPart == GraphPart::widthLine || active == GraphPart::widthLine,
+             hoverPart == GraphPart::widthChip || active == GraphPart::widthChip };
+}
+
+const GraphModel& SpectrumView::placedModel()
+{
+    model.place (liveInputs(), emphasis());
+    return model;
+}
+
+params::Handle* SpectrumView::handleFor (const char* id)
+{
+    for (std::size_t i = 0; i < params::HandleTable::ids.size(); ++i)
+        if (std::strcmp (params::HandleTable::ids[i], id) == 0)
+            return &handles[i];
+    return nullptr;
+}
+
+void SpectrumView::apply (const ParamChange* changes, int count, bool asGesture)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        auto* h = changes[i].id != nullptr ? handleFor (changes[i].id) : nullptr;
+        if (h == nullptr || ! h->isBound())
+            continue;
+        if (asGesture)
+            h->setAsGesture (changes[i].value);
+        else
+            h->setNormalised (h->toNormalised (changes[i].value));
+    }
+}
+
+void SpectrumView::setBalanceStrip (bool shown)
+{
+    if (shown == balanceStrip)
+        return;
+    balanceStrip = shown;
+    ground.invalidate(); // the plot, and with it the level grid, moves
+    repaint();
+}
+
+void SpectrumView::setColours (const GraphScheme& next)
+{
+    if (next == colours)
+        return;
+    colours = next;
+    repaint();
+}
+
+void SpectrumView::setGroundColours (const GraphScheme& next)
+{
+    if (next == groundColours)
+        return;
+    groundColours = next;
+    ground.invalidate();
+}
+
+void SpectrumView::setHover (GraphPart part)
+{
+    if (part == hoverPart)
+        return;
+    hoverPart = part;
+    setMouseCursor (cursorFor (part));
+    repaint();
+}
+
+std::array<params::Handle*, 2> SpectrumView::gestureHandles (GraphPart part)
+{
+    switch (part)
+    {
+        case GraphPart::lowCutHandle: return { &handles.lowcut, &handles.cutslope };
+        case GraphPart::lowPassHandle: return { &handles.lpf, &handles.lpfslope };
+        case GraphPart::monoCorner: return { &handles.monobass, nullptr };
+        case GraphPart::deessLowEdge: return { &handles.deesslo, nullptr };
+        case GraphPart::deessHighEdge: return { &handles.deesshi, nullptr };
+        case GraphPart::deessThreshold: return { &handles.deessthr, nullptr };
+        default: return { nullptr, nullptr }; // the width line opens its gesture at its first step
+    }
+}
+
+void SpectrumView::openGestures (GraphPart part)
+{
+    for (auto* h : gestureHandles (part))
+        if (h != nullptr)
+            h->beginGesture();
+}
+
+void SpectrumView::closeGestures (GraphPart part)
+{
+    const auto opened = gestureHandles (part);
+    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
+        if (*it != nullptr)
+            (*it)->endGesture();
+    if (part == GraphPart::widthLine && drag.widthUnderWay)
+        handles.width.endGesture();
+}
+
+void SpectrumView::mouseMove (const juce::MouseEvent& e) { setHover (partAt (placedModel(), e.position)); }
+
+void SpectrumView::mouseExit (const juce::MouseEvent&) { setHover (GraphPart::none); }
+
+void SpectrumView::mouseDown (const juce::MouseEvent& e)
+{
+    const auto& placed = placedModel();
+    active = partAt (placed, e.position);
+    beginDrag (drag, placed, active, e.position, e.mods.isShiftDown());
+    openGestures (active);
+    repaint();
+}
+
+void SpectrumView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (active == GraphPart::none)
+        return;
+    ParamChange changes[maxChanges];
+    const int count = dragChanges (drag, placedModel(), e.position, e.mods.isShiftDown(), changes);
+    if (active == GraphPart::widthLine && count > 0 && ! drag.widthUnderWay)
+    {
+        handles.width.beginGesture();
+        drag.widthUnderWay = true;
+    }
+    apply (changes, count, false);
+    if (count > 0)
+        repaint();
+}
+
+void SpectrumView::mouseUp (const juce::MouseEvent& e)
+{
+    ParamChange toggle[maxChanges];
+    const int count = chipToggle (drag, placedModel(), e.position, toggle);
+    apply (toggle, count, true);
+    closeGestures (active);
+    endDrag (drag, placedModel());
+    drag.reset();
+    active = GraphPart::none;
+    repaint();
+}
+
+void SpectrumView::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    ParamChange reset[maxChanges];
+    const int count = defaultFor (partAt (placedModel(), e.position), reset);
+    apply (reset, count, true);
+    if (count > 0)
+        repaint();
+}
+
+juce::String SpectrumView::tip (juce::Point<float> point)
+{
+    const auto part = partAt (placedModel(), point);
+    if (part != GraphPart::none)
+        return tipText (tipRow (part));
+    if (balanceStrip && model.layout.balanceStrip.contains (point))
+        return tipText (balanceTip);
+    return {};
+}
+
+void SpectrumView::paintOverChildren (juce::Graphics& g)
+{
+    model.compute (liveInputs(), emphasis(), deessGainDb);
+    curves.compute (model.layout, model.inputs.sampleRate, inputSpectrum, midSpectrum, sideSpectrum);
+
+    LayerState state;
+    state.hover = hoverPart;
+    state.active = active;
+    state.deessLevelDb = deessLevelDb;
+    state.deessGainDb = deessGainDb;
+    state.colours = colours;
+    state.widthText = handles.width.valueText();
+    // With a revision the underlay lives in the buffered ground.
+    const Underlay& underlayHere = underlayRevision ? noUnderlay : underlay;
+
+    if (balanceStrip)
+    {
+        const BalanceSummary strip (bands);
+        paintLayers (g, model, curves, &strip, state, underlayHere);
+    }
+    else
+    {
+        paintLayers (g, model, curves, nullptr, state, underlayHere);
+    }
+}
+
+void SpectrumView::resized()
+{
+    ground.setBounds (getLocalBounds());
+    ground.invalidate();
+}
+
+} // namespace reverb::ui

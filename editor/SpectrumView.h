@@ -1,0 +1,140 @@
+#pragma once
+
+// The editor's response graph: the live spectra of the input and of the
+// reverb, the filters' response, bass mono, the de-esser, the stereo width,
+// the decay display underneath and the wet/dry balance strip; the filter,
+// mono, de-esser and width settings are edited by dragging them on the
+// curves. Message thread only.
+
+#include "editor/BalanceStrip.h"
+#include "editor/GraphDrag.h"
+#include "editor/GraphLayers.h"
+#include "editor/GraphModel.h"
+#include "editor/GraphScheme.h"
+#include "editor/GroundBuffer.h"
+#include "editor/HandleTable.h"
+#include "editor/SpectrumCurves.h"
+#include "editor/TipParts.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace reverb
+{
+class SpectrumAnalyser;
+}
+
+namespace reverb::ui
+{
+class SpectrumView : public juce::Component, public TipParts
+{
+public:
+    // The de-esser's detector level and its (smoothed) gain reduction.
+    struct DeessReadout
+    {
+        float levelDb = -120.0f;
+        float gainDb = 0.0f;
+    };
+
+    SpectrumView (params::HandleTable handles, const SpectrumAnalyser& input, const SpectrumAnalyser& wetMid,
+                  const SpectrumAnalyser& wetSide);
+    ~SpectrumView() override;
+
+    // Paints the decay display under the curves, into the plot rectangle.
+    Underlay underlay;
+
+    // Optional: the revision of what the underlay draws (DecayGlass::revision).
+    // With it the underlay is kept in the buffered ground and drawn again only
+    // when the revision changes; without it, it is drawn at every paint.
+    std::function<std::uint64_t()> underlayRevision;
+
+    // The refresh's snapshot (the mix already forced for wet only), the
+    // processing rate, whether any spectrum was updated, and the de-esser's
+    // readouts. Repaints only when something shown changed, and says whether
+    // it did.
+    bool update (const EngineParams& params, double sampleRate, bool spectraUpdated, DeessReadout meters);
+
+    // Writes the changes through the handles; with asGesture each one is a
+    // gesture of its own. Ids without a handle are skipped.
+    void apply (const ParamChange* changes, int count, bool asGesture);
+
+    void setBalanceStrip (bool shown);
+    bool isBalanceStripShown() const noexcept { return balanceStrip; }
+
+    // The first colour set draws the curves; the second the ground, which
+    // is painted again when it changes.
+    void setColours (const GraphScheme& colours);
+    void setGroundColours (const GraphScheme& colours);
+
+    // The settings the graph shows: the last update with the handles' own
+    // values for the parameters that the drags change.
+    GraphInputs liveInputs() const;
+
+    GraphPart hoveredPart() const noexcept { return hoverPart; }
+    GraphPart activePart() const noexcept { return active; }
+    const BalanceBands& balanceBands() const noexcept { return bands; }
+    const GraphDrag& dragState() const noexcept { return drag; }
+    const GraphModel& placedModel(); // placed for the current settings and pointer
+
+    juce::String tip (juce::Point<float> point) override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+
+    // The background: the lit well, its grain and the grid, buffered.
+    class Ground : public juce::Component
+    {
+    public:
+        explicit Ground (SpectrumView& owner);
+        void paint (juce::Graphics&) override;
+
+        // Paints the background again at the next paint.
+        void invalidate();
+        int renders() const noexcept { return buffer.baseRenders(); }
+
+    private:
+        SpectrumView& view;
+        GroundBuffer buffer;
+    };
+
+    const Ground& groundComponent() const noexcept { return ground; }
+
+private:
+    GraphEmphasis emphasis() const noexcept;
+    void setHover (GraphPart part);
+    // The handles whose gestures a press on the part opens, in order.
+    std::array<params::Handle*, 2> gestureHandles (GraphPart part);
+    void openGestures (GraphPart part);
+    void closeGestures (GraphPart part);
+    params::Handle* handleFor (const char* id);
+
+    GraphDrag drag;
+    GraphModel model;
+    params::HandleTable handles;
+    const SpectrumAnalyser& inputSpectrum;
+    const SpectrumAnalyser& midSpectrum;
+    const SpectrumAnalyser& sideSpectrum;
+    EngineParams params;
+    double sampleRate = 48000.0;
+    GraphPart active = GraphPart::none, hoverPart = GraphPart::none;
+    float deessLevelDb = -120.0f;
+    float deessGainDb = 0.0f;
+    GraphScheme colours = plainScheme(), groundColours = plainScheme();
+    bool balanceStrip = true;
+    BalanceBands bands;
+    SpectrumCurves curves;
+    Ground ground { *this };
+
+    JUCE_DECLARE_NON_COPYABLE (SpectrumView)
+};
+
+} // namespace reverb::ui
