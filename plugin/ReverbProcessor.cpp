@@ -83,7 +83,9 @@ void ReverbProcessor::getStateInformation (juce::MemoryBlock& destination) { wor
 void ReverbProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (sizeInBytes > 0)
-        workspace.restore (data, (size_t)sizeInBytes);
+        receiveState (data, (size_t)sizeInBytes);
 }
+
+bool ReverbProcessor::receiveState (const void* data, size_t size) { return workspace.restore (data, size); }
 
 } // namespace reverb

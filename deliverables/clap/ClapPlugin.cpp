@@ -2,6 +2,7 @@
 
 #include "deliverables/clap/ProcessorSource.h"
 #include "deliverables/clap/StateStreams.h"
+#include "plugin/StateReceiver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -231,6 +232,9 @@ void ClapPlugin::tellHostStateChanged()
 void ClapPlugin::onMainThread()
 {
     tellHostStateChanged();
+
+    if (rescanPending)
+        rescanValues();
 
     if (eventLoop != nullptr)
         eventLoop->onMainThread();
@@ -555,11 +559,27 @@ bool ClapPlugin::loadState (const clap_istream& stream)
         {
             // The restored values are the host's own: not echoed as edits.
             ParameterBridge::QuietScope quiet;
-            processor->setStateInformation (block.getData(), (int)block.getSize());
+
+            if (auto* receiver = dynamic_cast<StateReceiver*> (processor.get()))
+            {
+                if (! receiver->receiveState (block.getData(), block.getSize()))
+                    return false;
+            }
+            else
+            {
+                processor->setStateInformation (block.getData(), (int)block.getSize());
+            }
         }
 
-        if (hostParams != nullptr && hostParams->rescan != nullptr)
-            hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
+        // The host's rescan belongs to its main thread; a host that loads on
+        // another thread hears of the new values from there.
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            rescanValues();
+        else if (hostParams != nullptr)
+        {
+            rescanPending = true;
+            host.request_callback (&host);
+        }
 
         return true;
     }
@@ -567,6 +587,14 @@ bool ClapPlugin::loadState (const clap_istream& stream)
     {
         return false;
     }
+}
+
+void ClapPlugin::rescanValues()
+{
+    rescanPending = false;
+
+    if (hostParams != nullptr && hostParams->rescan != nullptr)
+        hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
 }
 
 uint32_t ClapPlugin::tailSamples() const

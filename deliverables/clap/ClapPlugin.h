@@ -50,6 +50,7 @@ private:
     void flush (const clap_input_events* in, const clap_output_events* out);
     bool saveState (const clap_ostream& stream);
     bool loadState (const clap_istream& stream);
+    void rescanValues();
     uint32_t tailSamples() const;
 
     template <typename Extension>
@@ -79,6 +80,7 @@ private:
     TransportPlayHead playHead;
 
     std::atomic<bool> stateDirty { false };
+    std::atomic<bool> rescanPending { false };
     bool active = false;
     double sampleRate = 48000.0;
     uint32_t maxPiece = 0;

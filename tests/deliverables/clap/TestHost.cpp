@@ -107,7 +107,10 @@ Host::Host (HostOptions o) : options (o), mainThread (std::this_thread::get_id()
     threadCheck.is_main_thread = [] (const clap_host* h) { return std::this_thread::get_id() == of (h).mainThread; };
     threadCheck.is_audio_thread = [] (const clap_host* h) { return std::this_thread::get_id() != of (h).mainThread; };
 
-    params.rescan = [] (const clap_host* h, uint32_t) { ++of (h).rescans; };
+    params.rescan = [] (const clap_host* h, uint32_t) {
+        of (h).checkMainThread();
+        ++of (h).rescans;
+    };
     params.clear = [] (const clap_host*, clap_id, uint32_t) {};
     params.request_flush = [] (const clap_host* h) { ++of (h).flushRequests; };
     state.mark_dirty = [] (const clap_host* h) {
