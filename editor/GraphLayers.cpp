@@ -17,8 +17,6 @@ const char* const balanceCaption = "WET/DRY BALANCE";
 
 bool touched (const LayerState& s, GraphPart part) noexcept { return s.hover == part || s.active == part; }
 
-float bottomFade (const GraphLayout& layout) noexcept { return std::max (0.07f * layout.h, 18.0f); }
-
 juce::Path line (const std::vector<juce::Point<float>>& points)
 {
     juce::Path path;
@@ -59,106 +57,13 @@ juce::ColourGradient vertical (juce::Colour top, float y0, juce::Colour bottom, 
     return juce::ColourGradient (top, 0.0f, y0, bottom, 0.0f, y1, false);
 }
 
-void paintBalance (juce::Graphics& g, const GraphModel& model, const BalanceSummary& strip, const LayerState& s)
+void paintBalanceCaption (juce::Graphics& g, const GraphModel& model)
 {
-    const auto& layout = model.layout;
-    const auto area = layout.balanceStrip;
-    if (strip.hasContent())
-    {
-        g.setColour (palette::accentWash);
-        g.fillRect (area.withTop (area.getBottom() - 1.0f));
-        for (float x = 0.0f; x < area.getWidth(); x += 2.0f)
-        {
-            const double f = layout.frequencyAt (x + 1.0f);
-            const double position = std::clamp (std::log (f / 20.0) / std::log (1000.0) * 60.0, 0.0, 60.0);
-            double d = 0.0;
-            if (! strip.deviationAt (position, d) || std::abs (d) < 1.0)
-                continue;
-            const double k = std::min (1.0, (std::abs (d) - 1.0) / 9.0);
-            g.setColour (d > 0.0 ? withAlphaOf (s.colours[0], 0.15 + 0.7 * k)
-                                 : withAlphaOf (palette::greyLilac, 0.08 + 0.4 * k));
-            g.fillRect (juce::Rectangle<float> (x, area.getY(), 2.0f, area.getHeight() - 1.0f));
-        }
-    }
-
+    const auto area = model.layout.balanceStrip;
     const float width = tracked (balanceCaption, 11.0f, 0.1f).getBoundingBox (0, -1, true).getWidth() + 14.0f;
     g.setColour (withAlphaOf (palette::text, 0.75));
     drawTracked (g, balanceCaption, { area.getX() + 6.0f, area.getCentreY() - 8.0f, width, 16.0f }, 11.0f, 0.1f,
                  juce::Justification::centred);
-}
-
-// The wash under a spectrum: from alpha fill at 30 % of the plot down to 0
-// at its bottom, at 23 % of fill where the bottom fade begins.
-juce::ColourGradient wash (const GraphLayout& layout, juce::Colour colour, double fill)
-{
-    const float start = layout.T + 0.3f * layout.h, m = layout.B - bottomFade (layout);
-    auto gradient = vertical (withAlphaOf (colour, fill), start, withAlphaOf (colour, 0.0), layout.B);
-    gradient.addColour (std::clamp ((m - start) / (layout.B - start), 0.001f, 0.999f),
-                        withAlphaOf (colour, 0.23 * fill));
-    return gradient;
-}
-
-void strokeSpectrum (juce::Graphics& g, const GraphLayout& layout, const SpectrumTrace& trace, juce::Colour colour,
-                     double lineAlpha)
-{
-    const float m = layout.B - bottomFade (layout);
-    g.setGradientFill (vertical (withAlphaOf (colour, 0.45 * lineAlpha), m, withAlphaOf (colour, 0.0), layout.B));
-    g.strokePath (line (trace.peak), juce::PathStrokeType (1.0f));
-    g.setGradientFill (vertical (withAlphaOf (colour, lineAlpha), m, withAlphaOf (colour, 0.0), layout.B));
-    g.strokePath (line (trace.average), juce::PathStrokeType (1.3f));
-}
-
-// The region between an upper and a lower line over the same x positions.
-juce::Path between (const std::vector<juce::Point<float>>& upper, const std::vector<juce::Point<float>>& lower)
-{
-    juce::Path path = line (upper);
-    for (auto it = lower.rbegin(); it != lower.rend(); ++it)
-        path.lineTo (*it);
-    path.closeSubPath();
-    return path;
-}
-
-// Both washes: where the two areas overlap they are composed into one pass,
-// which saves blending the larger part of the plot twice. The wet wash first
-// darkens what lies under it.
-void fillSpectra (juce::Graphics& g, const GraphLayout& layout, const SpectrumCurves& curves, const LayerState& s)
-{
-    const auto& in = curves.input.average;
-    const auto& wet = curves.wet.average;
-    const auto& lower = curves.lowerAverage;
-    const auto inputShade = shadeOf (wash (layout, palette::greyLilac, 0.08));
-    const auto wetShade = shadeOf (wash (layout, s.colours[0], 0.34), withAlphaOf (palette::bgWell, 0.7));
-    fillShaded (g, between (in, lower), inputShade);
-    fillShaded (g, between (wet, lower), wetShade);
-    fillShaded (g, areaUnder (lower, layout.B), [&] (float y) { return inputShade (y).overlaidWith (wetShade (y)); });
-}
-
-void paintWidthBand (juce::Graphics& g, const GraphModel& model, const SpectrumCurves& curves, const LayerState& s)
-{
-    if (curves.bandTop.size() < 3)
-        return;
-    juce::Path band = line (curves.bandTop);
-    for (auto it = curves.bandBottom.rbegin(); it != curves.bandBottom.rend(); ++it)
-        band.lineTo (*it);
-    band.closeSubPath();
-
-    const bool lit = touched (s, GraphPart::widthLine) || touched (s, GraphPart::widthChip);
-    const auto colour = withAlphaOf (s.colours[1], lit ? 0.45 : 0.26);
-    const auto& layout = model.layout;
-    fillGradient (g, band,
-                  vertical (colour, layout.B - bottomFade (layout), colour.withAlpha ((juce::uint8)0), layout.B));
-}
-
-void paintSpectra (juce::Graphics& g, const GraphModel& model, const SpectrumCurves& curves, const LayerState& s)
-{
-    if (model.layout.h <= 0.0f)
-        return;
-    // The input's lines go first, so that the reverb's wash covers them
-    // where the reverb is the louder, as if each spectrum were drawn whole.
-    strokeSpectrum (g, model.layout, curves.input, palette::greyLilac, 0.28);
-    fillSpectra (g, model.layout, curves, s);
-    strokeSpectrum (g, model.layout, curves.wet, s.colours[0], 0.85);
-    paintWidthBand (g, model, curves, s);
 }
 
 void paintBassMono (juce::Graphics& g, const GraphModel& model, const LayerState& s)
@@ -426,18 +331,38 @@ juce::Rectangle<float> readoutBounds (GraphPart part, const GraphModel& model, f
     return { x, y, w, h };
 }
 
-void paintLayers (juce::Graphics& g, const GraphModel& model, const SpectrumCurves& curves, const BalanceSummary* strip,
-                  const LayerState& s, const Underlay& underlay)
+void paintBalanceBars (juce::Graphics& g, const GraphModel& model, const BalanceSummary& strip, const LayerState& s)
+{
+    if (! strip.hasContent())
+        return;
+    const auto& layout = model.layout;
+    const auto area = layout.balanceStrip;
+    const juce::Graphics::ScopedSaveState keep (g);
+    g.reduceClipRegion (layout.graphArea.getSmallestIntegerContainer());
+    g.setColour (palette::accentWash);
+    g.fillRect (area.withTop (area.getBottom() - 1.0f));
+    for (float x = 0.0f; x < area.getWidth(); x += 2.0f)
+    {
+        const double f = layout.frequencyAt (x + 1.0f);
+        const double position = std::clamp (std::log (f / 20.0) / std::log (1000.0) * 60.0, 0.0, 60.0);
+        double d = 0.0;
+        if (! strip.deviationAt (position, d) || std::abs (d) < 1.0)
+            continue;
+        const double k = std::min (1.0, (std::abs (d) - 1.0) / 9.0);
+        g.setColour (d > 0.0 ? withAlphaOf (s.colours[0], 0.15 + 0.7 * k)
+                             : withAlphaOf (palette::greyLilac, 0.08 + 0.4 * k));
+        g.fillRect (juce::Rectangle<float> (x, area.getY(), 2.0f, area.getHeight() - 1.0f));
+    }
+}
+
+void paintSettingLayers (juce::Graphics& g, const GraphModel& model, bool strip, const LayerState& s)
 {
     const juce::Graphics::ScopedSaveState keep (g);
     g.reduceClipRegion (model.layout.graphArea.getSmallestIntegerContainer());
     const auto& p = model.inputs.params;
 
-    if (strip != nullptr)
-        paintBalance (g, model, *strip, s);
-    if (underlay)
-        underlay (g, model.layout.plot);
-    paintSpectra (g, model, curves, s);
+    if (strip)
+        paintBalanceCaption (g, model);
     if (isOn (p.monoon))
         paintBassMono (g, model, s);
     if (model.widthMode != 0)

@@ -1,9 +1,8 @@
 #pragma once
 
-// Everything the response graph draws over its ground, in order: the
-// balance strip, the decay display underneath, the spectra and the width
-// band, bass mono, the width line, the decay contours, the filters'
-// response, the de-esser, the handles, the chips and the readout bubble.
+// What the response graph draws with the framework over its ground: the
+// balance strip and the layers that follow the settings. The spectra
+// between them are SpectraRaster's.
 
 #include "editor/BalanceStrip.h"
 #include "editor/GraphModel.h"
@@ -28,9 +27,14 @@ struct LayerState
 
 using Underlay = std::function<void (juce::Graphics&, juce::Rectangle<float>)>;
 
-// strip is null when the balance strip is hidden.
-void paintLayers (juce::Graphics& g, const GraphModel& model, const SpectrumCurves& curves, const BalanceSummary* strip,
-                  const LayerState& state, const Underlay& underlay);
+// The balance strip's bars, which follow the spectra: the first layer.
+void paintBalanceBars (juce::Graphics& g, const GraphModel& model, const BalanceSummary& strip, const LayerState& s);
+
+// Everything that changes only with the settings, the pointer and the
+// de-esser's readouts, in order over the spectra: the balance strip's
+// caption, bass mono, the width line, the decay contours, the filters'
+// response, the de-esser, the handles, the chips and the readout bubble.
+void paintSettingLayers (juce::Graphics& g, const GraphModel& model, bool strip, const LayerState& s);
 
 // The readout of a held or hovered part; empty for the chips and none.
 juce::String readoutText (GraphPart part, const GraphModel& model, const juce::String& widthText);

@@ -6,16 +6,24 @@ namespace
 {
 juce::Image opaqueImage (juce::Rectangle<int> size)
 {
-    return juce::Image (juce::Image::RGB, size.getWidth(), size.getHeight(), false, juce::SoftwareImageType());
+    juce::Image image (juce::Image::RGB, size.getWidth(), size.getHeight(), false, juce::SoftwareImageType());
+    // A scale that does not divide the size leaves the last pixels partly
+    // painted over black.
+    image.clear (image.getBounds(), juce::Colours::black);
+    return image;
 }
 } // namespace
 
-void GroundBuffer::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const Painter& paintBase,
-                         const Painter& paintTop, std::uint64_t topRevision)
+juce::Rectangle<int> GroundBuffer::pixelSize (juce::Rectangle<int> bounds, float s)
 {
-    const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const juce::Rectangle<int> size (juce::jmax (1, juce::roundToInt ((float)bounds.getWidth() * s)),
-                                     juce::jmax (1, juce::roundToInt ((float)bounds.getHeight() * s)));
+    return { juce::jmax (1, juce::roundToInt ((float)bounds.getWidth() * s)),
+             juce::jmax (1, juce::roundToInt ((float)bounds.getHeight() * s)) };
+}
+
+const juce::Image& GroundBuffer::picture (float s, juce::Rectangle<int> bounds, const Painter& paintBase,
+                                          const Painter& paintTop, std::uint64_t topRevision)
+{
+    const auto size = pixelSize (bounds, s);
     if (s != scale || base.isNull() || base.getBounds() != size)
     {
         scale = s;
@@ -34,27 +42,21 @@ void GroundBuffer::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const P
         ++renders;
     }
 
-    const juce::Image* shown = &base;
-    if (paintTop)
-    {
-        if (composed.isNull())
-            composed = opaqueImage (size);
-        if (! composedValid || topRevision != revision)
-        {
-            juce::Graphics cg (composed);
-            cg.drawImageAt (base, 0, 0);
-            cg.addTransform (juce::AffineTransform::scale (s));
-            paintTop (cg);
-            revision = topRevision;
-            composedValid = true;
-        }
-        shown = &composed;
-    }
+    if (! paintTop)
+        return base;
 
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (*shown,
-                            juce::AffineTransform::scale ((float)bounds.getWidth() / (float)shown->getWidth(),
-                                                          (float)bounds.getHeight() / (float)shown->getHeight()));
+    if (composed.isNull())
+        composed = opaqueImage (size);
+    if (! composedValid || topRevision != revision)
+    {
+        juce::Graphics cg (composed);
+        cg.drawImageAt (base, 0, 0);
+        cg.addTransform (juce::AffineTransform::scale (s));
+        paintTop (cg);
+        revision = topRevision;
+        composedValid = true;
+    }
+    return composed;
 }
 
 } // namespace reverb::ui

@@ -3,7 +3,8 @@
 // A picture kept at the device's pixel scale in two layers: a base that is
 // painted again only when it is invalidated (or the size or scale changes),
 // and a top layer drawn over a copy of the base whenever its revision
-// changes. Drawing an unchanged picture is one blit.
+// changes. The pictures are RGB images: the framework copies them into the
+// window three times faster than ARGB ones, and others may copy their pixels.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -19,10 +20,13 @@ public:
 
     void invalidateBase() noexcept { baseValid = false; }
 
-    // Draws the picture of a component of the given size into g, painting
-    // what is out of date first. Without a top painter the base is drawn.
-    void draw (juce::Graphics& g, juce::Rectangle<int> bounds, const Painter& paintBase, const Painter& paintTop,
-               std::uint64_t topRevision);
+    // The picture of a component of the given size at the pixel scale,
+    // painting what is out of date first. Without a top painter, the base.
+    const juce::Image& picture (float scale, juce::Rectangle<int> bounds, const Painter& paintBase,
+                                const Painter& paintTop, std::uint64_t topRevision);
+
+    // The image's size for a component of the given size at a pixel scale.
+    static juce::Rectangle<int> pixelSize (juce::Rectangle<int> bounds, float scale);
 
     // How often the base was painted.
     int baseRenders() const noexcept { return renders; }

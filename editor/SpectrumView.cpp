@@ -35,8 +35,6 @@ int tipRow (GraphPart part) noexcept
 }
 constexpr int balanceTip = 43;
 
-const Underlay noUnderlay;
-
 juce::MouseCursor cursorFor (GraphPart part)
 {
     if (part == GraphPart::none)
@@ -74,7 +72,10 @@ void SpectrumView::Ground::paint (juce::Graphics& g)
             tg.reduceClipRegion (layout.graphArea.getSmallestIntegerContainer());
             view.underlay (tg, layout.plot);
         };
-    buffer.draw (g, getLocalBounds(), paintBase, paintTop, paintTop ? view.underlayRevision() : 0);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto& background =
+        buffer.picture (scale, getLocalBounds(), paintBase, paintTop, paintTop ? view.underlayRevision() : 0);
+    view.paintOver (g, background, scale);
 }
 
 SpectrumView::SpectrumView (params::HandleTable table, const SpectrumAnalyser& input, const SpectrumAnalyser& wetMid,
@@ -293,11 +294,18 @@ juce::String SpectrumView::tip (juce::Point<float> point)
     return {};
 }
 
-void SpectrumView::paintOverChildren (juce::Graphics& g)
+bool SpectrumView::LayerKey::operator== (const LayerKey& o) const noexcept
 {
-    model.compute (liveInputs(), emphasis(), deessGainDb);
-    curves.compute (model.layout, model.inputs.sampleRate, inputSpectrum, midSpectrum, sideSpectrum);
+    return inputs.width == o.inputs.width && inputs.height == o.inputs.height &&
+           inputs.balanceStrip == o.inputs.balanceStrip && inputs.sampleRate == o.inputs.sampleRate &&
+           sameValues (inputs.params, o.inputs.params) && emphasis.widthLine == o.emphasis.widthLine &&
+           emphasis.widthChip == o.emphasis.widthChip && hover == o.hover && active == o.active &&
+           deessLevelDb == o.deessLevelDb && deessGainDb == o.deessGainDb && colours == o.colours &&
+           widthText == o.widthText && size == o.size && scale == o.scale;
+}
 
+LayerState SpectrumView::layerState() const
+{
     LayerState state;
     state.hover = hoverPart;
     state.active = active;
@@ -305,18 +313,71 @@ void SpectrumView::paintOverChildren (juce::Graphics& g)
     state.deessGainDb = deessGainDb;
     state.colours = colours;
     state.widthText = handles.width.valueText();
-    // With a revision the underlay lives in the buffered ground.
-    const Underlay& underlayHere = underlayRevision ? noUnderlay : underlay;
+    return state;
+}
 
-    if (balanceStrip)
+void SpectrumView::paintSettingsLayer (const LayerKey& key, const LayerState& state)
+{
+    auto& image = settingsLayer.begin (key.size);
     {
-        const BalanceSummary strip (bands);
-        paintLayers (g, model, curves, &strip, state, underlayHere);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (key.scale));
+        paintSettingLayers (g, model, balanceStrip, state);
     }
-    else
+    settingsLayer.finish();
+    shownKey = key;
+    layerValid = true;
+    ++layerRenders;
+}
+
+void SpectrumView::paintOver (juce::Graphics& g, const juce::Image& background, float scale)
+{
+    model.compute (liveInputs(), emphasis(), deessGainDb);
+    curves.compute (model.layout, model.inputs.sampleRate, inputSpectrum, midSpectrum, sideSpectrum);
+    const auto state = layerState();
+    if (picture.isNull() || picture.getBounds() != background.getBounds())
+        picture = juce::Image (juce::Image::RGB, background.getWidth(), background.getHeight(), false,
+                               juce::SoftwareImageType());
     {
-        paintLayers (g, model, curves, nullptr, state, underlayHere);
+        const juce::Image::BitmapData from (background, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (picture, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < to.height; ++y)
+            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (std::size_t) (to.width * to.pixelStride));
     }
+
+    {
+        juce::Graphics pg (picture);
+        pg.addTransform (juce::AffineTransform::scale (scale));
+        if (underlay && ! underlayRevision) // without a revision it is not in the background
+        {
+            const juce::Graphics::ScopedSaveState keep (pg);
+            pg.reduceClipRegion (model.layout.graphArea.getSmallestIntegerContainer());
+            underlay (pg, model.layout.plot);
+        }
+        if (balanceStrip)
+            paintBalanceBars (pg, model, BalanceSummary (bands), state);
+    }
+
+    const auto lit = emphasis();
+    spectra.paint (picture, scale, model.layout, curves, colours, lit.widthLine || lit.widthChip);
+
+    LayerKey key { model.inputs,        lit,  hoverPart, active, 0.0f, 0.0f, colours, state.widthText,
+                   picture.getBounds(), scale };
+    if (isOn (params.deesson))
+    {
+        key.deessLevelDb = deessLevelDb;
+        key.deessGainDb = deessGainDb;
+    }
+    if (! layerValid || ! (key == shownKey))
+        paintSettingsLayer (key, state);
+    {
+        juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
+        settingsLayer.composeOnto (pixels);
+    }
+
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (picture, juce::AffineTransform::scale ((float)getWidth() / (float)picture.getWidth(),
+                                                                   (float)getHeight() / (float)picture.getHeight()));
 }
 
 void SpectrumView::resized()

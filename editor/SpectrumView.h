@@ -13,6 +13,8 @@
 #include "editor/GraphScheme.h"
 #include "editor/GroundBuffer.h"
 #include "editor/HandleTable.h"
+#include "editor/SparseLayer.h"
+#include "editor/SpectraRaster.h"
 #include "editor/SpectrumCurves.h"
 #include "editor/TipParts.h"
 
@@ -87,10 +89,11 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
-    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
-    // The background: the lit well, its grain and the grid, buffered.
+    // The whole picture: the buffered background (the lit well, its grain,
+    // the grid and the decay display), the spectra over it and the layers
+    // of the settings over them, each kept until what it shows changes.
     class Ground : public juce::Component
     {
     public:
@@ -108,7 +111,29 @@ public:
 
     const Ground& groundComponent() const noexcept { return ground; }
 
+    // How often the layers of the settings were painted.
+    int settingLayerRenders() const noexcept { return layerRenders; }
+
 private:
+    // What the layers of the settings depend on beyond the model.
+    struct LayerKey
+    {
+        GraphInputs inputs;
+        GraphEmphasis emphasis;
+        GraphPart hover = GraphPart::none, active = GraphPart::none;
+        float deessLevelDb = 0.0f, deessGainDb = 0.0f;
+        GraphScheme colours;
+        juce::String widthText;
+        juce::Rectangle<int> size;
+        float scale = 0.0f;
+        bool operator== (const LayerKey& other) const noexcept;
+    };
+
+    // Draws the picture over the background into g, at the background's scale.
+    void paintOver (juce::Graphics& g, const juce::Image& background, float scale);
+    LayerState layerState() const;
+    void paintSettingsLayer (const LayerKey& key, const LayerState& state);
+
     GraphEmphasis emphasis() const noexcept;
     void setHover (GraphPart part);
     // The handles whose gestures a press on the part opens, in order.
@@ -132,6 +157,12 @@ private:
     bool balanceStrip = true;
     BalanceBands bands;
     SpectrumCurves curves;
+    juce::Image picture;
+    SpectraRaster spectra;
+    SparseLayer settingsLayer;
+    LayerKey shownKey;
+    bool layerValid = false;
+    int layerRenders = 0;
     Ground ground { *this };
 
     JUCE_DECLARE_NON_COPYABLE (SpectrumView)

@@ -177,8 +177,26 @@ void SpectrumCurvesCompute (benchmark::State& state)
         benchmark::DoNotOptimize (curves.wet.average.data());
     }
 }
+// What the framework spends on the picture of the graph itself: one copy of
+// an opaque image of the graph's size (ARGB or RGB) into the window's ARGB
+// back buffer.
+void PictureBlit (benchmark::State& state)
+{
+    const auto format = state.range (0) == 0 ? juce::Image::ARGB : juce::Image::RGB;
+    juce::Image picture (format, 1010, 480, true, juce::SoftwareImageType());
+    picture.clear (picture.getBounds(), juce::Colours::darkgrey);
+    juce::Image window (juce::Image::ARGB, 1010, 480, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (window);
+        g.drawImageAt (picture, 0, 0);
+        benchmark::DoNotOptimize (window.getPixelAt (10, 10));
+    }
+    state.SetLabel (state.range (0) == 0 ? "ARGB" : "RGB");
+}
 } // namespace
 
+BENCHMARK (PictureBlit)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (InEditor1280)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (InEditor1280AfterEdit)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (InEditor1280NewGround)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

@@ -2,7 +2,7 @@
 // (refresh, analysis, repaints) while audio runs in real time, at zoom 100 %
 // (1280 x 600) and 200 % (2560 x 1200), on the framework's software renderer.
 //
-//   window_bench [seconds per zoom]
+//   window_bench [seconds per zoom] [100 | 200: one zoom only]
 //
 // The audio thread plays noise with bursts through the processor at 48 kHz in
 // blocks of 512, paced by the clock, so meters and spectra move as they do
@@ -140,8 +140,11 @@ int main (int argc, char** argv)
             testing_support::pumpMessages (50);
 
         std::printf ("message thread, %% of one core, %.1f s each, audio running\n", seconds);
-        std::printf ("zoom 100 %% (1280 x 600):  %5.2f %%\n", measure (*processor, 1280, 600, seconds));
-        std::printf ("zoom 200 %% (2560 x 1200): %5.2f %%\n", measure (*processor, 2560, 1200, seconds));
+        const int only = argc > 2 ? std::atoi (argv[2]) : 0;
+        if (only != 200)
+            std::printf ("zoom 100 %% (1280 x 600):  %5.2f %%\n", measure (*processor, 1280, 600, seconds));
+        if (only != 100)
+            std::printf ("zoom 200 %% (2560 x 1200): %5.2f %%\n", measure (*processor, 2560, 1200, seconds));
     }
     home.deleteRecursively();
     return 0;

@@ -1,0 +1,70 @@
+#pragma once
+
+// Fills areas bounded by polylines straight into an ARGB image's pixels: the
+// coverage of each pixel is computed exactly, one pixel column at a time,
+// from the straight pieces of the bounding lines that cross the column, and
+// every row has a colour of its own (a vertical gradient costs nothing
+// extra). For curves that are functions of x, such as spectra, this is
+// several times cheaper than the framework's edge tables, and the picture is
+// the same. Coordinates are the image's pixels; the image is an RGB one.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace reverb::ui
+{
+class ColumnRaster
+{
+public:
+    // Draws into the pixels of the bitmap (RGB) within clip.
+    ColumnRaster (juce::Image::BitmapData& target, juce::Rectangle<int> clip);
+
+    // A premultiplied colour for each row of the clip, from the row's centre.
+    using RowColours = std::vector<juce::PixelARGB>;
+    void shade (RowColours& out, const std::function<juce::Colour (float rowCentre)>& colourAt) const;
+
+    // The area between an upper and a lower line with the same x positions
+    // (count points each, x ascending).
+    void fillBetween (const float* xs, const float* upper, const float* lower, int count, const RowColours& colours);
+
+    // Two areas under two lines with the same x positions down to one
+    // bottom, first a, then b over it; where both cover a pixel fully it
+    // gets the colour both (a and b composed) in one blend.
+    void fillUnderBoth (const float* xs, const float* a, const float* b, float bottom, int count,
+                        const RowColours& colourA, const RowColours& colourB, const RowColours& both);
+
+    // A line of the given thickness through the points, without joints.
+    void stroke (const float* xs, const float* ys, int count, float thickness, const RowColours& colours);
+
+    // Coverage of the pixel row [row, row + 1] over one column width by the
+    // area below the straight edge from y0 to y1 (larger y is lower).
+    static float coverBelow (float row, float y0, float y1) noexcept;
+
+private:
+    struct Piece
+    {
+        float dx;                        // the width of the piece within its column
+        std::array<float, 2> start, end; // two edges' y at both ends
+        std::array<float, 2> inverse;    // 1 / (start - end), 0 for a level edge
+        float cover (int edge, float row) const noexcept;
+    };
+
+    // Splits the segments at the pixel columns and renders each column's pieces.
+    template <typename Ends, typename Render>
+    void walk (const float* xs, int count, const Ends& ends, const Render& render);
+
+    void blendColumn (int x, int row, const float* cover, int rows, const RowColours& colours);
+
+    juce::Image::BitmapData& bitmap;
+    juce::Rectangle<int> clip;
+    std::vector<Piece> pieces;
+    std::vector<float> coverA;
+    // Per column, the rows that each line crosses, [lo, hi): rows above lo are
+    // outside its area, rows from hi on inside it.
+    std::vector<int> loA, hiA, loB, hiB;
+};
+
+} // namespace reverb::ui

@@ -1,0 +1,40 @@
+#pragma once
+
+// A transparent picture that changes seldom, kept with the runs of its
+// visible pixels: composing it over another image blends only those runs,
+// not the whole area. Message thread only.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace reverb::ui
+{
+class SparseLayer
+{
+public:
+    // A cleared image of the size to paint into; finish it with finish().
+    juce::Image& begin (juce::Rectangle<int> size);
+    // Finds the visible runs of what was painted.
+    void finish();
+
+    // Blends the picture over the pixels of an RGB image of the same size.
+    void composeOnto (juce::Image::BitmapData& target) const;
+
+    bool isEmpty() const noexcept { return image.isNull(); }
+    std::size_t runCount() const noexcept { return runs.size(); }
+
+private:
+    struct Run
+    {
+        int y, x0, x1;
+        std::size_t offset; // into the bytes below
+    };
+    juce::Image image;
+    std::vector<Run> runs;
+    // The runs' pixels as an RGB image orders them: premultiplied colour
+    // bytes, and each pixel's alpha once for each of its bytes.
+    std::vector<juce::uint8> colourBytes, alphaBytes;
+};
+
+} // namespace reverb::ui
