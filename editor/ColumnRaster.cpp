@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace reverb::ui
 {
@@ -65,11 +67,11 @@ ColumnRaster::ColumnRaster (juce::Image::BitmapData& target, juce::Rectangle<int
         v->resize ((std::size_t)std::max (0, clip.getWidth()));
 }
 
-void ColumnRaster::shade (RowColours& out, const std::function<juce::Colour (float)>& colourAt) const
+void ColumnRaster::shade (RowColours& out, int rows, const std::function<juce::Colour (float)>& colourAt)
 {
-    out.resize ((std::size_t)std::max (0, clip.getHeight()));
-    for (int r = 0; r < clip.getHeight(); ++r)
-        out[(std::size_t)r] = colourAt ((float)(clip.getY() + r) + 0.5f).getPixelARGB();
+    out.resize ((std::size_t)std::max (0, rows));
+    for (int r = 0; r < rows; ++r)
+        out[(std::size_t)r] = colourAt ((float)r + 0.5f).getPixelARGB();
 }
 
 template <typename Ends, typename Render>
@@ -123,7 +125,7 @@ void ColumnRaster::blendColumn (int x, int row, const float* cover, int rows, co
         if (c <= 0.0f)
             continue;
         auto* pixel = reinterpret_cast<juce::PixelRGB*> (bitmap.getPixelPointer (x, r));
-        const auto& colour = colours[(std::size_t) (r - clip.getY())];
+        const auto& colour = colours[(std::size_t)r];
         if (c >= 1.0f)
             pixel->blend (colour);
         else
@@ -152,17 +154,12 @@ void ColumnRaster::fillBetween (const float* xs, const float* upper, const float
         if (end <= first)
             return;
         // Rows wholly between the two edges are covered by the column's width.
-        const float wholeFrom = std::ceil (top.hi), wholeTo = std::floor (bottom.lo);
         float* cover = coverA.data();
         for (int r = first; r < end; ++r)
         {
-            const float row = (float)r;
             float c = 0.0f;
-            if (row >= wholeFrom && row + 1.0f <= wholeTo)
-                c = width;
-            else
-                for (const auto& p : pieces)
-                    c += p.dx * (p.cover (0, row) - p.cover (1, row));
+            for (const auto& p : pieces)
+                c += p.dx * (p.cover (0, (float)r) - p.cover (1, (float)r));
             cover[r - first] = c;
         }
         blendColumn (x, first, cover, end - first, colours);
@@ -223,7 +220,7 @@ void ColumnRaster::fillUnderBoth (const float* xs, const float* a, const float* 
             const float cut = row + 1.0f <= bottom ? 1.0f : std::max (0.0f, bottom - row);
             const float ca = under (r, 0, la, ha) * cut, cb = under (r, 1, lb, hb) * cut;
             auto* pixel = reinterpret_cast<juce::PixelRGB*> (bitmap.getPixelPointer (x, r));
-            const auto k = (std::size_t) (r - clip.getY());
+            const auto k = (std::size_t)r;
             if (ca > 0.0f)
                 ca >= 1.0f ? pixel->blend (colourA[k]) : pixel->blend (colourA[k], (juce::uint32) (ca * 256.0f + 0.5f));
             if (cb > 0.0f)
@@ -238,25 +235,43 @@ void ColumnRaster::fillUnderBoth (const float* xs, const float* a, const float* 
     };
     walk (xs, count, ends, render);
 
-    // Along the rows, in runs of pixels that the same areas cover wholly.
+    // Along the rows, in runs of pixels that the same areas cover wholly:
+    // 1 a, 2 b, 3 both, 0 neither or a line's row (done above).
     const int columns = clip.getWidth();
+    kinds.resize ((std::size_t)columns);
+    const int* __restrict la = loA.data();
+    const int* __restrict ha = hiA.data();
+    const int* __restrict lb = loB.data();
+    const int* __restrict hb = hiB.data();
+    juce::uint8* __restrict kind = kinds.data();
     for (int r = clip.getY(); r < bottomRow; ++r)
     {
+        for (int c = 0; c < columns; ++c)
+        {
+            const int inA = r >= ha[c], inB = r >= hb[c];
+            const int crossed = (r >= la[c] && ! inA) | (r >= lb[c] && ! inB);
+            kind[c] = (juce::uint8) ((inA | (inB << 1)) & (crossed - 1));
+        }
         auto* row = bitmap.getPixelPointer (clip.getX(), r);
-        const auto k = (std::size_t) (r - clip.getY());
-        const auto coverage = [&] (int c) {
-            const auto i = (std::size_t)c;
-            const bool inA = r >= hiA[i], inB = r >= hiB[i];
-            const bool crossed = (r >= loA[i] && ! inA) || (r >= loB[i] && ! inB);
-            return crossed ? 0 : (inA ? 1 : 0) | (inB ? 2 : 0);
-        };
+        const auto k = (std::size_t)r;
         for (int c = 0; c < columns;)
         {
-            const int kind = coverage (c), start = c;
-            while (++c < columns && coverage (c) == kind)
-            {}
-            if (kind != 0)
-                rgb::blendSolid (row + start * 3, c - start, kind == 3 ? both[k] : kind == 1 ? colourA[k] : colourB[k]);
+            const int which = kind[c], start = c;
+            // Long runs are the rule: step over them eight pixels at a time.
+            const std::uint64_t eight = 0x0101010101010101ull * (std::uint64_t)which;
+            for (std::uint64_t next = 0; c + 8 <= columns; c += 8)
+            {
+                std::memcpy (&next, kind + c, 8);
+                if (next != eight)
+                    break;
+            }
+            while (c < columns && kind[c] == which)
+                ++c;
+            if (which != 0)
+                rgb::blendSolid (row + start * 3, c - start,
+                                 which == 3   ? both[k]
+                                 : which == 1 ? colourA[k]
+                                              : colourB[k]);
         }
     }
 }

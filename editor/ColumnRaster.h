@@ -22,9 +22,10 @@ public:
     // Draws into the pixels of the bitmap (RGB) within clip.
     ColumnRaster (juce::Image::BitmapData& target, juce::Rectangle<int> clip);
 
-    // A premultiplied colour for each row of the clip, from the row's centre.
+    // A premultiplied colour for each row of the image from its top, from
+    // the row's centre; the fills take them for the rows they draw.
     using RowColours = std::vector<juce::PixelARGB>;
-    void shade (RowColours& out, const std::function<juce::Colour (float rowCentre)>& colourAt) const;
+    static void shade (RowColours& out, int rows, const std::function<juce::Colour (float rowCentre)>& colourAt);
 
     // The area between an upper and a lower line with the same x positions
     // (count points each, x ascending).
@@ -65,6 +66,7 @@ private:
     // Per column, the rows that each line crosses, [lo, hi): rows above lo are
     // outside its area, rows from hi on inside it.
     std::vector<int> loA, hiA, loB, hiB;
+    std::vector<juce::uint8> kinds;
 };
 
 } // namespace reverb::ui

@@ -40,6 +40,7 @@ const juce::Image& GroundBuffer::picture (float s, juce::Rectangle<int> bounds, 
         baseValid = true;
         composedValid = false;
         ++renders;
+        ++paints;
     }
 
     if (! paintTop)
@@ -55,6 +56,7 @@ const juce::Image& GroundBuffer::picture (float s, juce::Rectangle<int> bounds, 
         paintTop (cg);
         revision = topRevision;
         composedValid = true;
+        ++paints;
     }
     return composed;
 }

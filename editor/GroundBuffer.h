@@ -30,6 +30,8 @@ public:
 
     // How often the base was painted.
     int baseRenders() const noexcept { return renders; }
+    // Changes whenever the picture was painted again (base or top).
+    std::uint64_t version() const noexcept { return paints; }
 
 private:
     juce::Image base, composed;
@@ -37,6 +39,7 @@ private:
     bool baseValid = false, composedValid = false;
     std::uint64_t revision = 0;
     int renders = 0;
+    std::uint64_t paints = 0;
 };
 
 } // namespace reverb::ui

@@ -57,6 +57,7 @@ ReverbEditor::ReverbEditor (ReverbProcessor& p)
     scratch.assign (16384, 0.0f);
 
     setOpaque (true);
+    canvas.setOpaque (true); // its background fills it
     addAndMakeVisible (canvas);
     canvas.addAndMakeVisible (header);
 
@@ -313,7 +314,19 @@ void ReverbEditor::Canvas::paintBackground (juce::Graphics& g) const
     g.drawLine (panel.getX() + 10.0f, top, panel.getRight() - 10.0f, top, 1.0f);
 }
 
-void ReverbEditor::paint (juce::Graphics& g) { g.fillAll (palette::bgDeep); }
+void ReverbEditor::paint (juce::Graphics& g)
+{
+    // Only what the scaled canvas leaves free: the framework paints under a
+    // scaled child even when it is opaque.
+    const auto covered = canvas.getBounds().toFloat().transformedBy (canvas.getTransform());
+    const auto inner = juce::Rectangle<int>::leftTopRightBottom (
+        (int)std::ceil (covered.getX()), (int)std::ceil (covered.getY()), (int)std::floor (covered.getRight()),
+        (int)std::floor (covered.getBottom()));
+    juce::RectangleList<int> free (getLocalBounds());
+    free.subtract (inner);
+    g.setColour (palette::bgDeep);
+    g.fillRectList (free);
+}
 
 //==============================================================================
 bool ReverbEditor::keyPressed (const juce::KeyPress& key)

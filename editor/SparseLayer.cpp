@@ -2,6 +2,8 @@
 
 #include "editor/RgbSpans.h"
 
+#include <algorithm>
+
 namespace reverb::ui
 {
 namespace
@@ -61,13 +63,20 @@ void SparseLayer::finish()
     }
 }
 
-void SparseLayer::composeOnto (juce::Image::BitmapData& target) const
+void SparseLayer::composeOnto (juce::Image::BitmapData& target, juce::Rectangle<int> area) const
 {
     if (image.isNull() || image.getWidth() != target.width || image.getHeight() != target.height)
         return;
-    for (const auto& run : runs)
-        rgb::blendBytes (target.getPixelPointer (run.x0, run.y), colourBytes.data() + run.offset,
-                         alphaBytes.data() + run.offset, (run.x1 - run.x0) * 3);
+    auto run = std::lower_bound (runs.begin(), runs.end(), area.getY(), [] (const Run& r, int y) { return r.y < y; });
+    for (; run != runs.end() && run->y < area.getBottom(); ++run)
+    {
+        const int x0 = std::max (run->x0, area.getX()), x1 = std::min (run->x1, area.getRight());
+        if (x1 <= x0)
+            continue;
+        const auto skip = (std::size_t) (x0 - run->x0) * 3;
+        rgb::blendBytes (target.getPixelPointer (x0, run->y), colourBytes.data() + run->offset + skip,
+                         alphaBytes.data() + run->offset + skip, (x1 - x0) * 3);
+    }
 }
 
 } // namespace reverb::ui

@@ -18,8 +18,9 @@ public:
     // Finds the visible runs of what was painted.
     void finish();
 
-    // Blends the picture over the pixels of an RGB image of the same size.
-    void composeOnto (juce::Image::BitmapData& target) const;
+    // Blends the picture over the pixels of an RGB image of the same size,
+    // within the area.
+    void composeOnto (juce::Image::BitmapData& target, juce::Rectangle<int> area) const;
 
     bool isEmpty() const noexcept { return image.isNull(); }
     std::size_t runCount() const noexcept { return runs.size(); }

@@ -29,76 +29,129 @@ juce::ColourGradient wash (const GraphLayout& layout, juce::Colour colour, doubl
 }
 
 // A shade of logical coordinates for the rows of a picture at a scale.
-std::function<juce::Colour (float)> rows (const Shade& shade, float scale)
+std::function<juce::Colour (float)> rowsOf (const Shade& shade, float scale)
 {
     return [shade, scale] (float row) { return shade (row / scale); };
 }
 } // namespace
 
-void SpectraRaster::load (const std::vector<juce::Point<float>>& points, float scale, std::vector<float>& ys)
+namespace
 {
-    ys.resize (points.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
-        ys[i] = points[i].y * scale;
-}
+enum Line
+{
+    inputPeak,
+    inputAverage,
+    wetPeak,
+    wetAverage,
+    bandTop,
+    bandBottom
+};
+enum Colours
+{
+    inputPeakShade,
+    inputAverageShade,
+    wetPeakShade,
+    wetAverageShade,
+    inputWash,
+    wetWash,
+    bothWashes,
+    bandShade
+};
+} // namespace
 
-void SpectraRaster::strokeTrace (ColumnRaster& raster, const GraphLayout& layout, const SpectrumTrace& trace,
-                                 juce::Colour colour, double lineAlpha, float scale)
+void SpectraRaster::prepare (const GraphLayout& layout, const SpectrumCurves& curves, const GraphScheme& colours,
+                             bool widthLit, float s, int rows)
 {
+    scale = s;
+    xs.resize (curves.input.average.size());
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        xs[i] = curves.input.average[i].x * s;
+    const std::vector<juce::Point<float>>* lines[] = { &curves.input.peak,  &curves.input.average, &curves.wet.peak,
+                                                       &curves.wet.average, &curves.bandTop,       &curves.bandBottom };
+    for (std::size_t k = 0; k < 6; ++k)
+    {
+        auto& out = ys[k];
+        out.resize (std::min (xs.size(), lines[k]->size()));
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = (*lines[k])[i].y * s;
+    }
+    band = curves.bandTop.size() >= 3;
+
     const float m = layout.B - bottomFade (layout);
-    const int count = (int)std::min (xs.size(), trace.peak.size());
-    load (trace.peak, scale, first);
-    raster.shade (shadeA, rows (shadeOf (vertical (withAlphaOf (colour, 0.45 * lineAlpha), m, withAlphaOf (colour, 0.0),
-                                                   layout.B)),
-                                scale));
-    raster.stroke (xs.data(), first.data(), count, 1.0f * scale, shadeA);
+    const auto lineShade = [&] (juce::Colour colour, double alpha) {
+        return rowsOf (shadeOf (vertical (withAlphaOf (colour, alpha), m, withAlphaOf (colour, 0.0), layout.B)), s);
+    };
+    ColumnRaster::shade (shades[inputPeakShade], rows, lineShade (palette::greyLilac, 0.45 * 0.28));
+    ColumnRaster::shade (shades[inputAverageShade], rows, lineShade (palette::greyLilac, 0.28));
+    ColumnRaster::shade (shades[wetPeakShade], rows, lineShade (colours[0], 0.45 * 0.85));
+    ColumnRaster::shade (shades[wetAverageShade], rows, lineShade (colours[0], 0.85));
 
-    load (trace.average, scale, first);
-    raster.shade (
-        shadeA,
-        rows (shadeOf (vertical (withAlphaOf (colour, lineAlpha), m, withAlphaOf (colour, 0.0), layout.B)), scale));
-    raster.stroke (xs.data(), first.data(), count, 1.3f * scale, shadeA);
+    const auto inputShade = shadeOf (wash (layout, palette::greyLilac, 0.08));
+    const auto wetShade = shadeOf (wash (layout, colours[0], 0.34), withAlphaOf (palette::bgWell, 0.7));
+    ColumnRaster::shade (shades[inputWash], rows, rowsOf (inputShade, s));
+    ColumnRaster::shade (shades[wetWash], rows, rowsOf (wetShade, s));
+    ColumnRaster::shade (shades[bothWashes], rows,
+                         [&] (float row) { return inputShade (row / s).overlaidWith (wetShade (row / s)); });
+
+    const auto bandColour = withAlphaOf (colours[1], widthLit ? 0.45 : 0.26);
+    ColumnRaster::shade (shades[bandShade], rows,
+                         rowsOf (shadeOf (vertical (bandColour, layout.B - bottomFade (layout),
+                                                    bandColour.withAlpha ((juce::uint8)0), layout.B)),
+                                 s));
 }
 
-void SpectraRaster::paint (juce::Image& picture, float scale, const GraphLayout& layout, const SpectrumCurves& curves,
-                           const GraphScheme& colours, bool widthLit)
+void SpectraRaster::paintArea (juce::Image::BitmapData& pixels, juce::Rectangle<int> area, float bottom)
+{
+    ColumnRaster raster (pixels, area);
+    const int count = (int)xs.size();
+    // The input's lines go first, so that the reverb's wash covers them
+    // where the reverb is the louder, as if each spectrum were drawn whole.
+    raster.stroke (xs.data(), ys[inputPeak].data(), count, 1.0f * scale, shades[inputPeakShade]);
+    raster.stroke (xs.data(), ys[inputAverage].data(), count, 1.3f * scale, shades[inputAverageShade]);
+    raster.fillUnderBoth (xs.data(), ys[inputAverage].data(), ys[wetAverage].data(), bottom, count, shades[inputWash],
+                          shades[wetWash], shades[bothWashes]);
+    raster.stroke (xs.data(), ys[wetPeak].data(), count, 1.0f * scale, shades[wetPeakShade]);
+    raster.stroke (xs.data(), ys[wetAverage].data(), count, 1.3f * scale, shades[wetAverageShade]);
+    if (band)
+        raster.fillBetween (xs.data(), ys[bandTop].data(), ys[bandBottom].data(), (int)ys[bandTop].size(),
+                            shades[bandShade]);
+}
+
+void SpectraRaster::paint (juce::Image& picture, const juce::RectangleList<int>& areas, float s,
+                           const GraphLayout& layout, const SpectrumCurves& curves, const GraphScheme& colours,
+                           bool widthLit)
 {
     if (layout.h <= 0.0f || curves.input.average.empty())
         return;
     juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
-    const int bottom = std::min (pixels.height, (int)std::ceil (layout.B * scale));
-    ColumnRaster raster (pixels, { 0, 0, pixels.width, bottom });
+    const int bottom = std::min (pixels.height, (int)std::ceil (layout.B * s));
+    prepare (layout, curves, colours, widthLit, s, bottom);
+    for (const auto& area : areas)
+        paintArea (pixels, area.getIntersection ({ 0, 0, pixels.width, bottom }), layout.B * s);
+}
 
-    xs.resize (curves.input.average.size());
-    for (std::size_t i = 0; i < xs.size(); ++i)
-        xs[i] = curves.input.average[i].x * scale;
-    const int count = (int)xs.size();
-
-    // The input's lines go first, so that the reverb's wash covers them
-    // where the reverb is the louder, as if each spectrum were drawn whole.
-    strokeTrace (raster, layout, curves.input, palette::greyLilac, 0.28, scale);
-
-    const auto inputShade = shadeOf (wash (layout, palette::greyLilac, 0.08));
-    const auto wetShade = shadeOf (wash (layout, colours[0], 0.34), withAlphaOf (palette::bgWell, 0.7));
-    raster.shade (shadeA, rows (inputShade, scale));
-    raster.shade (shadeB, rows (wetShade, scale));
-    raster.shade (shadeBoth,
-                  [&] (float row) { return inputShade (row / scale).overlaidWith (wetShade (row / scale)); });
-    load (curves.input.average, scale, first);
-    load (curves.wet.average, scale, second);
-    raster.fillUnderBoth (xs.data(), first.data(), second.data(), layout.B * scale, count, shadeA, shadeB, shadeBoth);
-
-    strokeTrace (raster, layout, curves.wet, colours[0], 0.85, scale);
-
-    if (curves.bandTop.size() < 3)
-        return;
-    const auto band = withAlphaOf (colours[1], widthLit ? 0.45 : 0.26);
-    raster.shade (shadeA, rows (shadeOf (vertical (band, layout.B - bottomFade (layout),
-                                                   band.withAlpha ((juce::uint8)0), layout.B)),
-                                scale));
-    load (curves.bandTop, scale, first);
-    load (curves.bandBottom, scale, second);
-    raster.fillBetween (xs.data(), first.data(), second.data(), (int)std::min (first.size(), xs.size()), shadeA);
+void SpectraRaster::reach (const SpectrumCurves& curves, const GraphLayout& layout, float band,
+                           std::vector<float>& tops)
+{
+    const int bands = std::max (1, (int)std::ceil (layout.W / band));
+    tops.assign ((std::size_t)bands, layout.B);
+    const auto mark = [&] (float x, float y) {
+        const auto k = (std::size_t)std::clamp ((int)std::floor (x / band), 0, bands - 1);
+        tops[k] = std::min (tops[k], y);
+    };
+    const std::vector<juce::Point<float>>* lines[] = { &curves.input.peak, &curves.input.average, &curves.wet.peak,
+                                                       &curves.wet.average, &curves.bandTop };
+    for (const auto* line : lines)
+        for (std::size_t i = 0; i + 1 < line->size(); ++i)
+        {
+            // A segment reaches into the bands of both its ends, its stroke
+            // by up to half its thickness across it above them.
+            const auto p = (*line)[i], q = (*line)[i + 1];
+            const float slope = (q.y - p.y) / std::max (q.x - p.x, 1e-3f);
+            const float y = std::min (p.y, q.y) - 0.65f * std::sqrt (1.0f + slope * slope);
+            mark (p.x, y);
+            mark (q.x, y);
+        }
 }
 
 } // namespace reverb::ui

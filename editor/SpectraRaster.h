@@ -13,6 +13,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <vector>
 
 namespace reverb::ui
@@ -20,18 +21,28 @@ namespace reverb::ui
 class SpectraRaster
 {
 public:
-    // Draws into an RGB picture of the graph at the given pixel scale;
-    // widthLit when the width line or its chip is under the pointer or held.
-    void paint (juce::Image& picture, float scale, const GraphLayout& layout, const SpectrumCurves& curves,
-                const GraphScheme& colours, bool widthLit);
+    // Draws into the areas (pixels) of an RGB picture of the graph at the
+    // given pixel scale; widthLit when the width line or its chip is under
+    // the pointer or held.
+    void paint (juce::Image& picture, const juce::RectangleList<int>& areas, float scale, const GraphLayout& layout,
+                const SpectrumCurves& curves, const GraphScheme& colours, bool widthLit);
+
+    // Where a spectrum or the width band may have drawn in each column band
+    // of the given width (logical pixels): from the topmost point in it (or
+    // the plot's bottom) down.
+    static void reach (const SpectrumCurves& curves, const GraphLayout& layout, float band, std::vector<float>& tops);
 
 private:
-    void load (const std::vector<juce::Point<float>>& points, float scale, std::vector<float>& ys);
-    void strokeTrace (ColumnRaster& raster, const GraphLayout& layout, const SpectrumTrace& trace, juce::Colour colour,
-                      double lineAlpha, float scale);
+    // Everything the curves need in the picture's pixels, for all rows.
+    void prepare (const GraphLayout& layout, const SpectrumCurves& curves, const GraphScheme& colours, bool widthLit,
+                  float scale, int rows);
+    void paintArea (juce::Image::BitmapData& pixels, juce::Rectangle<int> area, float bottom);
 
-    std::vector<float> xs, first, second;
-    ColumnRaster::RowColours shadeA, shadeB, shadeBoth;
+    std::vector<float> xs;
+    std::array<std::vector<float>, 6> ys; // input peak and average, wet peak and average, band top and bottom
+    std::array<ColumnRaster::RowColours, 8> shades;
+    bool band = false;
+    float scale = 1.0f;
 };
 
 } // namespace reverb::ui

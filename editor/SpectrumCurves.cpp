@@ -27,6 +27,26 @@ SpectrumCurves::SpectrumCurves()
     for (auto* v : { &bandTop, &bandBottom, &lowerAverage })
         v->reserve (maxPoints + 1);
     thickness.reserve (maxPoints + 1);
+    frequencies.reserve (maxPoints + 1);
+    tilts.reserve (maxPoints + 1);
+}
+
+void SpectrumCurves::placePoints (const GraphLayout& layout, int n)
+{
+    if (placedWidth == layout.W && placedLow == layout.axes.fMin && placedHigh == layout.axes.fMax &&
+        (int)frequencies.size() == n + 1)
+        return;
+    frequencies.clear();
+    tilts.clear();
+    for (int i = 0; i <= n; ++i)
+    {
+        const double f = layout.frequencyAt ((float)i / (float)n * layout.W);
+        frequencies.push_back (f);
+        tilts.push_back (tilt (f));
+    }
+    placedWidth = layout.W;
+    placedLow = layout.axes.fMin;
+    placedHigh = layout.axes.fMax;
 }
 
 double SpectrumCurves::tilt (double hz) noexcept { return std::pow (10.0, 4.5 * std::log2 (hz / 1000.0) / 10.0); }
@@ -45,11 +65,12 @@ void SpectrumCurves::compute (const GraphLayout& layout, double sampleRate, cons
     thickness.clear();
 
     const int n = std::clamp ((int)layout.W, minPoints, maxPoints);
+    placePoints (layout, n);
     for (int i = 0; i <= n; ++i)
     {
         const float x = (float)i / (float)n * layout.W;
-        const double f = layout.frequencyAt (x);
-        const double slope = tilt (f);
+        const double f = frequencies[(std::size_t)i];
+        const double slope = tilts[(std::size_t)i];
         const auto level = [&] (const SpectrumAnalyser& a, const double* prefix) {
             return shownDb (a.bandPower (prefix, f, sampleRate), slope);
         };

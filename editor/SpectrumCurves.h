@@ -49,7 +49,14 @@ public:
     std::vector<juce::Point<float>> bandTop, bandBottom;
 
 private:
+    // The frequency and the display slope at each point, for the axis they
+    // were made for.
+    void placePoints (const GraphLayout& layout, int count);
+
     std::vector<float> thickness;
+    std::vector<double> frequencies, tilts;
+    float placedWidth = -1.0f;
+    double placedLow = 0.0, placedHigh = 0.0;
 };
 
 } // namespace reverb::ui

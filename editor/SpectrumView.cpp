@@ -75,7 +75,7 @@ void SpectrumView::Ground::paint (juce::Graphics& g)
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto& background =
         buffer.picture (scale, getLocalBounds(), paintBase, paintTop, paintTop ? view.underlayRevision() : 0);
-    view.paintOver (g, background, scale);
+    view.paintOver (g, background, buffer.version(), scale);
 }
 
 SpectrumView::SpectrumView (params::HandleTable table, const SpectrumAnalyser& input, const SpectrumAnalyser& wetMid,
@@ -106,10 +106,49 @@ bool SpectrumView::update (const EngineParams& next, double rate, bool spectraUp
     if (balanceStrip && spectraUpdated && sampleRate > 0.0)
         bands.follow (midSpectrum, inputSpectrum, sampleRate);
 
-    const bool shown = changed || spectraUpdated || meterChanged;
-    if (shown)
+    if (changed || meterChanged)
         repaint();
-    return shown;
+    if (spectraUpdated)
+        followSpectra();
+    return changed || spectraUpdated || meterChanged;
+}
+
+GraphLayout SpectrumView::currentLayout() const
+{
+    return GraphLayout (getWidth(), getHeight(), balanceStrip, viewSampleRate (sampleRate));
+}
+
+void SpectrumView::followSpectra()
+{
+    const auto layout = currentLayout();
+    curves.compute (layout, viewSampleRate (sampleRate), inputSpectrum, midSpectrum, sideSpectrum);
+    curvesLayout = layout;
+    curvesValid = true;
+
+    // Only the bands of columns where the spectra are or were, from their
+    // top down, and the balance strip.
+    SpectraRaster::reach (curves, layout, spectraBand, reaching);
+    if (reached.size() != reaching.size())
+        reached.assign (reaching.size(), 0.0f);
+    for (std::size_t k = 0; k < reaching.size(); ++k)
+    {
+        const float top = std::min (reached[k], reaching[k]);
+        if (top >= layout.B)
+            continue;
+        const auto x = (int)k * (int)spectraBand;
+        const auto area = juce::Rectangle<int>::leftTopRightBottom (
+                              x - 2, (int)std::floor (top) - 2, x + (int)spectraBand + 2, (int)std::ceil (layout.B) + 1)
+                              .getIntersection (getLocalBounds());
+        staleSpectra.add (area);
+        repaint (area);
+    }
+    reached.swap (reaching);
+    if (balanceStrip)
+    {
+        const auto strip = layout.balanceStrip.getSmallestIntegerContainer().getIntersection (getLocalBounds());
+        staleSpectra.add (strip);
+        repaint (strip);
+    }
 }
 
 GraphInputs SpectrumView::liveInputs() const
@@ -300,8 +339,8 @@ bool SpectrumView::LayerKey::operator== (const LayerKey& o) const noexcept
            inputs.balanceStrip == o.inputs.balanceStrip && inputs.sampleRate == o.inputs.sampleRate &&
            sameValues (inputs.params, o.inputs.params) && emphasis.widthLine == o.emphasis.widthLine &&
            emphasis.widthChip == o.emphasis.widthChip && hover == o.hover && active == o.active &&
-           deessLevelDb == o.deessLevelDb && deessGainDb == o.deessGainDb && colours == o.colours &&
-           widthText == o.widthText && size == o.size && scale == o.scale;
+           deessLevelDb == o.deessLevelDb && deessGainDb == o.deessGainDb && colours == o.colours && size == o.size &&
+           scale == o.scale;
 }
 
 LayerState SpectrumView::layerState() const
@@ -330,49 +369,89 @@ void SpectrumView::paintSettingsLayer (const LayerKey& key, const LayerState& st
     ++layerRenders;
 }
 
-void SpectrumView::paintOver (juce::Graphics& g, const juce::Image& background, float scale)
+void SpectrumView::composeArea (juce::Rectangle<int> area, const juce::Image& background)
+{
+    const juce::Image::BitmapData from (background, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData to (picture, juce::Image::BitmapData::writeOnly);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        std::memcpy (to.getPixelPointer (area.getX(), y), from.getPixelPointer (area.getX(), y),
+                     (std::size_t) (area.getWidth() * to.pixelStride));
+}
+
+namespace
+{
+bool sameLayout (const GraphLayout& a, const GraphLayout& b) noexcept
+{
+    return a.W == b.W && a.H == b.H && a.strip == b.strip && a.axes.fMax == b.axes.fMax;
+}
+} // namespace
+
+void SpectrumView::paintOver (juce::Graphics& g, const juce::Image& background, std::uint64_t backgroundVersion,
+                              float scale)
 {
     model.compute (liveInputs(), emphasis(), deessGainDb);
-    curves.compute (model.layout, model.inputs.sampleRate, inputSpectrum, midSpectrum, sideSpectrum);
-    const auto state = layerState();
-    if (picture.isNull() || picture.getBounds() != background.getBounds())
-        picture = juce::Image (juce::Image::RGB, background.getWidth(), background.getHeight(), false,
-                               juce::SoftwareImageType());
+    const auto& layout = model.layout;
+    bool full = ! pictureValid || backgroundVersion != shownBackground || (underlay && ! underlayRevision);
+    if (! curvesValid || ! sameLayout (curvesLayout, layout))
     {
-        const juce::Image::BitmapData from (background, juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData to (picture, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < to.height; ++y)
-            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (std::size_t) (to.width * to.pixelStride));
+        curves.compute (layout, model.inputs.sampleRate, inputSpectrum, midSpectrum, sideSpectrum);
+        curvesLayout = layout;
+        curvesValid = true;
+        full = true;
     }
 
+    if (picture.isNull() || picture.getBounds() != background.getBounds())
     {
-        juce::Graphics pg (picture);
-        pg.addTransform (juce::AffineTransform::scale (scale));
-        if (underlay && ! underlayRevision) // without a revision it is not in the background
-        {
-            const juce::Graphics::ScopedSaveState keep (pg);
-            pg.reduceClipRegion (model.layout.graphArea.getSmallestIntegerContainer());
-            underlay (pg, model.layout.plot);
-        }
-        if (balanceStrip)
-            paintBalanceBars (pg, model, BalanceSummary (bands), state);
+        picture = juce::Image (juce::Image::RGB, background.getWidth(), background.getHeight(), false,
+                               juce::SoftwareImageType());
+        full = true;
     }
 
     const auto lit = emphasis();
-    spectra.paint (picture, scale, model.layout, curves, colours, lit.widthLine || lit.widthChip);
-
-    LayerKey key { model.inputs,        lit,  hoverPart, active, 0.0f, 0.0f, colours, state.widthText,
-                   picture.getBounds(), scale };
+    LayerKey key { model.inputs, lit, hoverPart, active, 0.0f, 0.0f, colours, picture.getBounds(), scale };
     if (isOn (params.deesson))
     {
         key.deessLevelDb = deessLevelDb;
         key.deessGainDb = deessGainDb;
     }
     if (! layerValid || ! (key == shownKey))
-        paintSettingsLayer (key, state);
     {
+        paintSettingsLayer (key, layerState());
+        full = true;
+    }
+
+    // The parts to compose again, in the picture's pixels, without overlaps.
+    juce::RectangleList<int> areas;
+    if (full)
+        areas.add (picture.getBounds());
+    else
+        for (const auto& r : staleSpectra)
+            areas.add ((r.toFloat() * scale).getSmallestIntegerContainer().getIntersection (picture.getBounds()));
+    staleSpectra.clear();
+    shownBackground = backgroundVersion;
+    pictureValid = true;
+
+    if (! areas.isEmpty())
+    {
+        for (const auto& area : areas)
+            composeArea (area, background);
+        {
+            juce::Graphics pg (picture);
+            pg.reduceClipRegion (areas);
+            pg.addTransform (juce::AffineTransform::scale (scale));
+            if (underlay && ! underlayRevision) // without a revision it is not in the background
+            {
+                const juce::Graphics::ScopedSaveState keep (pg);
+                pg.reduceClipRegion (layout.graphArea.getSmallestIntegerContainer());
+                underlay (pg, layout.plot);
+            }
+            if (balanceStrip)
+                paintBalanceBars (pg, model, BalanceSummary (bands), layerState());
+        }
+        spectra.paint (picture, areas, scale, layout, curves, colours, lit.widthLine || lit.widthChip);
         juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
-        settingsLayer.composeOnto (pixels);
+        for (const auto& area : areas)
+            settingsLayer.composeOnto (pixels, area);
     }
 
     g.setOpacity (1.0f);

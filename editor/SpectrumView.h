@@ -123,14 +123,19 @@ private:
         GraphPart hover = GraphPart::none, active = GraphPart::none;
         float deessLevelDb = 0.0f, deessGainDb = 0.0f;
         GraphScheme colours;
-        juce::String widthText;
         juce::Rectangle<int> size;
         float scale = 0.0f;
         bool operator== (const LayerKey& other) const noexcept;
     };
 
-    // Draws the picture over the background into g, at the background's scale.
-    void paintOver (juce::Graphics& g, const juce::Image& background, float scale);
+    // Draws the picture over the background into g, at the background's
+    // scale; backgroundVersion changes whenever the background was painted.
+    void paintOver (juce::Graphics& g, const juce::Image& background, std::uint64_t backgroundVersion, float scale);
+    // New spectra: the curves now, and a repaint of the bands they move in.
+    void followSpectra();
+    GraphLayout currentLayout() const;
+    // The background copied into the picture within the area (pixels).
+    void composeArea (juce::Rectangle<int> area, const juce::Image& background);
     LayerState layerState() const;
     void paintSettingsLayer (const LayerKey& key, const LayerState& state);
 
@@ -162,6 +167,16 @@ private:
     SparseLayer settingsLayer;
     LayerKey shownKey;
     bool layerValid = false;
+    // New spectra repaint the view in bands of this width (pixels).
+    static constexpr float spectraBand = 32.0f;
+    // What the curves were computed for, and the tops of the bands they reached.
+    GraphLayout curvesLayout;
+    bool curvesValid = false;
+    std::vector<float> reached, reaching;
+    // The parts of the picture (the view's pixels) that new spectra left out of date.
+    juce::RectangleList<int> staleSpectra;
+    std::uint64_t shownBackground = 0;
+    bool pictureValid = false;
     int layerRenders = 0;
     Ground ground { *this };
 
