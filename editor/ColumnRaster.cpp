@@ -36,13 +36,19 @@ struct Extent
 float ColumnRaster::Piece::cover (int edge, float row) const noexcept
 {
     const auto e = (std::size_t)edge;
-    const float u0 = start[e] - row, u1 = end[e] - row;
-    if (u0 >= 1.0f && u1 >= 1.0f)
-        return 0.0f;
-    if (u0 <= 0.0f && u1 <= 0.0f)
+    const float y0 = start[e], y1 = end[e];
+    const float lo = std::min (y0, y1), hi = std::max (y0, y1);
+    if (row + 1.0f <= lo)
+        return 0.0f; // the row lies above the edge
+    if (row >= hi)
         return 1.0f;
     if (inverse[e] == 0.0f)
-        return std::clamp (1.0f - 0.5f * (u0 + u1), 0.0f, 1.0f);
+        return std::clamp (row + 1.0f - 0.5f * (y0 + y1), 0.0f, 1.0f);
+    // A row that the edge crosses from its top to its bottom: the part of
+    // the column before the crossing, and half of the crossing itself.
+    if (row >= lo && row + 1.0f <= hi)
+        return (row + 0.5f - lo) * std::abs (inverse[e]);
+    const float u0 = y0 - row, u1 = y1 - row;
     return std::clamp ((antiderivative (u1) - antiderivative (u0)) * inverse[e], 0.0f, 1.0f);
 }
 
@@ -55,7 +61,7 @@ float ColumnRaster::coverBelow (float row, float y0, float y1) noexcept
         return 1.0f;
     if (std::abs (u1 - u0) < 1e-3f)
         return std::clamp (1.0f - 0.5f * (u0 + u1), 0.0f, 1.0f);
-    return std::clamp ((antiderivative (u1) - antiderivative (u0)) / (u0 - u1), 0.0f, 1.0f);
+    return std::clamp ((antiderivative (u1) - antiderivative (u0)) / (u1 - u0), 0.0f, 1.0f);
 }
 
 ColumnRaster::ColumnRaster (juce::Image::BitmapData& target, juce::Rectangle<int> area)
@@ -106,7 +112,7 @@ void ColumnRaster::walk (const float* xs, int count, const Ends& ends, const Ren
             {
                 piece.start[e] = ya[e] + (yb[e] - ya[e]) * t0;
                 piece.end[e] = ya[e] + (yb[e] - ya[e]) * t1;
-                const float dy = piece.start[e] - piece.end[e];
+                const float dy = piece.end[e] - piece.start[e];
                 piece.inverse[e] = std::abs (dy) < 1e-3f ? 0.0f : 1.0f / dy;
             }
             pieces.push_back (piece);
@@ -244,13 +250,32 @@ void ColumnRaster::fillUnderBoth (const float* xs, const float* a, const float* 
     const int* __restrict lb = loB.data();
     const int* __restrict hb = hiB.data();
     juce::uint8* __restrict kind = kinds.data();
+    // From the row where both lines have passed every column of a block on,
+    // the block is covered by both.
+    constexpr int block = 64;
+    const int blocks = (columns + block - 1) / block;
+    blockBoth.assign ((std::size_t)blocks, 0);
+    for (int c = 0; c < columns; ++c)
+    {
+        auto& passed = blockBoth[(std::size_t) (c / block)];
+        passed = std::max (passed, std::max (ha[c], hb[c]));
+    }
     for (int r = clip.getY(); r < bottomRow; ++r)
     {
-        for (int c = 0; c < columns; ++c)
+        for (int n = 0; n < blocks; ++n)
         {
-            const int inA = r >= ha[c], inB = r >= hb[c];
-            const int crossed = (r >= la[c] && ! inA) | (r >= lb[c] && ! inB);
-            kind[c] = (juce::uint8) ((inA | (inB << 1)) & (crossed - 1));
+            const int from = n * block, to = std::min (columns, from + block);
+            if (r >= blockBoth[(std::size_t)n])
+            {
+                std::memset (kind + from, 3, (std::size_t) (to - from));
+                continue;
+            }
+            for (int c = from; c < to; ++c)
+            {
+                const int inA = r >= ha[c], inB = r >= hb[c];
+                const int crossed = (r >= la[c] && ! inA) | (r >= lb[c] && ! inB);
+                kind[c] = (juce::uint8) ((inA | (inB << 1)) & (crossed - 1));
+            }
         }
         auto* row = bitmap.getPixelPointer (clip.getX(), r);
         const auto k = (std::size_t)r;

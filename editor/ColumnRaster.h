@@ -49,7 +49,7 @@ private:
     {
         float dx;                        // the width of the piece within its column
         std::array<float, 2> start, end; // two edges' y at both ends
-        std::array<float, 2> inverse;    // 1 / (start - end), 0 for a level edge
+        std::array<float, 2> inverse;    // 1 / (end - start), 0 for a level edge
         float cover (int edge, float row) const noexcept;
     };
 
@@ -67,6 +67,7 @@ private:
     // outside its area, rows from hi on inside it.
     std::vector<int> loA, hiA, loB, hiB;
     std::vector<juce::uint8> kinds;
+    std::vector<int> blockBoth;
 };
 
 } // namespace reverb::ui

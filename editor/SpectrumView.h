@@ -168,7 +168,7 @@ private:
     LayerKey shownKey;
     bool layerValid = false;
     // New spectra repaint the view in bands of this width (pixels).
-    static constexpr float spectraBand = 32.0f;
+    static constexpr float spectraBand = 64.0f;
     // What the curves were computed for, and the tops of the bands they reached.
     GraphLayout curvesLayout;
     bool curvesValid = false;

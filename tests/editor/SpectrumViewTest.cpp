@@ -340,6 +340,35 @@ TEST_F (ViewTest, RefreshRepaintsOnlyWhatChanged)
     EXPECT_EQ (view().groundComponent().renders(), groundRenders + 1);
 }
 
+TEST_F (ViewTest, SpectraRepaintedInBandsLookAsIfPaintedWhole)
+{
+    // New spectra compose again only the column bands they reach or left;
+    // the picture must be the one that composing everything gives.
+    graph.play (1.0);
+    graph.refresh (true);
+    window->snapshot();
+    for (int step = 0; step < 3; ++step)
+    {
+        graph.play (0.25);
+        graph.refresh (true);
+    }
+    const auto inBands = window->snapshot();
+
+    // A new colour scheme (its unused last slot) composes the whole picture.
+    const int layers = view().settingLayerRenders();
+    auto scheme = plainScheme();
+    scheme[4] = juce::Colour (0xFF123456);
+    view().setColours (scheme);
+    const auto whole = window->snapshot();
+    ASSERT_EQ (view().settingLayerRenders(), layers + 1);
+
+    int differing = 0;
+    for (int y = 0; y < whole.getHeight(); ++y)
+        for (int x = 0; x < whole.getWidth(); ++x)
+            differing += inBands.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+}
+
 TEST_F (ViewTest, GroundIsPaintedAgainForANewRateAndNewGroundColours)
 {
     pump();
