@@ -255,7 +255,15 @@ void SpectrumAnalyser::updatePrefix (const FftSlot& slot) noexcept
 }
 
 //==============================================================================
-double SpectrumAnalyser::halfBandRatio() const noexcept { return std::pow (2.0, std::max (bandOctaves, 1e-4) / 2.0); }
+double SpectrumAnalyser::halfBandRatio() const noexcept
+{
+    if (bandOctaves != ratioOctaves)
+    {
+        ratioOctaves = bandOctaves;
+        ratio = std::pow (2.0, std::max (bandOctaves, 1e-4) / 2.0);
+    }
+    return ratio;
+}
 
 double SpectrumAnalyser::minBandFrequency (int slot, double sampleRate) const noexcept
 {

@@ -117,6 +117,9 @@ private:
     void updatePrefix (const FftSlot& slot) noexcept;
 
     int copied = 0; // floats of samples holding the last snapshot
+    // halfBandRatio for the width it was last asked with: every band query
+    // asks for it several times.
+    mutable double ratioOctaves = -1.0, ratio = 1.0;
 };
 
 /** A new analyser configured for the orders 14, 12 and 10. */

@@ -124,14 +124,14 @@ void ColumnRaster::walk (const float* xs, int count, const Ends& ends, const Ren
 
 void ColumnRaster::blendColumn (int x, int row, const float* cover, int rows, const RowColours& colours)
 {
-    for (int k = 0; k < rows; ++k)
+    auto* line = bitmap.getPixelPointer (x, row);
+    for (int k = 0; k < rows; ++k, line += bitmap.lineStride)
     {
-        const int r = row + k;
         const float c = cover[k];
         if (c <= 0.0f)
             continue;
-        auto* pixel = reinterpret_cast<juce::PixelRGB*> (bitmap.getPixelPointer (x, r));
-        const auto& colour = colours[(std::size_t)r];
+        auto* pixel = reinterpret_cast<juce::PixelRGB*> (line);
+        const auto& colour = colours[(std::size_t) (row + k)];
         if (c >= 1.0f)
             pixel->blend (colour);
         else

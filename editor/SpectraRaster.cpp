@@ -131,26 +131,27 @@ void SpectraRaster::paint (juce::Image& picture, const juce::RectangleList<int>&
 }
 
 void SpectraRaster::reach (const SpectrumCurves& curves, const GraphLayout& layout, float band,
-                           std::vector<float>& tops)
+                           std::vector<juce::Range<float>>& spans)
 {
     const int bands = std::max (1, (int)std::ceil (layout.W / band));
-    tops.assign ((std::size_t)bands, layout.B);
-    const auto mark = [&] (float x, float y) {
-        const auto k = (std::size_t)std::clamp ((int)std::floor (x / band), 0, bands - 1);
-        tops[k] = std::min (tops[k], y);
+    spans.assign ((std::size_t)bands, { layout.B, layout.B });
+    const auto mark = [&] (float x, float top, float bottom) {
+        auto& span = spans[(std::size_t)std::clamp ((int)std::floor (x / band), 0, bands - 1)];
+        span = span.getUnionWith ({ top, bottom });
     };
-    const std::vector<juce::Point<float>>* lines[] = { &curves.input.peak, &curves.input.average, &curves.wet.peak,
-                                                       &curves.wet.average, &curves.bandTop };
+    const std::vector<juce::Point<float>>* lines[] = { &curves.input.peak,  &curves.input.average, &curves.wet.peak,
+                                                       &curves.wet.average, &curves.bandTop,       &curves.bandBottom };
     for (const auto* line : lines)
         for (std::size_t i = 0; i + 1 < line->size(); ++i)
         {
             // A segment reaches into the bands of both its ends, its stroke
-            // by up to half its thickness across it above them.
+            // by up to half its thickness across it beyond them.
             const auto p = (*line)[i], q = (*line)[i + 1];
             const float slope = (q.y - p.y) / std::max (q.x - p.x, 1e-3f);
-            const float y = std::min (p.y, q.y) - 0.65f * std::sqrt (1.0f + slope * slope);
-            mark (p.x, y);
-            mark (q.x, y);
+            const float half = 0.65f * std::sqrt (1.0f + slope * slope);
+            const float top = std::min (p.y, q.y) - half, bottom = std::max (p.y, q.y) + half;
+            mark (p.x, top, bottom);
+            mark (q.x, top, bottom);
         }
 }
 

@@ -27,10 +27,12 @@ public:
     void paint (juce::Image& picture, const juce::RectangleList<int>& areas, float scale, const GraphLayout& layout,
                 const SpectrumCurves& curves, const GraphScheme& colours, bool widthLit);
 
-    // Where a spectrum or the width band may have drawn in each column band
-    // of the given width (logical pixels): from the topmost point in it (or
-    // the plot's bottom) down.
-    static void reach (const SpectrumCurves& curves, const GraphLayout& layout, float band, std::vector<float>& tops);
+    // Where the lines of the spectra and the width band may have drawn in
+    // each column band of the given width (logical pixels), top to bottom.
+    // Between the lines and above them the picture follows the curves; below
+    // all of them it shows both washes, whatever the curves.
+    static void reach (const SpectrumCurves& curves, const GraphLayout& layout, float band,
+                       std::vector<juce::Range<float>>& spans);
 
 private:
     // Everything the curves need in the picture's pixels, for all rows.

@@ -125,20 +125,21 @@ void SpectrumView::followSpectra()
     curvesLayout = layout;
     curvesValid = true;
 
-    // Only the bands of columns where the spectra are or were, from their
-    // top down, and the balance strip.
+    // Only the bands of columns where the spectra's lines are or were, and
+    // the balance strip.
     SpectraRaster::reach (curves, layout, spectraBand, reaching);
     if (reached.size() != reaching.size())
-        reached.assign (reaching.size(), 0.0f);
+        reached.assign (reaching.size(), { 0.0f, layout.B });
     for (std::size_t k = 0; k < reaching.size(); ++k)
     {
-        const float top = std::min (reached[k], reaching[k]);
-        if (top >= layout.B)
+        const auto span = reached[k].getUnionWith (reaching[k]);
+        if (span.getStart() >= layout.B)
             continue;
         const auto x = (int)k * (int)spectraBand;
-        const auto area = juce::Rectangle<int>::leftTopRightBottom (
-                              x - 2, (int)std::floor (top) - 2, x + (int)spectraBand + 2, (int)std::ceil (layout.B) + 1)
-                              .getIntersection (getLocalBounds());
+        const auto area =
+            juce::Rectangle<int>::leftTopRightBottom (x - 2, (int)std::floor (span.getStart()) - 2,
+                                                      x + (int)spectraBand + 2, (int)std::ceil (span.getEnd()) + 2)
+                .getIntersection (getLocalBounds());
         staleSpectra.add (area);
         repaint (area);
     }
@@ -343,7 +344,7 @@ bool SpectrumView::LayerKey::operator== (const LayerKey& o) const noexcept
            scale == o.scale;
 }
 
-LayerState SpectrumView::layerState() const
+LayerState SpectrumView::layerState (bool withText) const
 {
     LayerState state;
     state.hover = hoverPart;
@@ -351,7 +352,8 @@ LayerState SpectrumView::layerState() const
     state.deessLevelDb = deessLevelDb;
     state.deessGainDb = deessGainDb;
     state.colours = colours;
-    state.widthText = handles.width.valueText();
+    if (withText)
+        state.widthText = handles.width.valueText();
     return state;
 }
 
@@ -416,7 +418,7 @@ void SpectrumView::paintOver (juce::Graphics& g, const juce::Image& background, 
     }
     if (! layerValid || ! (key == shownKey))
     {
-        paintSettingsLayer (key, layerState());
+        paintSettingsLayer (key, layerState (true));
         full = true;
     }
 
@@ -445,8 +447,18 @@ void SpectrumView::paintOver (juce::Graphics& g, const juce::Image& background, 
                 pg.reduceClipRegion (layout.graphArea.getSmallestIntegerContainer());
                 underlay (pg, layout.plot);
             }
-            if (balanceStrip)
-                paintBalanceBars (pg, model, BalanceSummary (bands), layerState());
+            // The bars lie in the strip, which is one of the areas whenever
+            // they change: one rectangle of clip is much cheaper than many.
+            const auto strip = (layout.balanceStrip * scale).getSmallestIntegerContainer();
+            if (balanceStrip && areas.containsRectangle (strip.getIntersection (picture.getBounds())))
+            {
+                juce::Graphics sg (picture);
+                sg.reduceClipRegion (strip);
+                sg.addTransform (juce::AffineTransform::scale (scale));
+                paintBalanceBars (sg, model, BalanceSummary (bands), layerState (false));
+            }
+            else if (balanceStrip)
+                paintBalanceBars (pg, model, BalanceSummary (bands), layerState (false));
         }
         spectra.paint (picture, areas, scale, layout, curves, colours, lit.widthLine || lit.widthChip);
         juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);

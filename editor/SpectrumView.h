@@ -136,7 +136,8 @@ private:
     GraphLayout currentLayout() const;
     // The background copied into the picture within the area (pixels).
     void composeArea (juce::Rectangle<int> area, const juce::Image& background);
-    LayerState layerState() const;
+    // withText: the width's value text too, which only the readout needs.
+    LayerState layerState (bool withText) const;
     void paintSettingsLayer (const LayerKey& key, const LayerState& state);
 
     GraphEmphasis emphasis() const noexcept;
@@ -169,10 +170,10 @@ private:
     bool layerValid = false;
     // New spectra repaint the view in bands of this width (pixels).
     static constexpr float spectraBand = 64.0f;
-    // What the curves were computed for, and the tops of the bands they reached.
+    // What the curves were computed for, and what of each band they reached.
     GraphLayout curvesLayout;
     bool curvesValid = false;
-    std::vector<float> reached, reaching;
+    std::vector<juce::Range<float>> reached, reaching;
     // The parts of the picture (the view's pixels) that new spectra left out of date.
     juce::RectangleList<int> staleSpectra;
     std::uint64_t shownBackground = 0;
