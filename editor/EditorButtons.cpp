@@ -88,20 +88,13 @@ void ReverbEditor::togglePlay()
     auto& player = processor.loopPlayer;
     if (player.active.load())
     {
-        player.active.store (false);
-        const juce::SpinLock::ScopedLockType lock (player.lock);
-        player.position = 0.0;
+        player.stop();
         return;
     }
 
-    const auto loadedName = [&player] {
-        const juce::SpinLock::ScopedLockType lock (player.lock);
-        return player.name;
-    };
-    if (loadedName().isEmpty() && ! processor.loopFiles.files().isEmpty())
+    if (player.loadedName().isEmpty() && ! processor.loopFiles.files().isEmpty())
         player.load (processor.loopFiles.files().getFirst());
-    if (loadedName().isNotEmpty())
-        player.active.store (true);
+    player.start();
 }
 
 juce::PopupMenu ReverbEditor::loopMenu()

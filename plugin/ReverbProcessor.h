@@ -4,6 +4,7 @@
 #include "appkit/UpdateChecker.h"
 #include "engine/ReverbCore.h"
 #include "plugin/DspLoad.h"
+#include "plugin/HostWake.h"
 #include "plugin/LifetimeLock.h"
 #include "plugin/LoopPlayer.h"
 #include "plugin/MeterFeed.h"
@@ -46,7 +47,10 @@ enum class TransportState : std::int32_t
     settings it writes still exist, then the settings reference goes, and
     only then the decay probe waits for its renders, which cannot be
     cancelled. The editor reads the service members directly. */
-class alignas (64) ReverbProcessor : private LifetimeLock, public juce::AudioProcessor, public StateReceiver
+class alignas (64) ReverbProcessor : private LifetimeLock,
+                                     public juce::AudioProcessor,
+                                     public StateReceiver,
+                                     public HostWake
 {
 public:
     ReverbProcessor();
@@ -79,6 +83,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool receiveState (const void* data, size_t size) override;
+    /** A started test loop asks the host to process again. */
+    void setWakeRequest (std::function<void()> request) override { loopPlayer.onStart = std::move (request); }
 
     /** Every test loop file directly inside the folders (see reverb::findLoops). */
     static juce::Array<juce::File> findLoops (const juce::Array<juce::File>& folders);

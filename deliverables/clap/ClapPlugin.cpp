@@ -2,6 +2,7 @@
 
 #include "deliverables/clap/ProcessorSource.h"
 #include "deliverables/clap/StateStreams.h"
+#include "plugin/HostWake.h"
 #include "plugin/StateReceiver.h"
 
 #include <algorithm>
@@ -162,6 +163,14 @@ bool ClapPlugin::init()
             else
                 host.request_callback (&host);
         };
+
+        // A host may stop calling process on silence; what the processor
+        // starts by itself (a test loop) must bring the calls back.
+        if (auto* wake = dynamic_cast<HostWake*> (processor.get()))
+            wake->setWakeRequest ([this] {
+                if (host.request_process != nullptr)
+                    host.request_process (&host);
+            });
 
         eventLoop = std::make_unique<HostEventLoop> (host);
         eventLoop->attach();

@@ -63,7 +63,7 @@ Host::Host (HostOptions o) : options (o), mainThread (std::this_thread::get_id()
     host.version = "1.0";
     host.get_extension = extension;
     host.request_restart = [] (const clap_host*) {};
-    host.request_process = [] (const clap_host*) {};
+    host.request_process = [] (const clap_host* h) { ++of (h).processRequests; };
     host.request_callback = [] (const clap_host* h) {
         // Any thread may ask; the callback comes on the main thread.
         of (h).callbackPending = true;

@@ -67,6 +67,7 @@ public:
     int rescans = 0;
     int dirtyMarks = 0;
     int callbackRequests = 0;
+    std::atomic<int> processRequests { 0 }; // any thread may ask
     std::atomic<int> tailChanges { 0 };
     bool callFromWrongThread = false;
     std::map<clap_id, uint32_t> timers; // id -> period
