@@ -3,6 +3,8 @@
 #include "editor/RgbSpans.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace reverb::ui
 {
@@ -35,6 +37,13 @@ void SparseLayer::finish()
         int x = 0;
         while (x < data.width)
         {
+            // Transparent stretches are long: four pixels at a time.
+            for (std::uint64_t pair[2] = {}; x + 4 <= data.width; x += 4)
+            {
+                std::memcpy (pair, row + x, sizeof (pair));
+                if ((pair[0] | pair[1]) != 0)
+                    break;
+            }
             while (x < data.width && row[x] == 0)
                 ++x;
             if (x == data.width)
@@ -50,14 +59,17 @@ void SparseLayer::finish()
                 else
                     ++x;
             }
-            runs.push_back ({ y, start, end, colourBytes.size() });
-            for (int k = start; k < end; ++k)
+            const auto offset = colourBytes.size();
+            runs.push_back ({ y, start, end, offset });
+            colourBytes.resize (offset + (std::size_t) (end - start) * 3);
+            alphaBytes.resize (colourBytes.size());
+            auto* colour = colourBytes.data() + offset;
+            auto* alpha = alphaBytes.data() + offset;
+            for (int k = start; k < end; ++k, colour += 3, alpha += 3)
             {
                 const auto pixel = reinterpret_cast<const juce::PixelARGB*> (row)[k];
-                juce::uint8 bytes[3];
-                rgb::pixelBytes (pixel, bytes);
-                colourBytes.insert (colourBytes.end(), bytes, bytes + 3);
-                alphaBytes.insert (alphaBytes.end(), 3, pixel.getAlpha());
+                rgb::pixelBytes (pixel, colour);
+                alpha[0] = alpha[1] = alpha[2] = pixel.getAlpha();
             }
         }
     }

@@ -416,11 +416,20 @@ void SpectrumView::paintOver (juce::Graphics& g, const juce::Image& background, 
         key.deessLevelDb = deessLevelDb;
         key.deessGainDb = deessGainDb;
     }
-    if (! layerValid || ! (key == shownKey))
+    // While the settings change from paint to paint (a drag), their layers
+    // are drawn straight into the picture; once they hold still for a
+    // paint, they are kept in a layer of their own.
+    bool direct = false;
+    if (! keyValid || ! (key == shownKey))
     {
-        paintSettingsLayer (key, layerState (true));
+        shownKey = key;
+        keyValid = true;
+        layerValid = false;
+        direct = true;
         full = true;
     }
+    else if (! layerValid)
+        paintSettingsLayer (key, layerState (true));
 
     // The parts to compose again, in the picture's pixels, without overlaps.
     juce::RectangleList<int> areas;
@@ -461,9 +470,19 @@ void SpectrumView::paintOver (juce::Graphics& g, const juce::Image& background, 
                 paintBalanceBars (pg, model, BalanceSummary (bands), layerState (false));
         }
         spectra.paint (picture, areas, scale, layout, curves, colours, lit.widthLine || lit.widthChip);
-        juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
-        for (const auto& area : areas)
-            settingsLayer.composeOnto (pixels, area);
+        if (direct)
+        {
+            juce::Graphics lg (picture);
+            lg.addTransform (juce::AffineTransform::scale (scale));
+            paintSettingLayers (lg, model, balanceStrip, layerState (true));
+            ++layerRenders;
+        }
+        else
+        {
+            juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
+            for (const auto& area : areas)
+                settingsLayer.composeOnto (pixels, area);
+        }
     }
 
     g.setOpacity (1.0f);

@@ -167,7 +167,7 @@ private:
     SpectraRaster spectra;
     SparseLayer settingsLayer;
     LayerKey shownKey;
-    bool layerValid = false;
+    bool keyValid = false, layerValid = false;
     // New spectra repaint the view in bands of this width (pixels).
     static constexpr float spectraBand = 64.0f;
     // What the curves were computed for, and what of each band they reached.

@@ -128,9 +128,10 @@ void paintGraph (benchmark::State& state, int width, int height, Change change)
         if (change != Change::spectra)
         {
             p.lowcut = flip ? 151.0f : 150.0f;
-            s.view->update (p, rate, true, { -20.0f, -6.0f });
             s.glass.colours[2] = flip ? other[0] : reverb::ui::plainScheme()[2];
         }
+        // New spectra, as at every refresh: the curves and the bands they reach.
+        s.view->update (p, rate, true, { -20.0f, -6.0f });
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (zoom));
         s.view->paintEntireComponent (g, true);

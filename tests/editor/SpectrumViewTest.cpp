@@ -362,10 +362,17 @@ TEST_F (ViewTest, SpectraRepaintedInBandsLookAsIfPaintedWhole)
     const auto whole = window->snapshot();
     ASSERT_EQ (view().settingLayerRenders(), layers + 1);
 
+    // The settings' layers drawn straight or kept in a layer of their own
+    // round differently by a level or two; a band left stale differs by far more.
     int differing = 0;
     for (int y = 0; y < whole.getHeight(); ++y)
         for (int x = 0; x < whole.getWidth(); ++x)
-            differing += inBands.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+        {
+            const auto a = inBands.getPixelAt (x, y), b = whole.getPixelAt (x, y);
+            const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                      std::abs (a.getBlue() - b.getBlue()) });
+            differing += d > 3 ? 1 : 0;
+        }
     EXPECT_EQ (differing, 0);
 }
 
