@@ -33,6 +33,25 @@ struct Extent
 };
 } // namespace
 
+// Where a column's pieces run: both edges' extents and the pieces' width.
+struct ColumnRaster::Reach
+{
+    Extent first, second;
+    float width = 0.0f;
+};
+
+ColumnRaster::Reach ColumnRaster::reach() const noexcept
+{
+    Reach r;
+    for (const auto& p : pieces)
+    {
+        r.first.add (p.start[0], p.end[0]);
+        r.second.add (p.start[1], p.end[1]);
+        r.width += p.dx;
+    }
+    return r;
+}
+
 float ColumnRaster::Piece::cover (int edge, float row) const noexcept
 {
     const auto e = (std::size_t)edge;
@@ -139,6 +158,30 @@ void ColumnRaster::blendColumn (int x, int row, const float* cover, int rows, co
     }
 }
 
+void ColumnRaster::blendBetween (int x, const RowColours& colours)
+{
+    const auto [top, bottom, width] = reach();
+    const int first = std::max (clip.getY(), (int)std::floor (top.lo));
+    const int end = std::min (clip.getBottom(), (int)std::ceil (bottom.hi));
+    if (end <= first)
+        return;
+    // Rows wholly between the two edges are covered by the column's width.
+    const float wholeFrom = std::ceil (top.hi), wholeTo = std::floor (bottom.lo);
+    float* cover = coverA.data();
+    for (int r = first; r < end; ++r)
+    {
+        const float row = (float)r;
+        float c = 0.0f;
+        if (row >= wholeFrom && row + 1.0f <= wholeTo)
+            c = width;
+        else
+            for (const auto& p : pieces)
+                c += p.dx * (p.cover (0, row) - p.cover (1, row));
+        cover[r - first] = c;
+    }
+    blendColumn (x, first, cover, end - first, colours);
+}
+
 void ColumnRaster::fillBetween (const float* xs, const float* upper, const float* lower, int count,
                                 const RowColours& colours)
 {
@@ -146,31 +189,7 @@ void ColumnRaster::fillBetween (const float* xs, const float* upper, const float
         a = { upper[i], lower[i] };
         b = { upper[i + 1], lower[i + 1] };
     };
-    const auto render = [&] (int x) {
-        Extent top, bottom;
-        float width = 0.0f;
-        for (const auto& p : pieces)
-        {
-            top.add (p.start[0], p.end[0]);
-            bottom.add (p.start[1], p.end[1]);
-            width += p.dx;
-        }
-        const int first = std::max (clip.getY(), (int)std::floor (top.lo));
-        const int end = std::min (clip.getBottom(), (int)std::ceil (bottom.hi));
-        if (end <= first)
-            return;
-        // Rows wholly between the two edges are covered by the column's width.
-        float* cover = coverA.data();
-        for (int r = first; r < end; ++r)
-        {
-            float c = 0.0f;
-            for (const auto& p : pieces)
-                c += p.dx * (p.cover (0, (float)r) - p.cover (1, (float)r));
-            cover[r - first] = c;
-        }
-        blendColumn (x, first, cover, end - first, colours);
-    };
-    walk (xs, count, ends, render);
+    walk (xs, count, ends, [&] (int x) { blendBetween (x, colours); });
 }
 
 void ColumnRaster::fillUnderBoth (const float* xs, const float* a, const float* b, float bottom, int count,
@@ -192,14 +211,7 @@ void ColumnRaster::fillUnderBoth (const float* xs, const float* a, const float* 
         e = { a[i + 1], b[i + 1] };
     };
     const auto render = [&] (int x) {
-        Extent ea, eb;
-        float width = 0.0f;
-        for (const auto& p : pieces)
-        {
-            ea.add (p.start[0], p.end[0]);
-            eb.add (p.start[1], p.end[1]);
-            width += p.dx;
-        }
+        const auto [ea, eb, width] = reach();
         const auto column = (std::size_t) (x - clip.getX());
         const auto rowIn = [&] (float y) { return std::clamp ((int)y, clip.getY(), end); };
         // A column that is not whole is done here from top to bottom.
@@ -310,28 +322,7 @@ void ColumnRaster::stroke (const float* xs, const float* ys, int count, float th
         a = { ys[i] - half, ys[i] + half };
         b = { ys[i + 1] - half, ys[i + 1] + half };
     };
-    const auto render = [&] (int x) {
-        Extent all;
-        for (const auto& p : pieces)
-        {
-            all.add (p.start[0], p.end[0]);
-            all.add (p.start[1], p.end[1]);
-        }
-        const int first = std::max (clip.getY(), (int)std::floor (all.lo));
-        const int end = std::min (clip.getBottom(), (int)std::ceil (all.hi));
-        if (end <= first)
-            return;
-        float* cover = coverA.data();
-        for (int r = first; r < end; ++r)
-        {
-            float c = 0.0f;
-            for (const auto& p : pieces)
-                c += p.dx * (p.cover (0, (float)r) - p.cover (1, (float)r));
-            cover[r - first] = c;
-        }
-        blendColumn (x, first, cover, end - first, colours);
-    };
-    walk (xs, count, ends, render);
+    walk (xs, count, ends, [&] (int x) { blendBetween (x, colours); });
 }
 
 } // namespace reverb::ui

@@ -58,6 +58,10 @@ private:
     void walk (const float* xs, int count, const Ends& ends, const Render& render);
 
     void blendColumn (int x, int row, const float* cover, int rows, const RowColours& colours);
+    struct Reach;
+    Reach reach() const noexcept;
+    // The column's share of the area between its pieces' first and second edges.
+    void blendBetween (int x, const RowColours& colours);
 
     juce::Image::BitmapData& bitmap;
     juce::Rectangle<int> clip;
