@@ -52,35 +52,38 @@ ColumnRaster::Reach ColumnRaster::reach() const noexcept
     return r;
 }
 
-float ColumnRaster::Piece::cover (int edge, float row) const noexcept
+namespace
 {
-    const auto e = (std::size_t)edge;
-    const float y0 = start[e], y1 = end[e];
+// The share of the row [row, row + 1] below the edge from y0 to y1 across a
+// column, with inverse = 1 / (y1 - y0), or 0 for a level edge.
+float coverOf (float row, float y0, float y1, float inverse) noexcept
+{
     const float lo = std::min (y0, y1), hi = std::max (y0, y1);
     if (row + 1.0f <= lo)
         return 0.0f; // the row lies above the edge
     if (row >= hi)
         return 1.0f;
-    if (inverse[e] == 0.0f)
+    if (inverse == 0.0f)
         return std::clamp (row + 1.0f - 0.5f * (y0 + y1), 0.0f, 1.0f);
     // A row that the edge crosses from its top to its bottom: the part of
     // the column before the crossing, and half of the crossing itself.
     if (row >= lo && row + 1.0f <= hi)
-        return (row + 0.5f - lo) * std::abs (inverse[e]);
-    const float u0 = y0 - row, u1 = y1 - row;
-    return std::clamp ((antiderivative (u1) - antiderivative (u0)) * inverse[e], 0.0f, 1.0f);
+        return (row + 0.5f - lo) * std::abs (inverse);
+    return std::clamp ((antiderivative (y1 - row) - antiderivative (y0 - row)) * inverse, 0.0f, 1.0f);
+}
+
+float inverseOf (float y0, float y1) noexcept { return std::abs (y1 - y0) < 1e-3f ? 0.0f : 1.0f / (y1 - y0); }
+} // namespace
+
+float ColumnRaster::Piece::cover (int edge, float row) const noexcept
+{
+    const auto e = (std::size_t)edge;
+    return coverOf (row, start[e], end[e], inverse[e]);
 }
 
 float ColumnRaster::coverBelow (float row, float y0, float y1) noexcept
 {
-    const float u0 = y0 - row, u1 = y1 - row;
-    if (u0 >= 1.0f && u1 >= 1.0f)
-        return 0.0f; // the row lies above the edge
-    if (u0 <= 0.0f && u1 <= 0.0f)
-        return 1.0f;
-    if (std::abs (u1 - u0) < 1e-3f)
-        return std::clamp (1.0f - 0.5f * (u0 + u1), 0.0f, 1.0f);
-    return std::clamp ((antiderivative (u1) - antiderivative (u0)) / (u1 - u0), 0.0f, 1.0f);
+    return coverOf (row, y0, y1, inverseOf (y0, y1));
 }
 
 ColumnRaster::ColumnRaster (juce::Image::BitmapData& target, juce::Rectangle<int> area)
@@ -131,8 +134,7 @@ void ColumnRaster::walk (const float* xs, int count, const Ends& ends, const Ren
             {
                 piece.start[e] = ya[e] + (yb[e] - ya[e]) * t0;
                 piece.end[e] = ya[e] + (yb[e] - ya[e]) * t1;
-                const float dy = piece.end[e] - piece.start[e];
-                piece.inverse[e] = std::abs (dy) < 1e-3f ? 0.0f : 1.0f / dy;
+                piece.inverse[e] = inverseOf (piece.start[e], piece.end[e]);
             }
             pieces.push_back (piece);
         }
