@@ -50,7 +50,10 @@ public:
     static constexpr double minimumLowPassHz = 20.0;
     /** Time constant of the glides that carry a new decay gain, damping and
         diffusion to the loop. They move every 64 samples; in between, the
-        coefficients ramp from one point to the next sample by sample. */
+        coefficients ramp from one point to the next sample by sample.
+        Shorter glides let a jump of density brighten the tail audibly (a
+        diffuser's stored energy comes out at once); longer ones make a moved
+        fader lag. */
     static constexpr double coefficientGlideMs = 50.0;
 
     /** Sizes every line for the rate and voicing, seeds the modulators and

@@ -15,6 +15,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
@@ -600,16 +601,18 @@ struct TankQuad::Kernel
         {
             Tank& t = tank (k);
             auto& row = q.ramps[k];
-            for (int i = 0; i < count; ++i)
+            if (ramped[k])
             {
-                if (ramped[k])
-                    t.rampTo (t.flushCounter + i);
-                row[rampedGain][i] = t.decayGain;
-                row[rampedDamping][i] = t.damping;
-                row[rampedDiffusion2][i] = t.decayDiffusion2;
-                row[rampedInput1][i] = t.inputDiffusion1;
-                row[rampedInput2][i] = t.inputDiffusion2;
-                row[rampedOnset][i] = t.onsetDiffusion;
+                rampRows (t, row, count);
+                t.rampTo (t.flushCounter + count - 1);
+            }
+            else
+            {
+                const float constants[TankQuad::rampedCoefficients] = { t.decayGain,       t.damping,
+                                                                        t.decayDiffusion2, t.inputDiffusion1,
+                                                                        t.inputDiffusion2, t.onsetDiffusion };
+                for (int r = 0; r < TankQuad::rampedCoefficients; ++r)
+                    std::fill (row[r], row[r] + count, constants[r]);
             }
             for (int i = count; i < run; ++i)
                 for (auto& r : row)
@@ -617,10 +620,28 @@ struct TankQuad::Kernel
         }
     }
 
-    /** A coefficient of tank k for eight samples from i on. */
-    __m256 coefficient (int k, int which, float constant, int i) const
+    /** What `Tank::rampTo` gives each sample of the segment, eight samples
+        at a time, in the same operations. */
+    static void rampRows (const Tank& t, float (&row)[TankQuad::rampedCoefficients][run], int count)
     {
-        return ramped[k] ? _mm256_load_ps (q.ramps[k][which] + i) : _mm256_set1_ps (constant);
+        constexpr int rowOf[Tank::glidedCount] = { rampedGain, rampedDamping, rampedInput1, rampedInput2, rampedOnset };
+        const bool fixedDiffusion2 = t.voicing.decayDiffusion2 >= 0.0;
+        const __m256 diffusion2 = _mm256_set1_ps (t.decayDiffusion2);
+        const __m256i lane = _mm256_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 8);
+        for (int i = 0; i < count; i += 8)
+        {
+            const __m256 at = _mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_set1_epi32 (t.flushCounter + i), lane));
+            for (int c = 0; c < Tank::glidedCount; ++c)
+                _mm256_store_ps (row[rowOf[c]] + i, _mm256_add_ps (_mm256_set1_ps (t.rampFrom[c]),
+                                                                   _mm256_mul_ps (_mm256_set1_ps (t.rampStep[c]), at)));
+            const __m256 gain = _mm256_load_ps (row[rampedGain] + i);
+            _mm256_store_ps (row[rampedDiffusion2] + i,
+                             fixedDiffusion2
+                                 ? diffusion2
+                                 : _mm256_min_ps (_mm256_max_ps (_mm256_add_ps (gain, _mm256_set1_ps (0.15f)),
+                                                                 _mm256_set1_ps (0.25f)),
+                                                  _mm256_set1_ps (0.5f)));
+        }
     }
 
     /** True when every slope fader of the input stage rests on one slope. */
@@ -904,24 +925,37 @@ struct TankQuad::Kernel
     void firstDiffusers (int count)
     {
         for (int k = 0; k < lanes; ++k)
+            ramped[k] ? firstDiffusersOf<true> (k, count) : firstDiffusersOf<false> (k, count);
+    }
+
+    /** Decay diffuser 1 and delay 1 of tank k's halves. While its
+        coefficients ramp, the decay gain comes from the segment's row. */
+    template <bool ramps>
+    void firstDiffusersOf (int k, int count)
+    {
+        Tank& t = tank (k);
+        const __m256 c = _mm256_set1_ps (t.decayDiffusion1);
+        const __m256 fixedGain = _mm256_set1_ps (t.decayGain);
+        const float* gainRow = q.ramps[k][rampedGain];
+        const auto gain = [&] (int i) {
+            if constexpr (ramps)
+                return _mm256_load_ps (gainRow + i);
+            else
+                return fixedGain;
+        };
+        for (int h = 0; h < 2; ++h)
         {
-            Tank& t = tank (k);
-            const __m256 c = _mm256_set1_ps (t.decayDiffusion1);
-            for (int h = 0; h < 2; ++h)
-            {
-                const float* fb = reads[k][h][feedback];
-                const float* b = reads[k][h][diffuser1];
-                const auto v = [&] (int i) {
-                    const __m256 gain = coefficient (k, rampedGain, t.decayGain, i);
-                    const __m256 x = _mm256_add_ps (_mm256_load_ps (q.diffused[k] + i),
-                                                    _mm256_mul_ps (gain, _mm256_loadu_ps (fb + i)));
-                    return _mm256_add_ps (x, _mm256_mul_ps (c, _mm256_loadu_ps (b + i)));
-                };
-                pushEach (t.halves[h].line[dd1], count, [&] (int i) { return flush8 (v (i)); });
-                pushEach (t.halves[h].line[delay1], count, [&] (int i) {
-                    return flush8 (_mm256_sub_ps (_mm256_loadu_ps (b + i), _mm256_mul_ps (c, v (i))));
-                });
-            }
+            const float* fb = reads[k][h][feedback];
+            const float* b = reads[k][h][diffuser1];
+            const auto v = [&] (int i) {
+                const __m256 x = _mm256_add_ps (_mm256_load_ps (q.diffused[k] + i),
+                                                _mm256_mul_ps (gain (i), _mm256_loadu_ps (fb + i)));
+                return _mm256_add_ps (x, _mm256_mul_ps (c, _mm256_loadu_ps (b + i)));
+            };
+            pushEach (t.halves[h].line[dd1], count, [&] (int i) { return flush8 (v (i)); });
+            pushEach (t.halves[h].line[delay1], count, [&] (int i) {
+                return flush8 (_mm256_sub_ps (_mm256_loadu_ps (b + i), _mm256_mul_ps (c, v (i))));
+            });
         }
     }
 
@@ -1017,22 +1051,42 @@ struct TankQuad::Kernel
     void secondDiffusers (int count)
     {
         for (int k = 0; k < lanes; ++k)
+            ramped[k] ? secondDiffusersOf<true> (k, count) : secondDiffusersOf<false> (k, count);
+    }
+
+    /** Decay diffuser 2 and delay 2 of tank k's halves. While its
+        coefficients ramp, decay gain and diffusion come from the segment's
+        rows. */
+    template <bool ramps>
+    void secondDiffusersOf (int k, int count)
+    {
+        Tank& t = tank (k);
+        const __m256 fixedGain = _mm256_set1_ps (t.decayGain), fixedC = _mm256_set1_ps (t.decayDiffusion2);
+        const float* gainRow = q.ramps[k][rampedGain];
+        const float* cRow = q.ramps[k][rampedDiffusion2];
+        const auto gain = [&] (int i) {
+            if constexpr (ramps)
+                return _mm256_load_ps (gainRow + i);
+            else
+                return fixedGain;
+        };
+        const auto c = [&] (int i) {
+            if constexpr (ramps)
+                return _mm256_load_ps (cRow + i);
+            else
+                return fixedC;
+        };
+        for (int h = 0; h < 2; ++h)
         {
-            Tank& t = tank (k);
-            for (int h = 0; h < 2; ++h)
-            {
-                const float* p = reads[k][h][diffuser2];
-                const auto c = [&] (int i) { return coefficient (k, rampedDiffusion2, t.decayDiffusion2, i); };
-                const auto w = [&] (int i) {
-                    const __m256 gain = coefficient (k, rampedGain, t.decayGain, i);
-                    return _mm256_sub_ps (_mm256_mul_ps (gain, _mm256_load_ps (q.damped[k][h] + i)),
-                                          _mm256_mul_ps (c (i), _mm256_loadu_ps (p + i)));
-                };
-                pushEach (t.halves[h].line[dd2], count, [&] (int i) { return flush8 (w (i)); });
-                pushEach (t.halves[h].line[delay2], count, [&] (int i) {
-                    return flush8 (_mm256_add_ps (_mm256_mul_ps (c (i), w (i)), _mm256_loadu_ps (p + i)));
-                });
-            }
+            const float* p = reads[k][h][diffuser2];
+            const auto w = [&] (int i) {
+                return _mm256_sub_ps (_mm256_mul_ps (gain (i), _mm256_load_ps (q.damped[k][h] + i)),
+                                      _mm256_mul_ps (c (i), _mm256_loadu_ps (p + i)));
+            };
+            pushEach (t.halves[h].line[dd2], count, [&] (int i) { return flush8 (w (i)); });
+            pushEach (t.halves[h].line[delay2], count, [&] (int i) {
+                return flush8 (_mm256_add_ps (_mm256_mul_ps (c (i), w (i)), _mm256_loadu_ps (p + i)));
+            });
         }
     }
 
