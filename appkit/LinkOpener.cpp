@@ -110,4 +110,18 @@ bool openLink (const juce::URL& url)
 #endif
 }
 
+bool openFolder (const juce::File& folder)
+{
+    // An absolute path never starts with "-", so the opener cannot take it for an option.
+    const auto path = folder.getFullPathName();
+    if (! folder.isDirectory() || ! juce::File::isAbsolutePath (path) || ! path.startsWithChar ('/'))
+        return false;
+
+#if JUCE_LINUX || JUCE_BSD
+    return launchDetached (path.toStdString());
+#else
+    return folder.startAsProcess();
+#endif
+}
+
 } // namespace quorvane::appkit

@@ -23,4 +23,8 @@ bool isSafeLink (const juce::String& address);
 // single argument, without a shell; refused links open nothing.
 bool openLink (const juce::URL& url);
 
+// Opens an existing folder in the desktop's file browser, the same way: its
+// absolute path is xdg-open's single argument. False for anything else.
+bool openFolder (const juce::File& folder);
+
 } // namespace quorvane::appkit

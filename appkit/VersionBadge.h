@@ -99,6 +99,8 @@ public:
 
     UpdateChecker& getChecker() noexcept { return checker; }
     const Config& getConfig() const noexcept { return config; }
+    // The owner may change what later panels show (the mark's colours follow its mode).
+    Config& getConfig() noexcept { return config; }
     const juce::String& getFormat() const noexcept { return format; }
 
     AboutOverlay* currentOverlay() noexcept { return overlay.get(); }

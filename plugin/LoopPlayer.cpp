@@ -174,6 +174,16 @@ juce::String LoopPlayer::loadedName() const
     return name;
 }
 
+bool LoopPlayer::start()
+{
+    if (loadedName().isEmpty())
+        return false;
+    active.store (true);
+    if (onStart)
+        onStart();
+    return true;
+}
+
 void LoopPlayer::stop()
 {
     active.store (false);

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 namespace reverb
@@ -33,8 +34,16 @@ public:
     /** Message thread: the loaded file's name without extension, or empty. */
     juce::String loadedName() const;
 
+    /** Message thread: plays the loaded loop, if any; true when it plays.
+        Calls `onStart` each time it starts. */
+    bool start();
+
     /** Message thread: stops the loop and rewinds it. */
     void stop();
+
+    /** Called on the message thread when the loop starts: the host may have
+        stopped processing on silence and must be asked to go on. */
+    std::function<void()> onStart;
 
     /** Longest loop we decode: 2^28 samples, and no more than 256 MiB of samples. */
     static constexpr juce::int64 maxLengthSamples = 268435456;

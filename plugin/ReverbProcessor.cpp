@@ -1,5 +1,6 @@
 #include "plugin/ReverbProcessor.h"
 
+#include "plugin/EditorFactory.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/ProductIdentity.h"
 
@@ -68,7 +69,12 @@ double ReverbProcessor::getTailLengthSeconds() const
 
 void ReverbProcessor::reset() { resetRequested.store (true); }
 
-juce::AudioProcessorEditor* ReverbProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* ReverbProcessor::createEditor()
+{
+    if (auto make = editorFactory())
+        return make (*this);
+    return new juce::GenericAudioProcessorEditor (*this);
+}
 
 // Hosts may ask for the state or hand one in on any thread; the workspace
 // serialises them.
@@ -77,7 +83,9 @@ void ReverbProcessor::getStateInformation (juce::MemoryBlock& destination) { wor
 void ReverbProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (sizeInBytes > 0)
-        workspace.restore (data, (size_t)sizeInBytes);
+        receiveState (data, (size_t)sizeInBytes);
 }
+
+bool ReverbProcessor::receiveState (const void* data, size_t size) { return workspace.restore (data, size); }
 
 } // namespace reverb

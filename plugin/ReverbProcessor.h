@@ -4,11 +4,13 @@
 #include "appkit/UpdateChecker.h"
 #include "engine/ReverbCore.h"
 #include "plugin/DspLoad.h"
+#include "plugin/HostWake.h"
 #include "plugin/LifetimeLock.h"
 #include "plugin/LoopPlayer.h"
 #include "plugin/MeterFeed.h"
 #include "plugin/ParameterBinding.h"
 #include "plugin/Settings.h"
+#include "plugin/StateReceiver.h"
 #include "plugin/Workspace.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -45,7 +47,10 @@ enum class TransportState : std::int32_t
     settings it writes still exist, then the settings reference goes, and
     only then the decay probe waits for its renders, which cannot be
     cancelled. The editor reads the service members directly. */
-class alignas (64) ReverbProcessor : private LifetimeLock, public juce::AudioProcessor
+class alignas (64) ReverbProcessor : private LifetimeLock,
+                                     public juce::AudioProcessor,
+                                     public StateReceiver,
+                                     public HostWake
 {
 public:
     ReverbProcessor();
@@ -77,6 +82,9 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    bool receiveState (const void* data, size_t size) override;
+    /** A started test loop asks the host to process again. */
+    void setWakeRequest (std::function<void()> request) override { loopPlayer.onStart = std::move (request); }
 
     /** Every test loop file directly inside the folders (see reverb::findLoops). */
     static juce::Array<juce::File> findLoops (const juce::Array<juce::File>& folders);

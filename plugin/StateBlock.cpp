@@ -99,27 +99,36 @@ public:
     }
 
 private:
+    struct OpenTag
+    {
+        size_t nameStart, nameLength;
+        int children = 0;
+    };
+
     bool element()
     {
         // Iterative: the open tags live on an explicit stack.
-        std::vector<std::pair<size_t, size_t>> open; // name start, name length
+        std::vector<OpenTag> open;
+        int elements = 0;
         do
         {
             if (at ('<') && peek (1) == '/')
             {
-                if (open.empty() || ! closeTag (open.back()))
+                if (open.empty() || ! closeTag (open.back().nameStart, open.back().nameLength))
                     return false;
                 open.pop_back();
             }
             else if (at ('<'))
             {
+                if (++elements > maxElements || (! open.empty() && ++open.back().children > maxChildren))
+                    return false;
                 bool selfClosing = false;
                 size_t nameStart = 0, nameLength = 0;
                 if (! openTag (nameStart, nameLength, selfClosing))
                     return false;
                 if (! selfClosing)
                 {
-                    open.emplace_back (nameStart, nameLength);
+                    open.push_back ({ nameStart, nameLength });
                     deepest = juce::jmax (deepest, (int)open.size());
                 }
                 else
@@ -143,7 +152,7 @@ private:
             return false;
         nameLength = i - nameStart;
 
-        for (;;)
+        for (int attributes = 0;; ++attributes)
         {
             const bool spaced = skipSpace();
             if (at ('>'))
@@ -157,7 +166,7 @@ private:
                 selfClosing = true;
                 return true;
             }
-            if (! spaced || ! name())
+            if (attributes == maxAttributes || ! spaced || ! name())
                 return false;
             skipSpace();
             if (! at ('='))
@@ -169,13 +178,13 @@ private:
         }
     }
 
-    bool closeTag (std::pair<size_t, size_t> openName)
+    bool closeTag (size_t openStart, size_t openLength)
     {
         i += 2; // "</"
         const size_t start = i;
         if (! name())
             return false;
-        if (i - start != openName.second || std::memcmp (s + start, s + openName.first, openName.second) != 0)
+        if (i - start != openLength || std::memcmp (s + start, s + openStart, openLength) != 0)
             return false;
         skipSpace();
         if (! at ('>'))
@@ -326,19 +335,31 @@ void write (const juce::ValueTree& tree, juce::MemoryBlock& destination)
 
 int xmlDepth (const char* text, size_t length) { return Scanner (text, length).depth(); }
 
-juce::ValueTree read (const void* data, size_t size)
+size_t extent (const void* data, size_t size)
 {
-    if (data == nullptr || size < 9)
-        return {};
+    if (data == nullptr || size < 10)
+        return 0;
 
     const auto* bytes = static_cast<const uint8_t*> (data);
     if (readLittleEndian32 (bytes) != magic)
-        return {};
+        return 0;
 
     const size_t length = readLittleEndian32 (bytes + 4);
-    if (length == 0 || length > size - 8 || length > (size_t)std::numeric_limits<int>::max())
+    if (length == 0 || length > size - 9 || length > (size_t)std::numeric_limits<int>::max() || bytes[8 + length] != 0)
+        return 0;
+    return 8 + length + 1;
+}
+
+juce::ValueTree read (const void* data, size_t size)
+{
+    const auto blockSize = extent (data, size);
+    if (blockSize == 0)
         return {};
 
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    const size_t length = blockSize - 9;
+    if (length > maxTextBytes)
+        return {};
     const auto* text = reinterpret_cast<const char*> (bytes + 8);
     if (! isStrictUtf8 (bytes + 8, length))
         return {};

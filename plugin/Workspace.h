@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace reverb
 {
@@ -31,17 +33,19 @@ struct PresetInfo
 // history with its registers, the mix-lock and wet-only switches, the change
 // counter the editor polls, and the state block that hosts store and hand back.
 //
-// Threads: getState and restore may be called on any thread; everything that
-// touches the history or the parameter tree runs on the message thread.
+// Threads: getState and restore may be called on any thread. The parameter
+// values and switches of a restored block are in force when restore returns;
+// everything that touches the history or the parameter tree's structure runs
+// on the message thread, at once or posted there.
 class Workspace : private juce::Timer
 {
 public:
     Workspace (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters);
     ~Workspace() override;
 
-    // The state block (any thread).
+    // The state block (any thread). restore answers whether it took the block.
     void getState (juce::MemoryBlock& destination);
-    void restore (const void* data, size_t size);
+    bool restore (const void* data, size_t size);
 
     // The state tree as the state block carries it: "ReverbState" with the
     // history's tree as its only child. Message thread.
@@ -125,17 +129,51 @@ private:
     void timerCallback() override;
     void refreshCache();
 
-    void post (const juce::ValueTree& tree, uint64_t sequence);
-    void applyState (const juce::ValueTree& tree, uint64_t sequence);
-    void applyTree (const juce::ValueTree& tree);
-    void applySwitches (const juce::ValueTree& tree, bool fromState);
+    // What a state block makes of the workspace, worked out on any thread
+    // before anything changes (WorkspaceRestore.cpp).
+    struct Restoration
+    {
+        juce::ValueTree source;  // the block's tree, migrated
+        juce::ValueTree history; // the history tree to restore; none for the plain format
+        juce::ValueTree live;    // the parameter state that becomes live
+        bool plain = false;      // the older format: the parameter state alone
+        bool bypass = false, mixLock = false, wetOnly = false;
+    };
+    static std::optional<Restoration> restorationOf (const juce::ValueTree& tree);
 
-    // Guards cache, pendingBytes, pendingRestores and latestRestore.
+    // Any thread: the values and switches put in force at once, and what is in force.
+    void applyAtOnce (const Restoration& restoration);
+    void applyValues (const juce::ValueTree& live);
+    static void settleStep (juce::RangedAudioParameter& parameter, float exact);
+    void applySwitches (bool bypass, bool mixLockOn, bool wetOnlyOn);
+    juce::ValueTree withValuesInForce (const juce::ValueTree& live) const;
+    std::vector<float> valuesInForce() const;
+    bool pendingState (juce::MemoryBlock& destination);
+
+    uint64_t received (const void* data, size_t size, const Restoration& restoration, bool inForce);
+    void post (const Restoration& restoration, uint64_t sequence, bool inForce);
+    void applyState (const Restoration& restoration, uint64_t sequence, bool inForce);
+    void applyRestoration (const Restoration& restoration, bool inForce);
+
+    // Set while the message thread applies a block whose values are in force
+    // already: the parameter tree then changes no value.
+    bool keepingValues = false;
+
+    // Held while a restore puts its values in force and while the message
+    // thread applies one, so that an older application never overwrites the
+    // values of a newer block. Taken before any lock of the framework; the
+    // message thread only tries it and posts when it is busy.
+    juce::CriticalSection applying;
+
+    // Guards cache and everything about the pending blocks.
     juce::CriticalSection lock;
-    juce::ValueTree cache;          // the last built state tree
-    juce::MemoryBlock pendingBytes; // the last block received
-    int pendingRestores = 0;        // blocks received, not yet applied
-    uint64_t latestRestore = 0;     // sequence number of the newest block received
+    juce::ValueTree cache;            // the last built state tree
+    juce::MemoryBlock pendingBytes;   // the last block received
+    Restoration pendingRestoration;   // and what it makes of the workspace
+    bool pendingInForce = false;      // its values were put in force at once
+    std::vector<float> pendingValues; // the values in force right after that
+    int pendingRestores = 0;          // blocks received, not yet applied
+    uint64_t latestRestore = 0;       // sequence number of the newest block received
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Workspace)
     JUCE_DECLARE_NON_COPYABLE (Workspace)

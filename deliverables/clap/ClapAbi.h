@@ -456,6 +456,65 @@ struct clap_host_thread_check
     bool (*is_audio_thread) (const clap_host* host);
 };
 
+//==============================================================================
+// Extension: the plug-in's window, embedded in the host's (X11 only here)
+
+constexpr const char CLAP_EXT_GUI[] = "clap.gui";
+constexpr const char CLAP_WINDOW_API_X11[] = "x11"; // physical pixels; XEmbed-style reparenting
+
+using clap_xwnd = unsigned long;
+
+struct clap_window
+{
+    const char* api; // one of the CLAP_WINDOW_API_ names
+    union
+    {
+        void* cocoa;
+        clap_xwnd x11;
+        void* win32;
+        void* ptr;
+    };
+};
+
+struct clap_gui_resize_hints
+{
+    bool can_resize_horizontally;
+    bool can_resize_vertically;
+    bool preserve_aspect_ratio; // only with both of the above
+    uint32_t aspect_ratio_width;
+    uint32_t aspect_ratio_height;
+};
+
+// All calls belong to the host's main thread.
+struct clap_plugin_gui
+{
+    bool (*is_api_supported) (const clap_plugin* plugin, const char* api, bool is_floating);
+    bool (*get_preferred_api) (const clap_plugin* plugin, const char** api, bool* is_floating);
+    bool (*create) (const clap_plugin* plugin, const char* api, bool is_floating);
+    void (*destroy) (const clap_plugin* plugin);
+    bool (*set_scale) (const clap_plugin* plugin, double scale);
+    bool (*get_size) (const clap_plugin* plugin, uint32_t* width, uint32_t* height);
+    bool (*can_resize) (const clap_plugin* plugin);
+    bool (*get_resize_hints) (const clap_plugin* plugin, clap_gui_resize_hints* hints);
+    bool (*adjust_size) (const clap_plugin* plugin, uint32_t* width, uint32_t* height);
+    bool (*set_size) (const clap_plugin* plugin, uint32_t width, uint32_t height);
+    bool (*set_parent) (const clap_plugin* plugin, const clap_window* window);
+    bool (*set_transient) (const clap_plugin* plugin, const clap_window* window);
+    void (*suggest_title) (const clap_plugin* plugin, const char* title);
+    bool (*show) (const clap_plugin* plugin);
+    bool (*hide) (const clap_plugin* plugin);
+};
+
+struct clap_host_gui
+{
+    void (*resize_hints_changed) (const clap_host* host);
+    // True when the host took the new size; it then calls no set_size.
+    bool (*request_resize) (const clap_host* host, uint32_t width, uint32_t height);
+    bool (*request_show) (const clap_host* host);
+    bool (*request_hide) (const clap_host* host);
+    void (*closed) (const clap_host* host, bool was_destroyed);
+};
+
 } // extern "C"
 
 //==============================================================================
@@ -495,3 +554,9 @@ static_assert (sizeof (clap_istream) == 16 && sizeof (clap_ostream) == 16 && siz
 static_assert (sizeof (clap_plugin_factory) == 24 && sizeof (clap_plugin_params) == 48 &&
                offsetof (clap_plugin_params, flush) == 40 && sizeof (clap_plugin_audio_ports_config) == 24);
 static_assert (sizeof (clap_host_params) == 24 && sizeof (clap_host_posix_fd_support) == 24);
+static_assert (sizeof (clap_window) == 16 && offsetof (clap_window, x11) == 8);
+static_assert (sizeof (clap_gui_resize_hints) == 12 && offsetof (clap_gui_resize_hints, aspect_ratio_width) == 4 &&
+               offsetof (clap_gui_resize_hints, aspect_ratio_height) == 8);
+static_assert (sizeof (clap_plugin_gui) == 120 && offsetof (clap_plugin_gui, set_parent) == 80 &&
+               offsetof (clap_plugin_gui, hide) == 112);
+static_assert (sizeof (clap_host_gui) == 40 && offsetof (clap_host_gui, closed) == 32);

@@ -2,6 +2,8 @@
 
 #include "deliverables/clap/ProcessorSource.h"
 #include "deliverables/clap/StateStreams.h"
+#include "plugin/HostWake.h"
+#include "plugin/StateReceiver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +105,9 @@ ClapPlugin::~ClapPlugin()
     if (active)
         deactivate();
 
+    // The editor reads the processor: it goes first, while the loop still runs.
+    gui.reset();
+
     if (eventLoop != nullptr)
         eventLoop->detach();
 
@@ -159,12 +164,24 @@ bool ClapPlugin::init()
                 host.request_callback (&host);
         };
 
+        // A host may stop calling process on silence; what the processor
+        // starts by itself (a test loop) must bring the calls back.
+        if (auto* wake = dynamic_cast<HostWake*> (processor.get()))
+            wake->setWakeRequest ([this] {
+                if (host.request_process != nullptr)
+                    host.request_process (&host);
+            });
+
         eventLoop = std::make_unique<HostEventLoop> (host);
         eventLoop->attach();
+
+        if (processor->hasEditor())
+            gui = std::make_unique<GuiBridge> (*processor, host);
         return true;
     }
     catch (...)
     {
+        gui.reset();
         parameters.reset();
         processor.reset();
         return false;
@@ -224,6 +241,9 @@ void ClapPlugin::tellHostStateChanged()
 void ClapPlugin::onMainThread()
 {
     tellHostStateChanged();
+
+    if (rescanPending)
+        rescanValues();
 
     if (eventLoop != nullptr)
         eventLoop->onMainThread();
@@ -425,6 +445,8 @@ const void* ClapPlugin::extension (const char* id) const
         return &timerExtension;
     if (is (CLAP_EXT_POSIX_FD_SUPPORT))
         return &fdExtension;
+    if (is (CLAP_EXT_GUI) && gui != nullptr)
+        return &guiExtension;
     return nullptr;
 }
 
@@ -546,11 +568,27 @@ bool ClapPlugin::loadState (const clap_istream& stream)
         {
             // The restored values are the host's own: not echoed as edits.
             ParameterBridge::QuietScope quiet;
-            processor->setStateInformation (block.getData(), (int)block.getSize());
+
+            if (auto* receiver = dynamic_cast<StateReceiver*> (processor.get()))
+            {
+                if (! receiver->receiveState (block.getData(), block.getSize()))
+                    return false;
+            }
+            else
+            {
+                processor->setStateInformation (block.getData(), (int)block.getSize());
+            }
         }
 
-        if (hostParams != nullptr && hostParams->rescan != nullptr)
-            hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
+        // The host's rescan belongs to its main thread; a host that loads on
+        // another thread hears of the new values from there.
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            rescanValues();
+        else if (hostParams != nullptr)
+        {
+            rescanPending = true;
+            host.request_callback (&host);
+        }
 
         return true;
     }
@@ -558,6 +596,14 @@ bool ClapPlugin::loadState (const clap_istream& stream)
     {
         return false;
     }
+}
+
+void ClapPlugin::rescanValues()
+{
+    rescanPending = false;
+
+    if (hostParams != nullptr && hostParams->rescan != nullptr)
+        hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
 }
 
 uint32_t ClapPlugin::tailSamples() const
@@ -634,5 +680,49 @@ const clap_plugin_posix_fd_support ClapPlugin::fdExtension {
         if (auto* loop = of (p).eventLoop.get())
             loop->onFd (fd, flags);
     },
+};
+
+// The window calls; hosts may ask before create or after destroy.
+const clap_plugin_gui ClapPlugin::guiExtension {
+    [] (const clap_plugin* p, const char* api, bool floating) {
+        return of (p).gui != nullptr && of (p).gui->isApiSupported (api, floating);
+    },
+    [] (const clap_plugin* p, const char** api, bool* floating) {
+        if (of (p).gui == nullptr || api == nullptr || floating == nullptr)
+            return false;
+        *api = CLAP_WINDOW_API_X11;
+        *floating = false;
+        return true;
+    },
+    [] (const clap_plugin* p, const char* api, bool floating) {
+        return of (p).gui != nullptr && of (p).gui->create (api, floating);
+    },
+    [] (const clap_plugin* p) {
+        if (of (p).gui != nullptr)
+            of (p).gui->destroy();
+    },
+    [] (const clap_plugin* p, double scale) { return of (p).gui != nullptr && of (p).gui->setScale (scale); },
+    [] (const clap_plugin* p, uint32_t* width, uint32_t* height) {
+        return of (p).gui != nullptr && width != nullptr && height != nullptr && of (p).gui->getSize (*width, *height);
+    },
+    [] (const clap_plugin* p) { return of (p).gui != nullptr && of (p).gui->canResize(); },
+    [] (const clap_plugin* p, clap_gui_resize_hints* hints) {
+        return of (p).gui != nullptr && hints != nullptr && of (p).gui->getResizeHints (*hints);
+    },
+    [] (const clap_plugin* p, uint32_t* width, uint32_t* height) {
+        return of (p).gui != nullptr && width != nullptr && height != nullptr &&
+               of (p).gui->adjustSize (*width, *height);
+    },
+    [] (const clap_plugin* p, uint32_t width, uint32_t height) {
+        return of (p).gui != nullptr && of (p).gui->setSize (width, height);
+    },
+    [] (const clap_plugin* p, const clap_window* window) {
+        return of (p).gui != nullptr && window != nullptr && of (p).gui->setParent (*window);
+    },
+    // Floating windows are refused, so there is nothing to be transient for or to title.
+    [] (const clap_plugin*, const clap_window*) { return false; },
+    [] (const clap_plugin*, const char*) {},
+    [] (const clap_plugin* p) { return of (p).gui != nullptr && of (p).gui->show(); },
+    [] (const clap_plugin* p) { return of (p).gui != nullptr && of (p).gui->hide(); },
 };
 } // namespace reverb::clap

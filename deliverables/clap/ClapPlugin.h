@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deliverables/clap/ClapAbi.h"
+#include "deliverables/clap/GuiBridge.h"
 #include "deliverables/clap/HostEventLoop.h"
 #include "deliverables/clap/ParameterBridge.h"
 #include "deliverables/clap/TransportPlayHead.h"
@@ -49,6 +50,7 @@ private:
     void flush (const clap_input_events* in, const clap_output_events* out);
     bool saveState (const clap_ostream& stream);
     bool loadState (const clap_istream& stream);
+    void rescanValues();
     uint32_t tailSamples() const;
 
     template <typename Extension>
@@ -62,6 +64,7 @@ private:
     static const clap_plugin_tail tailExtension;
     static const clap_plugin_timer_support timerExtension;
     static const clap_plugin_posix_fd_support fdExtension;
+    static const clap_plugin_gui guiExtension;
 
     clap_plugin plugin {};
     const clap_host& host;
@@ -73,9 +76,11 @@ private:
     std::unique_ptr<juce::AudioProcessor> processor;
     std::unique_ptr<ParameterBridge> parameters;
     std::unique_ptr<HostEventLoop> eventLoop;
+    std::unique_ptr<GuiBridge> gui; // only for a processor with an editor
     TransportPlayHead playHead;
 
     std::atomic<bool> stateDirty { false };
+    std::atomic<bool> rescanPending { false };
     bool active = false;
     double sampleRate = 48000.0;
     uint32_t maxPiece = 0;

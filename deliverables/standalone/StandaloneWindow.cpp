@@ -1,5 +1,7 @@
 #include "deliverables/standalone/StandaloneWindow.h"
 
+#include "appkit/Palette.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace reverb
@@ -113,6 +115,11 @@ public:
         else
             editor->setBoundsConstrained (
                 editor->getLocalArea (this, area.toFloat()).withPosition (topLeft).toNearestInt());
+
+        // Full screen: the display's shape decides, so the editor sits in its middle.
+        if (fullScreen())
+            editor->setTopLeftPosition (area.getCentre() -
+                                        juce::Point<int> (editor->getWidth(), editor->getHeight()) / 2);
     }
 
 private:
@@ -134,9 +141,19 @@ private:
         fitEditor();
     }
 
+    // Around a full-screen editor: the editor's own deepest background.
+    void paint (juce::Graphics& g) override { g.fillAll (reverb::ui::palette::bgDeep); }
+
+    // The window keeps the whole display in full screen; otherwise it follows the editor.
+    bool fullScreen() const
+    {
+        const auto* window = findParentComponentOfClass<juce::ResizableWindow>();
+        return window != nullptr && window->isKioskMode();
+    }
+
     void fitEditor()
     {
-        if (editor == nullptr)
+        if (editor == nullptr || fullScreen())
             return;
         const auto area = getLocalArea (editor.get(), editor->getLocalBounds());
         setSize (area.getWidth(), area.getHeight() + noticeSpace());

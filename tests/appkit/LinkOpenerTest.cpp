@@ -108,3 +108,23 @@ TEST_F (FakeBrowser, WithoutAnOpenerNothingStartsAndItSaysSo)
     setenv ("PATH", empty.getFullPathName().toRawUTF8(), 1);
     EXPECT_FALSE (openLink (juce::URL ("https://tarnwick.com")));
 }
+
+// The presets folder opens the same way: whatever its path holds, the opener
+// gets it as one argument and no shell ever reads it.
+TEST_F (FakeBrowser, AFolderReachesTheOpenerAsOneArgument)
+{
+    const auto odd = folder.getChildFile ("Pre sets $(touch owned); `id` 'q\"");
+    ASSERT_TRUE (odd.createDirectory());
+    EXPECT_TRUE (openFolder (odd));
+    EXPECT_EQ (waitForRecord(), odd.getFullPathName() + "\n");
+    EXPECT_FALSE (folder.getChildFile ("owned").exists());
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("owned").exists());
+}
+
+TEST_F (FakeBrowser, OnlyExistingFoldersAreOpened)
+{
+    EXPECT_FALSE (openFolder (folder.getChildFile ("missing")));
+    EXPECT_FALSE (openFolder (folder.getChildFile ("xdg-open"))) << "a file";
+    EXPECT_FALSE (openFolder (juce::File()));
+    EXPECT_EQ (waitForRecord (300), "");
+}

@@ -1,6 +1,6 @@
 #include "GuiRig.h"
 #include "ProcessorRig.h"
-#include "ScreenCapture.h"
+#include "Screenshots.h"
 #include "appkit/Look.h"
 #include "editor/Fader.h"
 #include "editor/Footer.h"
@@ -87,23 +87,6 @@ struct ControlsWindow : gui::TestWindow
     std::vector<TrimPot*> pots;
 };
 
-juce::File screenshotFolder()
-{
-    const char* build = std::getenv ("TARNWICK_BUILD_DIR");
-    auto folder = build != nullptr ? juce::File (build).getChildFile ("screenshots")
-                                   : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    folder.createDirectory();
-    return folder;
-}
-
-void save (const juce::Image& image, const juce::String& name)
-{
-    auto file = screenshotFolder().getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
 bool isOrange (juce::Colour c) { return c.getRed() > c.getGreen() && c.getGreen() > c.getBlue() + 20; }
 } // namespace
 
@@ -116,16 +99,10 @@ TEST (ControlsScreenshot, EveryControlWhereTheEditorPutsIt)
     testing_support::pumpMessages (300);
 
     auto shot = window.snapshot();
-    save (shot, "controls.png");
+    shots::save (shot, "controls.png");
 
-    // What the display server shows: what a user sees.
-    const auto screen = captureScreen (620, 470, 1280, 600);
-    ASSERT_EQ (screen.size(), (size_t)(1280 * 600));
-    juce::Image shown (juce::Image::RGB, 1280, 600, false);
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 1280; ++x)
-            shown.setPixelAt (x, y, juce::Colour (screen[(size_t)(y * 1280 + x)]));
-    save (shown, "controls-screen.png");
+    const auto shown = shots::screen ({ 620, 470, 1280, 600 });
+    shots::save (shown, "controls-screen.png");
 
     // Each fader's thumb stripe sits at its value.
     for (auto* fader : window.faders())
@@ -197,7 +174,7 @@ TEST (ControlsScreenshot, ColourfulModesWetOnlyAPlayingLoopAndATouchedPot)
     window.repaint();
 
     auto shot = window.snapshot();
-    save (shot, "controls-active.png");
+    shots::save (shot, "controls-active.png");
 
     EXPECT_EQ (shot.getPixelAt (174 + 175 + 88, 36 + 1), modeColour (1));
     const int handleY = 36 + (int)window.mixColumn.mixY (30.0f);

@@ -39,7 +39,7 @@ std::string readDisplayNumber (int fd)
 }
 } // namespace
 
-bool useDisplayOfItsOwn()
+bool useDisplayOfItsOwn (const char* screen)
 {
     if (server > 0)
         return true;
@@ -55,7 +55,7 @@ bool useDisplayOfItsOwn()
         const int quiet = open ("/dev/null", O_WRONLY);
         dup2 (quiet, 1);
         dup2 (quiet, 2);
-        execlp ("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", (char*)nullptr);
+        execlp ("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", (char*)nullptr);
         _exit (127);
     }
     close (pipeEnds[1]);

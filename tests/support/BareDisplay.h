@@ -8,7 +8,7 @@ namespace test_support
 // it, so a test that photographs the screen sees only its own windows.
 // The display stops when the process ends. Call before the framework
 // starts; false when no display could be started.
-bool useDisplayOfItsOwn();
+bool useDisplayOfItsOwn (const char* screen = "1920x1080x24");
 
 // The framework only looks up the window manager's atoms (it never creates
 // them) and sets window properties with them, which a display without a

@@ -1,10 +1,12 @@
 // The product's module "Tarnwick Reverb.clap" as a host sees it.
 
+#include "ProductModule.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -17,20 +19,8 @@ namespace
 constexpr const char* pluginId = "com.tarnwick.reverb";
 constexpr double rate = 48000.0;
 
-// Loaded once per process and initialised for the tests that need no entry checks.
-Module& module()
-{
-    static Module m (TARNWICK_CLAP_MODULE);
-    return m;
-}
-
-const clap_plugin_entry& entry()
-{
-    static bool initialised = module().entry() != nullptr && module().entry()->init (TARNWICK_CLAP_MODULE);
-    if (! initialised)
-        throw std::runtime_error ("module not loaded: " + module().error());
-    return *module().entry();
-}
+Module& module() { return productModule(); }
+const clap_plugin_entry& entry() { return productEntry(); }
 
 struct Reverb
 {
@@ -62,6 +52,68 @@ const char* const layoutNames[] = {
     "Low cut on", "Low-pass on",     "Low-pass",   "Low-pass slope", "Low cut slope", "Bass decay",       "Width",
     "Bass mono",  "Bass mono below", "De-ess",     "De-ess low",     "De-ess high",   "De-ess threshold", "Bypass",
 };
+
+// Every parameter's value in the host's domain.
+std::vector<double> valuesOf (const Instance& p)
+{
+    std::vector<double> values;
+    for (uint32_t i = 0; i < p.params->count (p.plugin); ++i)
+    {
+        clap_param_info info {};
+        p.params->get_info (p.plugin, i, &info);
+        values.push_back (p.value (info.id));
+    }
+    return values;
+}
+
+// Sets the parameters as a host does, through events.
+void setValues (Reverb& r, const std::function<double (const clap_param_info&)>& valueFor)
+{
+    auto& p = r.instance;
+    InputEvents in;
+    for (uint32_t i = 0; i < p.params->count (p.plugin); ++i)
+    {
+        clap_param_info info {};
+        p.params->get_info (p.plugin, i, &info);
+        in.paramValue (0, info.id, valueFor (info));
+    }
+    OutputEvents out;
+    p.params->flush (p.plugin, in.get(), out.get());
+}
+
+void randomise (Reverb& r, std::mt19937& random)
+{
+    setValues (r, [&] (const clap_param_info& info) {
+        if ((info.flags & CLAP_PARAM_IS_STEPPED) != 0)
+            return (double)std::uniform_int_distribution<int> ((int)info.min_value, (int)info.max_value) (random);
+        return std::uniform_real_distribution<double> (info.min_value, info.max_value) (random);
+    });
+}
+
+void fillNoise (AudioBlock& block, uint32_t frames, std::mt19937& random)
+{
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    for (uint32_t c = 0; c < 2; ++c)
+        for (uint32_t i = 0; i < frames; ++i)
+            block.in (c)[i] = noise (random);
+}
+
+// Sixteen blocks of noise, long enough for the longest pre-delay.
+std::vector<float> render (Reverb& r)
+{
+    std::mt19937 random (99);
+    std::vector<float> out;
+    for (int round = 0; round < 16; ++round)
+    {
+        AudioBlock block (512);
+        fillNoise (block, 512, random);
+        InputEvents none;
+        r.run (block, none);
+        for (uint32_t c = 0; c < 2; ++c)
+            out.insert (out.end(), block.out (c), block.out (c) + 512);
+    }
+    return out;
+}
 
 double energy (const float* samples, uint32_t from, uint32_t to)
 {
@@ -126,12 +178,24 @@ TEST (ClapModule, AnswersAHostsProbingWithoutHarm)
     Reverb reverb;
     auto& p = reverb.instance;
 
-    const std::initializer_list<const char*> notOffered { "clap.gui",      "clap.note-ports", "clap.render",
+    const std::initializer_list<const char*> notOffered { "clap.gui/2",    "clap.note-ports", "clap.render",
                                                           "clap.params/2", "clap.param",      "",
                                                           nullptr };
 
     for (const char* id : notOffered)
         EXPECT_EQ (p.plugin->get_extension (p.plugin, id), nullptr) << (id != nullptr ? id : "null");
+
+    // The window is offered, embedded in X11 only; asking costs nothing before create.
+    ASSERT_NE (p.gui, nullptr);
+    EXPECT_FALSE (p.gui->is_api_supported (p.plugin, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE (p.gui->is_api_supported (p.plugin, "wayland", false));
+    EXPECT_FALSE (p.gui->is_api_supported (p.plugin, nullptr, false));
+    uint32_t w = 7, h = 7;
+    EXPECT_FALSE (p.gui->get_size (p.plugin, &w, &h));
+    EXPECT_EQ (w, 7u);
+    EXPECT_FALSE (p.gui->set_parent (p.plugin, nullptr));
+    EXPECT_FALSE (p.gui->show (p.plugin));
+    p.gui->destroy (p.plugin);
 
     const clap_id unknown = 0x7e57u; // no parameter's id
     double v = -1.0;
@@ -367,11 +431,81 @@ TEST (ClapModule, GarbageStateIsRefusedAndChangesNothing)
     auto cut = before;
     cut.resize (cut.size() - 20);
 
-    for (const auto& bad : { noise, cut, std::vector<unsigned char> { 'V', 'C', '2', '!', 255, 255, 255, 127 } })
+    // Well-formed, but with no state to take: the switches are not taken either.
+    const std::string bare = R"(<ReverbState version="1" bypass="1" mixLock="1" wetOnly="1"/>)";
+    std::vector<unsigned char> switchesAlone { 'V', 'C', '2', '!' };
+    for (int i = 0; i < 4; ++i)
+        switchesAlone.push_back ((unsigned char)(bare.size() >> (8 * i)));
+    switchesAlone.insert (switchesAlone.end(), bare.begin(), bare.end());
+    switchesAlone.push_back (0);
+
+    for (const auto& bad :
+         { noise, cut, std::vector<unsigned char> { 'V', 'C', '2', '!', 255, 255, 255, 127 }, switchesAlone })
     {
         EXPECT_FALSE (p.load (bad));
         EXPECT_EQ (p.save(), before);
     }
+}
+
+// A host that loads on a thread other than its main thread (as a validator
+// does with other formats): the values are in force when load returns, and
+// the host hears of them on its main thread.
+TEST (ClapModule, StateLoadedOffTheMainThreadIsInForceWhenLoadReturns)
+{
+    for (int seed = 1; seed <= 10; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        std::mt19937 random ((unsigned)seed);
+        Reverb a;
+        randomise (a, random);
+        const auto saved = a.instance.save();
+        const auto expected = valuesOf (a.instance);
+
+        Reverb b;
+        randomise (b, random);
+        bool loaded = false;
+        std::vector<double> seen;
+        std::thread ([&] {
+            loaded = b.instance.load (saved);
+            seen = valuesOf (b.instance);
+        }).join();
+        EXPECT_TRUE (loaded);
+        EXPECT_EQ (seen, expected);
+
+        EXPECT_TRUE (b.host.runUntil ([&] { return b.host.rescans > 0; }, 2000ms));
+        b.host.runFor (50ms);
+        EXPECT_EQ (valuesOf (b.instance), expected);
+        EXPECT_EQ (b.instance.save(), saved);
+        EXPECT_FALSE (b.host.callFromWrongThread);
+    }
+}
+
+TEST (ClapModule, FirstProcessAfterAnOffThreadLoadRendersTheRestoredSettings)
+{
+    std::mt19937 random (21);
+    Reverb source;
+    randomise (source, random);
+    const auto saved = source.instance.save();
+    const auto settings = valuesOf (source.instance);
+
+    // A host restores a session and renders at once.
+    Reverb restored;
+    restored.activate();
+    randomise (restored, random);
+    std::thread ([&] { EXPECT_TRUE (restored.instance.load (saved)); }).join();
+
+    Reverb fresh;
+    fresh.activate();
+    size_t next = 0;
+    setValues (fresh, [&] (const clap_param_info&) { return settings[next++]; });
+
+    Reverb stale;
+    stale.activate();
+    randomise (stale, random);
+
+    const auto expected = render (fresh);
+    EXPECT_EQ (render (restored), expected);
+    EXPECT_NE (render (stale), expected) << "the settings make a difference";
 }
 
 TEST (ClapModule, ReportsNoLatencyAndItsTail)
@@ -426,14 +560,11 @@ TEST (ClapModule, BypassEventGivesTheInputBackAfterTheCrossfade)
     reverb.activate (1024);
     const auto bypass = reverb.instance.idOf ("Bypass");
     std::mt19937 random (3);
-    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
 
     for (int round = 0; round < 4; ++round)
     {
         AudioBlock block (1024);
-        for (uint32_t c = 0; c < 2; ++c)
-            for (uint32_t i = 0; i < 1024; ++i)
-                block.in (c)[i] = noise (random);
+        fillNoise (block, 1024, random);
 
         InputEvents in;
         if (round == 1)

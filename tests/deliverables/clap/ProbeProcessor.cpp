@@ -1,15 +1,19 @@
 // A processor whose output shows what the wrapper did: out = in × gain, negated
 // while the play head says playing, untouched while bypassed. Turning "Poke"
 // on makes it edit "Gain" itself on the message thread, inside a gesture, as
-// an editor would, and report a change of state beyond its parameters. Its
-// state names the format it believes it runs in.
+// an editor would, and report a change of state beyond its parameters.
+// Turning "Ring" on makes it play a constant 0.25 in place of its input from
+// the message thread, as a test loop started in an editor does, and ask the
+// host to process. Its state names the format it believes it runs in.
 
 #include "deliverables/clap/ProcessorSource.h"
+#include "plugin/HostWake.h"
 #include "plugin/PluginFormat.h"
 
 namespace
 {
 class ProbeProcessor final : public juce::AudioProcessor,
+                             public reverb::HostWake,
                              private juce::AudioProcessorParameter::Listener,
                              private juce::AsyncUpdater
 {
@@ -28,12 +32,15 @@ public:
         addParameter (shape = new juce::AudioParameterChoice ({ "shape", 1 }, "Shape", { "Soft", "Hard", "Fold" }, 1));
         addParameter (poke = new juce::AudioParameterBool ({ "poke", 1 }, "Poke", false));
         addParameter (bypass = new juce::AudioParameterBool ({ "bypass", 1 }, "Bypass", false));
+        addParameter (ring = new juce::AudioParameterBool ({ "ring", 1 }, "Ring", false));
         poke->addListener (this);
+        ring->addListener (this);
     }
 
     ~ProbeProcessor() override
     {
         poke->removeListener (this);
+        ring->removeListener (this);
         cancelPendingUpdate();
     }
 
@@ -50,6 +57,10 @@ public:
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
+        if (ringing.load())
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.25f, buffer.getNumSamples());
+
         if (getTotalNumInputChannels() == 1)
             buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
 
@@ -98,16 +109,33 @@ public:
         }
     }
 
+    void setWakeRequest (std::function<void()> request) override { wake = std::move (request); }
+
 private:
-    void parameterValueChanged (int, float value) override
+    void parameterValueChanged (int index, float value) override
     {
-        if (value >= 0.5f)
-            triggerAsyncUpdate();
+        if (index == ring->getParameterIndex())
+            ringRequested = value >= 0.5f;
+        else if (value >= 0.5f)
+            pokeRequested = true;
+        triggerAsyncUpdate();
     }
 
     void parameterGestureChanged (int, bool) override {}
 
     void handleAsyncUpdate() override
+    {
+        if (ringRequested.load() != ringing.load())
+        {
+            ringing = ringRequested.load();
+            if (ringing.load() && wake)
+                wake();
+        }
+        if (pokeRequested.exchange (false))
+            editGainAsAnEditorWould();
+    }
+
+    void editGainAsAnEditorWould()
     {
         gain->beginChangeGesture();
         *gain = 0.5f;
@@ -119,6 +147,9 @@ private:
     juce::AudioParameterChoice* shape = nullptr;
     juce::AudioParameterBool* poke = nullptr;
     juce::AudioParameterBool* bypass = nullptr;
+    juce::AudioParameterBool* ring = nullptr;
+    std::atomic<bool> pokeRequested { false }, ringRequested { false }, ringing { false };
+    std::function<void()> wake;
 };
 } // namespace
 

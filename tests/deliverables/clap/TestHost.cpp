@@ -63,7 +63,7 @@ Host::Host (HostOptions o) : options (o), mainThread (std::this_thread::get_id()
     host.version = "1.0";
     host.get_extension = extension;
     host.request_restart = [] (const clap_host*) {};
-    host.request_process = [] (const clap_host*) {};
+    host.request_process = [] (const clap_host* h) { ++of (h).processRequests; };
     host.request_callback = [] (const clap_host* h) {
         // Any thread may ask; the callback comes on the main thread.
         of (h).callbackPending = true;
@@ -107,7 +107,10 @@ Host::Host (HostOptions o) : options (o), mainThread (std::this_thread::get_id()
     threadCheck.is_main_thread = [] (const clap_host* h) { return std::this_thread::get_id() == of (h).mainThread; };
     threadCheck.is_audio_thread = [] (const clap_host* h) { return std::this_thread::get_id() != of (h).mainThread; };
 
-    params.rescan = [] (const clap_host* h, uint32_t) { ++of (h).rescans; };
+    params.rescan = [] (const clap_host* h, uint32_t) {
+        of (h).checkMainThread();
+        ++of (h).rescans;
+    };
     params.clear = [] (const clap_host*, clap_id, uint32_t) {};
     params.request_flush = [] (const clap_host* h) { ++of (h).flushRequests; };
     state.mark_dirty = [] (const clap_host* h) {
@@ -116,6 +119,17 @@ Host::Host (HostOptions o) : options (o), mainThread (std::this_thread::get_id()
     };
     latency.changed = [] (const clap_host*) {};
     tail.changed = [] (const clap_host* h) { ++of (h).tailChanges; };
+
+    gui.resize_hints_changed = [] (const clap_host*) {};
+    gui.request_resize = [] (const clap_host* h, uint32_t width, uint32_t height) {
+        auto& self = of (h);
+        self.checkMainThread();
+        self.resizeRequests.emplace_back (width, height);
+        return self.onResizeRequest && self.onResizeRequest (width, height);
+    };
+    gui.request_show = [] (const clap_host*) { return false; };
+    gui.request_hide = [] (const clap_host*) { return false; };
+    gui.closed = [] (const clap_host*, bool) {};
 }
 
 void Host::checkMainThread()
@@ -143,6 +157,8 @@ const void* Host::extension (const clap_host* h, const char* id)
         return &self.latency;
     if (is (CLAP_EXT_TAIL))
         return &self.tail;
+    if (is (CLAP_EXT_GUI))
+        return self.options.gui ? &self.gui : nullptr;
     return nullptr;
 }
 
@@ -390,6 +406,7 @@ Instance::Instance (const clap_plugin_entry& entry, Host& h, const char* id) : h
     portsConfig = static_cast<const clap_plugin_audio_ports_config*> (ext (CLAP_EXT_AUDIO_PORTS_CONFIG));
     latency = static_cast<const clap_plugin_latency*> (ext (CLAP_EXT_LATENCY));
     tail = static_cast<const clap_plugin_tail*> (ext (CLAP_EXT_TAIL));
+    gui = static_cast<const clap_plugin_gui*> (ext (CLAP_EXT_GUI));
 }
 
 Instance::~Instance()

@@ -44,6 +44,7 @@ struct HostOptions
 {
     bool timers = true;
     bool fds = true;
+    bool gui = true;
 };
 
 class Host
@@ -66,10 +67,16 @@ public:
     int rescans = 0;
     int dirtyMarks = 0;
     int callbackRequests = 0;
+    std::atomic<int> processRequests { 0 }; // any thread may ask
     std::atomic<int> tailChanges { 0 };
     bool callFromWrongThread = false;
     std::map<clap_id, uint32_t> timers; // id -> period
     std::vector<int> fds;
+
+    // The plug-in's requests to resize its window; the answer is the
+    // callback's (refused without one).
+    std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
+    std::function<bool (uint32_t, uint32_t)> onResizeRequest;
 
 private:
     static Host& of (const clap_host* h) { return *static_cast<Host*> (h->host_data); }
@@ -89,6 +96,7 @@ private:
     clap_host_state state {};
     clap_host_latency latency {};
     clap_host_tail tail {};
+    clap_host_gui gui {};
 };
 
 // Input events in time order, as the host builds them for one call.
@@ -192,6 +200,7 @@ public:
     const clap_plugin_audio_ports_config* portsConfig = nullptr;
     const clap_plugin_latency* latency = nullptr;
     const clap_plugin_tail* tail = nullptr;
+    const clap_plugin_gui* gui = nullptr;
     bool initialised = false;
 
     // The id of the parameter with this name, CLAP_INVALID_ID if none.

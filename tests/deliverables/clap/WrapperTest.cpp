@@ -32,6 +32,7 @@ struct Probe
         shape = instance.idOf ("Shape");
         poke = instance.idOf ("Poke");
         bypass = instance.idOf ("Bypass");
+        ring = instance.idOf ("Ring");
     }
 
     // Applies values outside processing, as a host does while inactive.
@@ -51,7 +52,7 @@ struct Probe
 
     Host host;
     Instance instance;
-    clap_id gain, shape, poke, bypass;
+    clap_id gain, shape, poke, bypass, ring;
 };
 
 void fill (AudioBlock& block, uint32_t frames, uint32_t channels, float value)
@@ -65,7 +66,7 @@ TEST (ClapWrapper, ParameterInfosCarryIdsRangesAndFlags)
 {
     Probe probe;
     auto& p = probe.instance;
-    ASSERT_EQ (p.params->count (p.plugin), 4u);
+    ASSERT_EQ (p.params->count (p.plugin), 5u);
 
     struct Row
     {
@@ -78,11 +79,12 @@ TEST (ClapWrapper, ParameterInfosCarryIdsRangesAndFlags)
         { "Shape", CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_STEPPED, 0.0, 2.0, 1.0 },
         { "Poke", CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_STEPPED, 0.0, 1.0, 0.0 },
         { "Bypass", CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_BYPASS, 0.0, 1.0, 0.0 },
+        { "Ring", CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_STEPPED, 0.0, 1.0, 0.0 },
     };
 
     std::set<clap_id> ids;
 
-    for (uint32_t i = 0; i < 4; ++i)
+    for (uint32_t i = 0; i < 5; ++i)
     {
         clap_param_info info {};
         ASSERT_TRUE (p.params->get_info (p.plugin, i, &info));
@@ -97,9 +99,9 @@ TEST (ClapWrapper, ParameterInfosCarryIdsRangesAndFlags)
         ids.insert (info.id);
     }
 
-    EXPECT_EQ (ids.size(), 4u);
+    EXPECT_EQ (ids.size(), 5u);
     clap_param_info info {};
-    EXPECT_FALSE (p.params->get_info (p.plugin, 4, &info));
+    EXPECT_FALSE (p.params->get_info (p.plugin, 5, &info));
 
     // Ids are the same in every instance, so sessions find their automation.
     Probe other;
@@ -349,6 +351,38 @@ TEST (ClapWrapper, ProcessorEditsReachTheHostWhileProcessing)
 
     const auto g = std::to_string (probe.gain);
     EXPECT_EQ (seen, (std::vector<std::string> { "begin " + g, "value " + g + " 0.25", "end " + g }));
+}
+
+TEST (ClapWrapper, SoundStartedByTheProcessorWakesASleepingHost)
+{
+    Probe probe;
+    probe.activate();
+    const auto silentBlock = [&] {
+        AudioBlock block (480);
+        InputEvents none;
+        OutputEvents out;
+        const auto status = probe.instance.plugin->process (probe.instance.plugin, &block.process (none, out));
+        return std::make_pair (status, block.out (0)[479]);
+    };
+
+    // Silence past the tail and a second of silent output: the host may
+    // stop calling.
+    clap_process_status status = CLAP_PROCESS_TAIL;
+    for (int i = 0; i < 400 && status != CLAP_PROCESS_SLEEP; ++i)
+        status = silentBlock().first;
+    ASSERT_EQ (status, CLAP_PROCESS_SLEEP);
+    ASSERT_EQ (probe.host.processRequests.load(), 0);
+
+    // The processor starts sound of its own on the message thread, as a test
+    // loop started in the editor does: the host is asked to call again.
+    probe.set (probe.ring, 1.0);
+    ASSERT_TRUE (probe.host.runUntil ([&] { return probe.host.processRequests.load() > 0; }, 3000ms))
+        << "the host was never asked to process";
+
+    const auto [after, sample] = silentBlock();
+    EXPECT_FLOAT_EQ (sample, 0.25f) << "the next call plays what the processor started";
+    EXPECT_NE (after, CLAP_PROCESS_SLEEP);
+    EXPECT_FALSE (probe.host.callFromWrongThread);
 }
 
 TEST (ClapWrapper, StateRoundTripsThroughShortStreams)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -47,6 +48,47 @@ void process (juce::AudioPluginInstance& p, juce::AudioBuffer<float>& buffer)
 {
     juce::MidiBuffer midi;
     p.processBlock (buffer, midi);
+}
+
+// Random values for every parameter but the bypass, as the field's validator sets them.
+void randomise (juce::AudioPluginInstance& p, juce::Random& random)
+{
+    for (auto* param : p.getParameters())
+        if (param != p.getBypassParameter())
+            param->setValue (random.nextFloat());
+}
+
+std::vector<float> valuesOf (juce::AudioPluginInstance& p)
+{
+    std::vector<float> values;
+    for (auto* param : p.getParameters())
+        values.push_back (param->getValue());
+    return values;
+}
+
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& p)
+{
+    juce::MemoryBlock b;
+    p.getStateInformation (b);
+    return b;
+}
+
+// Sixteen blocks of noise, long enough for the longest pre-delay.
+std::vector<float> render (juce::AudioPluginInstance& p)
+{
+    juce::Random noise (99);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    std::vector<float> out;
+    for (int b = 0; b < 16; ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, noise.nextFloat() - 0.5f);
+        process (p, buffer);
+        for (int ch = 0; ch < 2; ++ch)
+            out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
+    }
+    return out;
 }
 
 TEST (Vst3Host, BundleHoldsOneDescription)
@@ -231,5 +273,93 @@ TEST (Vst3Host, StateRestoresIntoAFreshInstanceAndCorruptStatesChangeNothing)
     c->setStateInformation (state.getData(), 9);
     EXPECT_FLOAT_EQ (find (*c, "Mix")->getValue(), 0.12f);
     EXPECT_EQ (find (*c, "Mode")->getCurrentValueAsText(), "Plate");
+}
+// What the field's validator does. The host's thread is not the plug-in's
+// message thread here: the module runs its own until an editor attaches.
+TEST (Vst3Host, RestoredValuesAreInForceWhenTheCallReturns)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    for (int seed = 1; seed <= 10; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        juce::Random random (seed);
+        randomise (*p, random);
+        const auto saved = stateOf (*p);
+
+        // What the plug-in holds for that state: a host's value between the
+        // steps of a switch comes back as the step.
+        p->setStateInformation (saved.getData(), (int)saved.getSize());
+        const auto expected = valuesOf (*p);
+
+        randomise (*p, random);
+        p->setStateInformation (saved.getData(), (int)saved.getSize());
+        EXPECT_EQ (valuesOf (*p), expected);
+        EXPECT_EQ (stateOf (*p), saved) << "the state handed back is the one handed in";
+    }
+}
+
+TEST (Vst3Host, FirstBlockAfterARestoreRendersTheRestoredSettings)
+{
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+    juce::Random random (21);
+    randomise (*source, random);
+    const auto saved = stateOf (*source);
+    source->setStateInformation (saved.getData(), (int)saved.getSize());
+    const auto settings = valuesOf (*source);
+
+    // A host restores a session and renders at once.
+    auto restored = load();
+    ASSERT_NE (restored, nullptr);
+    randomise (*restored, random);
+    restored->setStateInformation (saved.getData(), (int)saved.getSize());
+
+    auto fresh = load();
+    ASSERT_NE (fresh, nullptr);
+    for (int i = 0; i < fresh->getParameters().size(); ++i)
+        fresh->getParameters()[i]->setValue (settings[(size_t)i]);
+
+    auto stale = load();
+    ASSERT_NE (stale, nullptr);
+    randomise (*stale, random);
+
+    const auto expected = render (*fresh);
+    EXPECT_EQ (render (*restored), expected);
+    EXPECT_NE (render (*stale), expected) << "the settings make a difference";
+}
+// The framework's VST3 wrapper ends the plug-in's state with a private-data
+// trailer and trusts its size field: a field that lies hands the plug-in a
+// size 16 MiB beyond the data. The plug-in takes its own block and reads and
+// keeps nothing beyond it.
+TEST (Vst3Host, ATrailerThatLiesAboutItsSizeRestoresTheBlockAlone)
+{
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+    find (*source, "Mix")->setValue (0.42f);
+    const auto saved = stateOf (*source);
+
+    // The host's own state holds the plug-in's bytes in base64.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* component = xml->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (bytes.fromBase64Encoding (component->getAllSubText()));
+    const juce::String marker ("JUCEPrivateData");
+    const auto sizeField = bytes.getSize() - (size_t)marker.length() - 8;
+    ASSERT_EQ (juce::String ((const char*)bytes.getData() + sizeField + 8, (size_t)marker.length()), marker);
+    const int64_t lie = -(int64_t)(16 << 20);
+    bytes.copyFrom (&lie, sizeField, 8);
+    component->deleteAllTextElements();
+    component->addTextElement (bytes.toBase64Encoding());
+    juce::MemoryBlock crafted;
+    juce::AudioProcessor::copyXmlToBinary (*xml, crafted);
+
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    p->setStateInformation (crafted.getData(), (int)crafted.getSize());
+    EXPECT_FLOAT_EQ (find (*p, "Mix")->getValue(), find (*source, "Mix")->getValue());
+    EXPECT_EQ (stateOf (*p), saved);
 }
 } // namespace

@@ -1,5 +1,6 @@
-// Feeds arbitrary state blocks to the processor as a host would, then checks
-// that the processor still saves a state that reads back to the same parameters.
+// Feeds arbitrary state blocks to the processor as a host would. A block the
+// processor refuses leaves the whole state as it was, switches included; one
+// it takes saves a state that reads back to the same parameters.
 
 #include "plugin/ReverbProcessor.h"
 
@@ -20,11 +21,18 @@ struct Rig
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
         framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        processor.reset (createPluginFilter());
+        processor.reset (dynamic_cast<reverb::ReverbProcessor*> (createPluginFilter()));
+
+        // Switches on and a register filled, so that a refused block that
+        // still changed them shows.
+        processor->bypassParameter->setValueNotifyingHost (1.0f);
+        processor->workspace.setMixLock (true);
+        processor->workspace.setWetOnly (true);
+        processor->workspace.history.selectRegister (1);
     }
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
-    std::unique_ptr<juce::AudioProcessor> processor;
+    std::unique_ptr<reverb::ReverbProcessor> processor;
 };
 
 Rig& rig()
@@ -61,7 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         block.append (data, size);
     }
 
-    p.setStateInformation (block.getData(), (int)block.getSize());
+    const auto before = saved (p);
+    if (! p.receiveState (block.getData(), block.getSize()))
+    {
+        if (saved (p) != before)
+            std::abort();
+        return 0;
+    }
 
     // Whatever was accepted, the saved state reads back to the same parameters.
     const auto first = saved (p);

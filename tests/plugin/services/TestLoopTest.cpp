@@ -140,6 +140,24 @@ TEST_F (TestLoop, AStoppedLoopLeavesTheInputLive)
         EXPECT_EQ (out[(size_t)ch], liveFrom (ch, 0, 2 * blockSize));
 }
 
+TEST_F (TestLoop, StartingTheLoopAsksTheHostToProcessAndNothingElseDoes)
+{
+    int requests = 0;
+    p().setWakeRequest ([&requests] { ++requests; });
+    p().loopPlayer.stop();
+    EXPECT_EQ (requests, 0);
+
+    ASSERT_TRUE (p().loopPlayer.start());
+    EXPECT_EQ (requests, 1) << "a host asleep on silence would never play the loop";
+    EXPECT_TRUE (p().loopPlayer.active.load());
+
+    reverb::LoopPlayer empty;
+    empty.onStart = [&requests] { ++requests; };
+    EXPECT_FALSE (empty.start()) << "nothing loaded: nothing to play";
+    EXPECT_FALSE (empty.active.load());
+    EXPECT_EQ (requests, 1);
+}
+
 TEST_F (TestLoop, PrepareRewindsTheLoopAndTakesTheHostRate)
 {
     struct Case

@@ -1,4 +1,5 @@
 #include "plugin/StateBlock.h"
+#include "plugin/workspace/RawBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,21 @@ namespace stateblock = reverb::stateblock;
 
 namespace
 {
-// A block in the framework's form around any text.
-juce::MemoryBlock blockOf (const std::string& text)
+// An element with the given children and attributes, each child holding
+// grandchildren of its own.
+std::string fanned (int children, int attributes, int grandchildren = 0)
 {
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int)text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
+    std::string s = "<a";
+    for (int k = 0; k < attributes; ++k)
+        s += " k" + std::to_string (k) + "=\"1\"";
+    s += ">";
+    std::string child = "<b>";
+    for (int k = 0; k < grandchildren; ++k)
+        child += "<c/>";
+    child += "</b>";
+    for (int c = 0; c < children; ++c)
+        s += child;
+    return s + "</a>";
 }
 
 std::string nested (int levels)
@@ -107,7 +114,7 @@ TEST (StateBlock, NestingDepthOfTheWriterSubset)
 
 TEST (StateBlock, RefusesBlocksThatAreNotOurs)
 {
-    const auto good = blockOf ("<ReverbState version=\"1\"/>");
+    const auto good = rawBlock ("<ReverbState version=\"1\"/>");
     ASSERT_TRUE (stateblock::read (good.getData(), good.getSize()).isValid());
 
     auto withLength = [&] (uint32_t length) {
@@ -125,7 +132,7 @@ TEST (StateBlock, RefusesBlocksThatAreNotOurs)
     const Case cases[] = {
         { "wrong magic",
           [] {
-              auto b = blockOf ("<a/>");
+              auto b = rawBlock ("<a/>");
               static_cast<char*> (b.getData())[2] = '3';
               return b;
           }() },
@@ -133,16 +140,23 @@ TEST (StateBlock, RefusesBlocksThatAreNotOurs)
         { "length beyond the data", withLength ((uint32_t)good.getSize()) },
         { "huge length", withLength (0xFFFFFFFFu) },
         { "truncated text", truncated (10) },
+        { "no terminating zero", truncated (1) },
+        { "no zero where the text ends",
+          [&] {
+              auto b = good;
+              static_cast<char*> (b.getData())[b.getSize() - 1] = ' ';
+              return b;
+          }() },
         { "header only", juce::MemoryBlock ("VC2!\x04\0\0\0", 8) },
         { "nothing after the magic", juce::MemoryBlock ("VC2!", 4) },
-        { "overlong UTF-8", blockOf ("<a x=\"\xc0\xaf\"/>") },
-        { "UTF-8 surrogate", blockOf ("<a x=\"\xed\xa0\x80\"/>") },
-        { "cut UTF-8 sequence", blockOf ("<a x=\"\xe2\x82\"/>") },
-        { "NUL inside the text", blockOf (std::string ("<a/>\0<b/>", 9)) },
-        { "nesting deeper than the format", blockOf (nested (stateblock::maxDepth + 1)) },
-        { "very deep nesting", blockOf (nested (200000)) },
-        { "document type", blockOf ("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>") },
-        { "not XML", blockOf ("{\"json\": true}") },
+        { "overlong UTF-8", rawBlock ("<a x=\"\xc0\xaf\"/>") },
+        { "UTF-8 surrogate", rawBlock ("<a x=\"\xed\xa0\x80\"/>") },
+        { "cut UTF-8 sequence", rawBlock ("<a x=\"\xe2\x82\"/>") },
+        { "NUL inside the text", rawBlock (std::string ("<a/>\0<b/>", 9)) },
+        { "nesting deeper than the format", rawBlock (nested (stateblock::maxDepth + 1)) },
+        { "very deep nesting", rawBlock (nested (200000)) },
+        { "document type", rawBlock ("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>") },
+        { "not XML", rawBlock ("{\"json\": true}") },
         { "random bytes",
           [] {
               juce::MemoryBlock b (4096);
@@ -157,8 +171,8 @@ TEST (StateBlock, RefusesBlocksThatAreNotOurs)
         EXPECT_FALSE (stateblock::read (c.block.getData(), c.block.getSize()).isValid()) << c.name;
 
     EXPECT_FALSE (stateblock::read (nullptr, 100).isValid());
-    EXPECT_TRUE (stateblock::read (blockOf (nested (stateblock::maxDepth)).getData(),
-                                   blockOf (nested (stateblock::maxDepth)).getSize())
+    EXPECT_TRUE (stateblock::read (rawBlock (nested (stateblock::maxDepth)).getData(),
+                                   rawBlock (nested (stateblock::maxDepth)).getSize())
                      .isValid());
 }
 
@@ -174,4 +188,45 @@ TEST (StateBlock, TreeDepth)
     for (const auto& c : cases)
         EXPECT_EQ (stateblock::deeperThan (chain (c.levels), c.limit), c.deeper) << c.levels << " / " << c.limit;
     EXPECT_FALSE (stateblock::deeperThan ({}, 0));
+}
+
+TEST (StateBlock, ExtentIsTheBlocksOwn)
+{
+    const auto good = rawBlock ("<ReverbState version=\"1\"/>");
+    auto followed = good;
+    followed.append ("trailing bytes of another kind", 30);
+
+    EXPECT_EQ (stateblock::extent (good.getData(), good.getSize()), good.getSize());
+    EXPECT_EQ (stateblock::extent (followed.getData(), followed.getSize()), good.getSize());
+    EXPECT_TRUE (stateblock::read (followed.getData(), followed.getSize()).isValid());
+    EXPECT_EQ (stateblock::extent (good.getData(), good.getSize() - 1), 0u);
+    EXPECT_EQ (stateblock::extent (nullptr, 100), 0u);
+}
+
+TEST (StateBlock, LimitsOfWhatABlockHolds)
+{
+    using stateblock::maxAttributes;
+    using stateblock::maxChildren;
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "children at the limit", fanned (maxChildren, 0), true },
+        { "one child more", fanned (maxChildren + 1, 0), false },
+        { "attributes at the limit", fanned (0, maxAttributes), true },
+        { "one attribute more", fanned (0, maxAttributes + 1), false },
+        { "elements at the limit", fanned (255, 0, 15), true },      // 1 + 255 + 3825
+        { "elements beyond the limit", fanned (255, 0, 16), false }, // 1 + 255 + 4080
+        { "text at the limit", "<a v=\"" + std::string (stateblock::maxTextBytes - 9, 'x') + "\"/>", true },
+        { "text beyond the limit", "<a v=\"" + std::string (stateblock::maxTextBytes - 8, 'x') + "\"/>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto block = rawBlock (c.text);
+        EXPECT_EQ (stateblock::read (block.getData(), block.getSize()).isValid(), c.accepted) << c.name;
+    }
 }

@@ -1,12 +1,17 @@
 #include "plugin/ReverbProcessor.h"
 #include "plugin/StateBlock.h"
+#include "plugin/workspace/RawBlock.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -48,6 +53,18 @@ juce::MemoryBlock blockOf (const juce::String& xml)
     return b;
 }
 
+std::string repeated (const std::string& piece, int count)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += piece;
+    return s;
+}
+
+// A block that must change nothing, handed to a processor whose state differs
+// from the defaults everywhere.
+void expectNoChange (const juce::MemoryBlock& block);
+
 bool anySteps (ReverbProcessor& p)
 {
     for (int i = 0; i < p.workspace.history.registerCount(); ++i)
@@ -73,6 +90,15 @@ std::unique_ptr<ReverbProcessor> editedProcessor()
     p->workspace.setMixLock (true);
     p->workspace.setWetOnly (true);
     return p;
+}
+
+void expectNoChange (const juce::MemoryBlock& block)
+{
+    auto p = editedProcessor();
+    const auto before = stateOf (*p);
+    restore (*p, block);
+    drainMessages();
+    EXPECT_EQ (stateOf (*p), before);
 }
 } // namespace
 
@@ -164,7 +190,8 @@ TEST (WorkspaceState, HostThreadRestoreIsHandedBackUntilApplied)
     std::thread ([&] { p->getStateInformation (fromHost); }).join();
     EXPECT_EQ (fromHost, first);
     EXPECT_EQ (stateOf (*p), first) << "also on the message thread";
-    EXPECT_FLOAT_EQ (real (*p, "mix"), 30.0f) << "not applied yet";
+    EXPECT_FLOAT_EQ (real (*p, "mix"), 64.0f) << "the values are in force at once";
+    EXPECT_EQ (p->workspace.history.activeRegister(), 0) << "the registers follow on the message thread";
 
     std::thread ([&] { restore (*p, second); }).join();
     EXPECT_EQ (stateOf (*p), second);
@@ -354,11 +381,7 @@ TEST (WorkspaceState, BadBlocksChangeNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto p = editedProcessor();
-        const auto before = stateOf (*p);
-        restore (*p, c.block);
-        drainMessages();
-        EXPECT_EQ (stateOf (*p), before);
+        expectNoChange (c.block);
     }
 }
 
@@ -394,8 +417,8 @@ TEST (WorkspaceState, UnusableRegisterStatesAreSkipped)
         restore (*p, blockOf (xml));
 
         EXPECT_FLOAT_EQ (real (*p, "mix"), c.liveApplied ? 12.0f : 55.0f);
-        EXPECT_TRUE (p->bypassParameter->get()) << "the switches apply in any case";
-        EXPECT_TRUE (p->workspace.mixLock.load());
+        EXPECT_EQ (p->bypassParameter->get(), c.liveApplied) << "a block without a usable live state is refused";
+        EXPECT_EQ (p->workspace.mixLock.load(), c.liveApplied);
 
         const auto text = xmlTextOf (stateOf (*p));
         EXPECT_EQ (text.find ("value=\"21") != std::string::npos, c.snapKept);
@@ -493,4 +516,175 @@ TEST (WorkspaceState, ParametersMissingFromARestoredStateKeepTheirValues)
     restore (*q, stateOf (*p));
     EXPECT_FLOAT_EQ (real (*q, "width"), 33.0f);
     EXPECT_FLOAT_EQ (real (*q, "mode"), 1.0f);
+}
+
+// The framework's VST3 wrapper trusts the size field of its private-data
+// trailer: a lying one hands the processor a size far beyond the data. Here
+// the block ends where readable memory ends.
+TEST (WorkspaceState, ASizeBeyondTheDataReadsOnlyTheBlock)
+{
+    auto a = editedProcessor();
+    const auto block = stateOf (*a);
+
+    const auto page = (size_t)::sysconf (_SC_PAGESIZE);
+    const size_t span = (block.getSize() / page + 1) * page;
+    auto* base = static_cast<uint8_t*> (
+        ::mmap (nullptr, span + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE ((void*)base, MAP_FAILED);
+    ASSERT_EQ (::mprotect (base + span, page, PROT_NONE), 0);
+    auto* at = base + span - block.getSize();
+    std::memcpy (at, block.getData(), block.getSize());
+
+    auto p = makeProcessor();
+    juce::MemoryBlock pending;
+    std::thread ([&] {
+        p->setStateInformation (at, (int)(block.getSize() + (16u << 20)));
+        p->getStateInformation (pending);
+    }).join();
+    EXPECT_EQ (pending, block);
+    drainMessages();
+    EXPECT_EQ (stateOf (*p), block);
+    ::munmap (base, span + page);
+}
+
+TEST (WorkspaceState, BytesAfterTheBlockAreNeitherReadNorKept)
+{
+    auto a = editedProcessor();
+    const auto block = stateOf (*a);
+    auto withJunk = block;
+    juce::MemoryBlock junk (64 * 1024);
+    junk.fillWith ('x');
+    withJunk.append (junk.getData(), junk.getSize());
+
+    auto p = makeProcessor();
+    juce::MemoryBlock pending;
+    std::thread ([&] {
+        restore (*p, withJunk);
+        p->getStateInformation (pending);
+    }).join();
+    EXPECT_EQ (pending, block) << "saving before the message thread ran hands back the block alone";
+    drainMessages();
+    EXPECT_EQ (stateOf (*p), block);
+}
+
+TEST (WorkspaceState, OversizedBlocksAreRefused)
+{
+    auto a = editedProcessor();
+    const auto text = xmlTextOf (stateOf (*a));
+    const auto liveAt = text.find ("<Live><Reverb>") + std::string ("<Live><Reverb>").size();
+    auto inLive = [&] (const std::string& insert) {
+        auto t = text;
+        t.insert (liveAt, insert);
+        return rawBlock (t);
+    };
+
+    std::string attributes = "<PresetRef";
+    for (int i = 0; i < 20000; ++i)
+        attributes += " a" + std::to_string (i) + "=\"1\"";
+    attributes += "/>";
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+    };
+    const Case cases[] = {
+        { "300,000 empty children in the live state", inLive (repeated ("<x/>", 300000)) },
+        { "20,000 attributes on one element", inLive (attributes) },
+        { "5,000 elements in small groups", inLive (repeated ("<g>" + repeated ("<x/>", 100) + "</g>", 50)) },
+        { "a value beyond a mebibyte", inLive ("<x v=\"" + std::string (1u << 20, 'v') + "\"/>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        expectNoChange (c.block);
+    }
+}
+
+// A newer version may have more parameters and attributes than this one
+// writes; within the limits its state loads.
+TEST (WorkspaceState, ANewerVersionsLargerStateStillLoads)
+{
+    auto a = editedProcessor();
+    auto text = xmlTextOf (stateOf (*a));
+    std::string params, attributes;
+    for (int i = 0; i < 60; ++i)
+    {
+        params += "<PARAM id=\"future" + std::to_string (i) + "\" value=\"1.0\"/>";
+        attributes += " future" + std::to_string (i) + "=\"1\"";
+    }
+    for (size_t at = text.find ("<Reverb"); at != std::string::npos; at = text.find ("<Reverb", at + 1))
+        text.insert (text.find ('>', at) + 1, params);
+    text.insert (text.find ("<ReverbState") + std::string ("<ReverbState").size(), attributes);
+
+    auto p = makeProcessor();
+    restore (*p, rawBlock (text));
+    EXPECT_FLOAT_EQ (real (*p, "deessthr"), -12.5f);
+    EXPECT_EQ (p->workspace.history.activeRegister(), 3);
+    EXPECT_TRUE (p->workspace.mixLock.load());
+}
+
+// A block that holds no state to take is refused as a whole: its bypass, mix
+// lock and wet only are not applied either.
+TEST (WorkspaceState, RefusedBlocksLeaveTheSwitchesToo)
+{
+    auto a = editedProcessor();
+    const auto text = xmlTextOf (stateOf (*a));
+    const auto liveAt = text.find ("<Live><Reverb>") + std::string ("<Live><Reverb>").size();
+    auto edited = [&] (const std::string& from, const std::string& to) {
+        auto t = text;
+        const auto at = t.find (from, liveAt);
+        return at == std::string::npos ? std::string() : t.replace (at, from.size(), to);
+    };
+    auto inLive = [&] (const std::string& insert) {
+        auto t = text;
+        return t.insert (liveAt, insert);
+    };
+    const auto off = std::string (R"(<ReverbState version="1" bypass="0" mixLock="0" wetOnly="0")");
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "bare state", "<ReverbState/>" },
+        { "switches alone", off + "/>" },
+        { "a workspace without a live state", off + R"(><Workspace schema="1" count="4" active="0"/></ReverbState>)" },
+        { "a live state of another kind",
+          off + R"(><Workspace schema="1"><Live><Chorus/></Live></Workspace></ReverbState>)" },
+        { "a decimal comma in the live state", edited ("value=\"5000.0\"", "value=\"5000,0\"") },
+        { "a preset reference with text", inLive (R"(<PresetRef mix="abc"/>)") },
+        { "a plain tree with text", R"(<Reverb><PARAM id="mix" value="abc"/></Reverb>)" },
+        { "another kind of state", R"(<Chorus bypass="0"/>)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool hostThread : { false, true })
+        {
+            SCOPED_TRACE (std::string (c.name) + (hostThread ? " on a host thread" : ""));
+            ASSERT_FALSE (c.text.empty());
+            auto p = editedProcessor();
+            const auto before = stateOf (*p);
+            const auto block = rawBlock (c.text);
+            bool taken = true;
+            auto call = [&] { taken = p->receiveState (block.getData(), block.getSize()); };
+            if (hostThread)
+                std::thread (call).join();
+            else
+                call();
+            drainMessages();
+            EXPECT_FALSE (taken);
+            EXPECT_EQ (stateOf (*p), before);
+            EXPECT_TRUE (p->bypassParameter->get());
+            EXPECT_TRUE (p->workspace.mixLock.load());
+            EXPECT_TRUE (p->workspace.wetOnly.load());
+        }
+    }
+
+    auto p = makeProcessor();
+    const auto good = stateOf (*a);
+    EXPECT_TRUE (p->receiveState (good.getData(), good.getSize()));
 }

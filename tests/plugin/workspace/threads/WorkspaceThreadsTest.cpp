@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -98,4 +99,52 @@ TEST (WorkspaceThreads, SaveAndRestoreFromHostThreadsWhileTheMessageThreadTicks)
     juce::MemoryBlock now;
     p->getStateInformation (now);
     EXPECT_EQ (now, last);
+}
+
+// A validator's loop on a host thread while the message thread applies what
+// was handed in before: every block's values are in force when its restore
+// returns, whatever the message thread is doing with an older one.
+TEST (WorkspaceThreads, HostThreadRestoresAreInForceWhileOlderOnesAreApplied)
+{
+    auto source = makeProcessor();
+    juce::Random random (3);
+    for (auto* param : source->getParameters())
+        param->setValueNotifyingHost (random.nextFloat());
+    juce::MemoryBlock saved;
+    source->getStateInformation (saved);
+
+    auto p = makeProcessor();
+    p->setStateInformation (saved.getData(), (int)saved.getSize());
+    std::vector<float> expected;
+    for (auto* param : p->getParameters())
+        expected.push_back (param->getValue());
+
+    std::atomic<bool> done { false };
+    std::atomic<int> wrong { 0 };
+    std::thread host ([&] {
+        juce::Random hostRandom (4);
+        const auto& params = p->getParameters();
+        for (int round = 0; round < 300; ++round)
+        {
+            // Every parameter but the bypass, which comes last and keeps a host's value.
+            params[round % (params.size() - 1)]->setValueNotifyingHost (hostRandom.nextFloat());
+            p->setStateInformation (saved.getData(), (int)saved.getSize());
+            for (int i = 0; i < params.size(); ++i)
+                if (params[i]->getValue() != expected[(size_t)i])
+                    ++wrong;
+            juce::MemoryBlock b;
+            p->getStateInformation (b);
+        }
+        done = true;
+    });
+
+    while (! done.load())
+        testing_support::pumpMessages (5);
+    host.join();
+    testing_support::pumpMessages (100);
+
+    EXPECT_EQ (wrong.load(), 0);
+    juce::MemoryBlock now;
+    p->getStateInformation (now);
+    EXPECT_EQ (now, saved);
 }

@@ -1,0 +1,159 @@
+// The standalone program's window with the product's editor, on a display
+// of its own and without an audio interface: what a user sees, checked at
+// computed positions, and its full-screen mode.
+
+#include "deliverables/standalone/StandaloneWindow.h"
+#include "editor/ReverbEditor.h"
+#include "plugin/EditorFactory.h"
+#include "support/BareDisplay.h"
+#include "support/EditorLandmarks.h"
+#include "support/MessagePump.h"
+#include "support/WindowCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+[[maybe_unused]] const bool prepared = test_support::useDisplayOfItsOwn() && (test_support::prepareBareDisplay(), true);
+
+template <typename Type>
+Type* find (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Type*> (child))
+            return found;
+        if (auto* inner = find<Type> (*child))
+            return inner;
+    }
+    return nullptr;
+}
+
+struct Program
+{
+    Program()
+    {
+        // ALSA reads only this empty configuration: no audio interface, whatever the machine has.
+        const auto config = juce::File::createTempFile ("alsa.conf");
+        config.create();
+        setenv ("ALSA_CONFIG_PATH", config.getFullPathName().toRawUTF8(), 1);
+        reverb::setEditorFactory (&reverb::createReverbEditor);
+
+        window = std::make_unique<reverb::StandaloneWindow> (settings, [] {
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+            return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+        });
+        window->setVisible (true);
+        editor = find<reverb::ReverbEditor> (*window);
+
+        // Shown, refreshed and focused: a busy machine may take a while.
+        // Without a window manager the server may move the focus again
+        // later, so what counts is that the editor took it.
+        for (int waited = 0; waited < 8000 && editor != nullptr; waited += 50)
+        {
+            hadFocus = hadFocus || editor->hasKeyboardFocus (true);
+            if (editor->isShowing() && editor->lastRefresh > 0.0 && hadFocus)
+                break;
+            testing_support::pumpMessages (50);
+        }
+        testing_support::pumpMessages (500);
+    }
+
+    ~Program()
+    {
+        window = nullptr;
+        testing_support::pumpMessages (100);
+    }
+
+    test_support::Picture picture()
+    {
+        testing_support::pumpMessages (100);
+        return test_support::captureWindow ((unsigned long)(juce::pointer_sized_uint)window->getWindowHandle());
+    }
+
+    juce::Point<int> editorOrigin() const { return editor->getScreenPosition() - window->getScreenPosition(); }
+
+    juce::PropertySet settings;
+    std::unique_ptr<reverb::StandaloneWindow> window;
+    reverb::ReverbEditor* editor = nullptr;
+    bool hadFocus = false;
+};
+
+void expectLandmarks (const test_support::Picture& picture, juce::Point<int> origin)
+{
+    for (const auto& mark : test_support::editorLandmarks)
+    {
+        const auto seen = picture.at (origin.x + mark.x, origin.y + mark.y);
+        EXPECT_TRUE (test_support::looksLike (seen, mark.rgb))
+            << mark.what << " at " << mark.x << ", " << mark.y << " is " << test_support::hex (seen);
+    }
+}
+} // namespace
+
+TEST (StandaloneWindow, ShowsTheWholeEditorAt1280x600)
+{
+    Program p;
+    ASSERT_NE (p.editor, nullptr);
+    EXPECT_EQ (p.window->getName(), "Tarnwick Reverb");
+    EXPECT_EQ (p.editor->getWidth(), 1280);
+    EXPECT_EQ (p.editor->getHeight(), 600);
+    EXPECT_EQ (p.editor->fullScreenButton.getParentComponent(), &p.editor->header.product);
+    EXPECT_EQ (p.editor->inputButton.label, juce::String::fromUTF8 ("IN \xe2\x80\x93")) << "no interface open";
+    EXPECT_TRUE (p.hadFocus) << "the editor took the keyboard focus when it showed";
+
+    const auto picture = p.picture();
+    ASSERT_FALSE (picture.empty());
+    picture.save (test_support::screenshotPath ("standalone-window.png"));
+    const auto origin = p.editorOrigin();
+    EXPECT_GE (picture.width, origin.x + 1280);
+    EXPECT_GE (picture.height, origin.y + 600);
+    expectLandmarks (picture, origin);
+}
+
+TEST (StandaloneWindow, FullScreenTakesTheWholeDisplayWithoutATitleBar)
+{
+    Program p;
+    ASSERT_NE (p.editor, nullptr);
+    const auto before = p.window->getBounds();
+    p.editor->setFullScreen (true);
+    testing_support::pumpMessages (500);
+
+    EXPECT_TRUE (p.editor->isFullScreen());
+    EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), p.window.get());
+    EXPECT_EQ (p.window->getBounds(), juce::Rectangle<int> (0, 0, 1920, 1080));
+    EXPECT_TRUE (p.window->getTitleBarArea().isEmpty());
+    EXPECT_EQ (p.editor->leaveFullScreenButton.getParentComponent(), &p.editor->header.product);
+    EXPECT_EQ (p.editor->fullScreenButton.getParentComponent(), nullptr);
+    EXPECT_GE (p.editor->getWidth(), 1900) << "the editor grows with the display";
+    EXPECT_EQ (p.editor->getScreenPosition().x, 0);
+    p.picture().save (test_support::screenshotPath ("standalone-fullscreen.png"));
+
+    // Escape leaves it, and the window comes back where it was.
+    EXPECT_TRUE (p.editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    testing_support::pumpMessages (300);
+    EXPECT_FALSE (p.editor->isFullScreen());
+    EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
+    EXPECT_EQ (p.window->getBounds(), before);
+    EXPECT_EQ (p.editor->fullScreenButton.getParentComponent(), &p.editor->header.product);
+
+    // A zoom choice leaves full screen first.
+    p.editor->setFullScreen (true);
+    p.editor->handleOption (41);
+    EXPECT_FALSE (p.editor->isFullScreen());
+    EXPECT_EQ (p.editor->getHeight(), 600);
+}
+
+TEST (StandaloneWindow, TheInputMenuExplainsItselfWithoutAnInterface)
+{
+    Program p;
+    ASSERT_NE (p.editor, nullptr);
+    const auto menu = p.editor->inputMenu();
+    juce::PopupMenu::MenuItemIterator it (menu);
+    ASSERT_TRUE (it.next());
+    EXPECT_EQ (it.getItem().text, "No audio interface is open: choose one in Options, Audio/MIDI Settings");
+    EXPECT_FALSE (it.getItem().isEnabled);
+}
