@@ -458,6 +458,23 @@ enum Ramped
     rampedOnset
 };
 
+/** Eight samples from i on of one of a tank's coefficients: its row of
+    TankQuad::ramps while the tank's coefficients ramp, otherwise its value. */
+template <bool ramps>
+struct RampedOr
+{
+    const float* row;
+    __m256 fixed;
+
+    __m256 operator() (int i) const
+    {
+        if constexpr (ramps)
+            return _mm256_load_ps (row + i);
+        else
+            return fixed;
+    }
+};
+
 /** Where a loop read or an output tap reads: loop half, stage. */
 struct LineOf
 {
@@ -935,14 +952,7 @@ struct TankQuad::Kernel
     {
         Tank& t = tank (k);
         const __m256 c = _mm256_set1_ps (t.decayDiffusion1);
-        const __m256 fixedGain = _mm256_set1_ps (t.decayGain);
-        const float* gainRow = q.ramps[k][rampedGain];
-        const auto gain = [&] (int i) {
-            if constexpr (ramps)
-                return _mm256_load_ps (gainRow + i);
-            else
-                return fixedGain;
-        };
+        const RampedOr<ramps> gain { q.ramps[k][rampedGain], _mm256_set1_ps (t.decayGain) };
         for (int h = 0; h < 2; ++h)
         {
             const float* fb = reads[k][h][feedback];
@@ -1061,21 +1071,8 @@ struct TankQuad::Kernel
     void secondDiffusersOf (int k, int count)
     {
         Tank& t = tank (k);
-        const __m256 fixedGain = _mm256_set1_ps (t.decayGain), fixedC = _mm256_set1_ps (t.decayDiffusion2);
-        const float* gainRow = q.ramps[k][rampedGain];
-        const float* cRow = q.ramps[k][rampedDiffusion2];
-        const auto gain = [&] (int i) {
-            if constexpr (ramps)
-                return _mm256_load_ps (gainRow + i);
-            else
-                return fixedGain;
-        };
-        const auto c = [&] (int i) {
-            if constexpr (ramps)
-                return _mm256_load_ps (cRow + i);
-            else
-                return fixedC;
-        };
+        const RampedOr<ramps> gain { q.ramps[k][rampedGain], _mm256_set1_ps (t.decayGain) };
+        const RampedOr<ramps> c { q.ramps[k][rampedDiffusion2], _mm256_set1_ps (t.decayDiffusion2) };
         for (int h = 0; h < 2; ++h)
         {
             const float* p = reads[k][h][diffuser2];
