@@ -946,9 +946,10 @@ struct TankQuad::Kernel
     }
 
     /** Decay diffuser 1 and delay 1 of tank k's halves. While its
-        coefficients ramp, the decay gain comes from the segment's row. */
+        coefficients ramp, the decay gain comes from the segment's row.
+        Inlined, so that the AVX2 file holds no shared copy of it. */
     template <bool ramps>
-    void firstDiffusersOf (int k, int count)
+    [[gnu::always_inline]] void firstDiffusersOf (int k, int count)
     {
         Tank& t = tank (k);
         const __m256 c = _mm256_set1_ps (t.decayDiffusion1);
@@ -1066,9 +1067,9 @@ struct TankQuad::Kernel
 
     /** Decay diffuser 2 and delay 2 of tank k's halves. While its
         coefficients ramp, decay gain and diffusion come from the segment's
-        rows. */
+        rows. Inlined, as the first diffusers are. */
     template <bool ramps>
-    void secondDiffusersOf (int k, int count)
+    [[gnu::always_inline]] void secondDiffusersOf (int k, int count)
     {
         Tank& t = tank (k);
         const RampedOr<ramps> gain { q.ramps[k][rampedGain], _mm256_set1_ps (t.decayGain) };
