@@ -109,6 +109,9 @@ void Tank::build (double newSampleRate, const Voicing& v)
     shelfPrewarp = std::tan (pi * std::min (0.49 * sampleRate, 250.0) / sampleRate);
     shelfDecayGain = -1.0f;
     dampingCorner = -1.0;
+    for (auto& g : coefficientGlides)
+        g.setTime (sampleRate, coefficientGlideMs);
+    gliding = false;
 
     // Input stage
     predelay.resize (static_cast<int> (std::ceil (0.1 * sampleRate)) + 10);
@@ -289,14 +292,11 @@ void Tank::apply (const TankSettings& s, double gain)
     }
     cutFader.select ((s.lowCutSlopeDb == 6 || s.lowCutSlopeDb == 24) ? s.lowCutSlopeDb : 12, immediate);
 
-    decayGain = static_cast<float> (clampToRange (gain, 0.0, 0.97));
-    decayDiffusion2 = voicing.decayDiffusion2 >= 0.0 ? static_cast<float> (voicing.decayDiffusion2)
-                                                     : std::clamp (decayGain + 0.15f, 0.25f, 0.5f);
-
+    float dampingTarget = static_cast<float> (coefficientGlides[glidedDamping].target);
     if (s.dampingHz >= 20000.0 && ! shaped)
-        damping = 0.0005f;
+        dampingTarget = 0.0005f;
     else if (s.dampingHz != dampingCorner)
-        damping = static_cast<float> (std::exp (-2.0 * pi * voicing.mapTone (s.dampingHz) / sampleRate));
+        dampingTarget = static_cast<float> (std::exp (-2.0 * pi * voicing.mapTone (s.dampingHz) / sampleRate));
     dampingCorner = (s.dampingHz >= 20000.0 && ! shaped) ? -1.0 : s.dampingHz;
 
     // Low-pass; off at 20 kHz and above, where its fader passes the input.
@@ -314,17 +314,18 @@ void Tank::apply (const TankSettings& s, double gain)
     }
     lpFader.select (lpActive ? slope : 0, immediate);
 
+    const double d = clampToRange (s.density, 0.0, 1.25);
+    setCoefficientTargets (static_cast<float> (clampToRange (gain, 0.0, 0.97)), dampingTarget,
+                           static_cast<float> (0.75 * d * voicing.diffusionScale),
+                           static_cast<float> (0.625 * d * voicing.diffusionScale),
+                           static_cast<float> (std::min (0.75, 0.6 * d * voicing.diffusionScale)));
+
     bassTarget = clampToRange (s.bass, 0.5, 2.0);
     if (immediate)
         bassCurrent = bassTarget;
     if (! shelvesStale) // a sleeping tank designs them when it wakes
         designShelves();
     bassGliding = bassCurrent != bassTarget;
-
-    const double d = clampToRange (s.density, 0.0, 1.25);
-    inputDiffusion1 = static_cast<float> (0.75 * d * voicing.diffusionScale);
-    inputDiffusion2 = static_cast<float> (0.625 * d * voicing.diffusionScale);
-    onsetDiffusion = static_cast<float> (std::min (0.75, 0.6 * d * voicing.diffusionScale));
 
     const double m = clampToRange (s.modulation, 0.0, 2.0);
     excursionTarget = m * excursionBase;
@@ -337,15 +338,105 @@ void Tank::apply (const TankSettings& s, double gain)
     immediate = false;
 }
 
+void Tank::setCoefficientTargets (float gain, float newDamping, float diffusion1, float diffusion2,
+                                  float onset) noexcept
+{
+    const float targets[glidedCount] = { gain, newDamping, diffusion1, diffusion2, onset };
+    gliding = false;
+    for (int i = 0; i < glidedCount; ++i)
+    {
+        auto& g = coefficientGlides[i];
+        g.target = targets[i];
+        gliding = gliding || g.current != g.target;
+    }
+    // A later change starts at the next flush: where in the interval a block
+    // begins does not move it.
+    if (immediate)
+        finishCoefficientGlides();
+}
+
+void Tank::stepCoefficientGlides (bool designShelvesNow) noexcept
+{
+    if (! gliding && ! ramping)
+        return;
+    const float gainBefore = glidePoint (glidedDecayGain);
+    for (int i = 0; i < glidedCount; ++i)
+        rampFrom[i] = glidePoint (i);
+    if (! gliding)
+    {
+        // The last ramp has arrived: the coefficients rest on their targets.
+        ramping = false;
+        takeCoefficients (rampFrom);
+        return;
+    }
+
+    gliding = false;
+    for (int i = 0; i < glidedCount; ++i)
+    {
+        auto& g = coefficientGlides[i];
+        g.advance (64);
+        // The coefficients lie within [0, 1]: what is left of the way this
+        // close to the target is 100 dB down, and its last step unheard.
+        if (std::fabs (g.current - g.target) < 1e-5)
+            g.jumpToTarget();
+        gliding = gliding || g.current != g.target;
+        rampStep[i] = (glidePoint (i) - rampFrom[i]) / 64.0f;
+    }
+    ramping = true;
+    takeCoefficients (rampFrom);
+
+    if (glidePoint (glidedDecayGain) != gainBefore)
+    {
+        if (designShelvesNow)
+            designShelves();
+        else
+            shelvesStale = true; // asleep: designed when the tank wakes
+    }
+}
+
+void Tank::rampTo (int position) noexcept
+{
+    const float at = static_cast<float> (position + 1);
+    float values[glidedCount];
+    for (int i = 0; i < glidedCount; ++i)
+        values[i] = rampFrom[i] + rampStep[i] * at;
+    takeCoefficients (values);
+}
+
+void Tank::takeCoefficients (const float (&values)[glidedCount]) noexcept
+{
+    decayGain = values[glidedDecayGain];
+    damping = values[glidedDamping];
+    inputDiffusion1 = values[glidedDiffusion1];
+    inputDiffusion2 = values[glidedDiffusion2];
+    onsetDiffusion = values[glidedOnset];
+    decayDiffusion2 = voicing.decayDiffusion2 >= 0.0 ? static_cast<float> (voicing.decayDiffusion2)
+                                                     : std::clamp (decayGain + 0.15f, 0.25f, 0.5f);
+}
+
+void Tank::finishCoefficientGlides() noexcept
+{
+    float values[glidedCount];
+    for (int i = 0; i < glidedCount; ++i)
+    {
+        coefficientGlides[i].jumpToTarget();
+        values[i] = glidePoint (i);
+    }
+    gliding = ramping = false;
+    takeCoefficients (values);
+}
+
 void Tank::designShelves() noexcept
 {
     // A pure function of the decay gain and the bass multiplier: designed
-    // again only when one of them moved.
-    if (! shelvesStale && decayGain == shelfDecayGain && bassCurrent == shelfBass)
+    // again only when one of them moved. While the gain ramps, the shelves
+    // follow its points every 64 samples.
+    const float gain = glidePoint (glidedDecayGain);
+    if (! shelvesStale && gain == shelfDecayGain && bassCurrent == shelfBass)
         return;
-    if (decayGain != shelfDecayGain || shelfDecayGain < 0.0f)
-        shelfLevel = 20.0 * std::log10 (std::max (1e-6, static_cast<double> (decayGain)));
-    shelfDecayGain = decayGain;
+    if (gain != shelfDecayGain || shelfDecayGain < 0.0f)
+        shelfLevel = 20.0 * std::log10 (std::max (1e-6, static_cast<double> (gain)));
+    shelfDecayGain = gain;
     shelfBass = bassCurrent;
     shelvesStale = false;
 
@@ -434,12 +525,10 @@ void Tank::reset()
 
     restartModulators();
     jumpModulationDepths();
-    if (bassGliding)
-    {
-        bassCurrent = bassTarget;
-        designShelves();
-        bassGliding = false;
-    }
+    finishCoefficientGlides();
+    bassCurrent = bassTarget;
+    bassGliding = false;
+    designShelves(); // only when the decay gain or the bass moved
     bassCounter = 0;
     flushCounter = 0;
 }
@@ -556,8 +645,14 @@ void Tank::idle (int n) noexcept
                 tapLfos[s][static_cast<std::size_t> (r)].skip (n);
     }
 
-    // Flushing zeros changes nothing: only the count moves on.
-    flushCounter = (flushCounter + n) % 64;
+    // Flushing zeros changes nothing: only the count moves on, and the
+    // coefficient glides step where the flushes fall.
+    const int counted = flushCounter + n;
+    for (int i = 0; i < counted / 64 && (gliding || ramping); ++i)
+        stepCoefficientGlides (false);
+    flushCounter = counted % 64;
+    if (ramping && flushCounter > 0)
+        rampTo (flushCounter - 1); // where a running tank's last sample left them
 }
 
 // The per-sample steps below are forced inline into process: as calls they
@@ -805,13 +900,14 @@ void Tank::sumTaps (int count) noexcept
     }
 }
 
-void Tank::flushFilters() noexcept
+void Tank::endFlushInterval() noexcept
 {
     cut12.flush();
     cut24a.flush();
     cut24b.flush();
     halves[0].shelf.flush();
     halves[1].shelf.flush();
+    stepCoefficientGlides (true);
 }
 
 void Tank::process (const float* inL, const float* inR, float* outL, float* outR, int n)
@@ -856,6 +952,8 @@ void Tank::processBlock (const float* inL, const float* inR, float* outL, float*
     const float crossFeed = static_cast<float> (voicing.crossFeed);
     for (int i = 0; i < count; ++i)
     {
+        if (ramping)
+            rampTo (flushCounter);
         countBassSample();
         const float g = inputStage (inL[i], inR[i]);
         const float d = diffuse (g);
@@ -885,7 +983,7 @@ void Tank::processBlock (const float* inL, const float* inR, float* outL, float*
         if (++flushCounter >= 64)
         {
             flushCounter = 0;
-            flushFilters();
+            endFlushInterval();
         }
     }
 
@@ -901,7 +999,11 @@ void Tank::processBlock (const float* inL, const float* inR, float* outL, float*
 void Tank::inputAndDiffusion (const float* inL, const float* inR, float* diffused, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
+    {
+        if (ramping)
+            rampTo (flushCounter + i); // the caller counts the segment's samples afterwards
         diffused[i] = diffuse (inputStage (inL[i], inR[i]));
+    }
 }
 
 void Tank::startMotionSegments() noexcept { motion.startSegments(); }

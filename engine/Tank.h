@@ -3,6 +3,7 @@
 #include "engine/Biquad.h"
 #include "engine/DelayLine.h"
 #include "engine/Engine.h"
+#include "engine/Glide.h"
 #include "engine/RandomLfo.h"
 #include "engine/SlopeFader.h"
 #include "engine/Svf.h"
@@ -47,6 +48,13 @@ public:
     */
     static constexpr double minimumLowCutHz = 1.0;
     static constexpr double minimumLowPassHz = 20.0;
+    /** Time constant of the glides that carry a new decay gain, damping and
+        diffusion to the loop. They move every 64 samples; in between, the
+        coefficients ramp from one point to the next sample by sample.
+        Shorter glides let a jump of density brighten the tail audibly (a
+        diffuser's stored energy comes out at once); longer ones make a moved
+        fader lag. */
+    static constexpr double coefficientGlideMs = 50.0;
 
     /** Sizes every line for the rate and voicing, seeds the modulators and
         builds the taps, then resets. Allocates.
@@ -54,8 +62,9 @@ public:
     void build (double sampleRate, const Voicing& v);
 
     /** Takes new settings; the first call after `build` takes every value at
-        once, later ones ramp. Filters are designed only when their corner
-        changed. Does not allocate.
+        once, later ones ramp: slopes crossfade, the bass steps, modulation
+        depths, decay gain, damping and diffusion glide. Filters are designed
+        only when their corner changed. Does not allocate.
     */
     void apply (const TankSettings& s, double decayGain);
 
@@ -89,6 +98,8 @@ public:
     float getInputDiffusion2() const noexcept { return inputDiffusion2; }
     float getOnsetDiffusion() const noexcept { return onsetDiffusion; }
     float getDamping() const noexcept { return damping; }
+    /** True while decay gain, damping or diffusion move toward new values. */
+    bool coefficientsGliding() const noexcept { return gliding || ramping; }
     double getBassMultiplier() const noexcept { return bassCurrent; }
     const SlopeFader& lowCutFader() const noexcept { return cutFader; }
     const SlopeFader& lowPassFader() const noexcept { return lpFader; }
@@ -146,6 +157,25 @@ private:
     void stepBassGlide() noexcept;
     void restartModulators() noexcept;
     void jumpModulationDepths() noexcept;
+    // The coefficients that glide when the settings move them.
+    enum GlidedCoefficient
+    {
+        glidedDecayGain,
+        glidedDamping,
+        glidedDiffusion1,
+        glidedDiffusion2,
+        glidedOnset,
+        glidedCount
+    };
+    void setCoefficientTargets (float gain, float newDamping, float diffusion1, float diffusion2, float onset) noexcept;
+    void stepCoefficientGlides (bool designShelvesNow) noexcept;
+    void takeCoefficients (const float (&values)[glidedCount]) noexcept;
+    void finishCoefficientGlides() noexcept;
+    float glidePoint (int which) const noexcept { return static_cast<float> (coefficientGlides[which].current); }
+
+    /** The ramped coefficients of the sample at `position` (0..63) of the
+        flush interval; only while `ramping`. */
+    void rampTo (int position) noexcept;
 
     /** One sample's bass glide bookkeeping: every 32nd sample of a glide
         steps it and redesigns the shelves.
@@ -169,7 +199,9 @@ private:
     void modulatedTaps (int i) noexcept;
     void sumTaps (int count) noexcept;
     void processBlock (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept;
-    void flushFilters() noexcept;
+    /** What ends every 64 samples: filter states are flushed and the
+        coefficient glides take a step. */
+    void endFlushInterval() noexcept;
 
     // Input stage and diffusion for a block, as `processBlock` runs them: the
     // lane-parallel path's stand-in while a slope crossfades.
@@ -203,6 +235,15 @@ private:
     double dampingCorner = -1.0; // the damping frequency `damping` was computed for
     float onsetDiffusion = 0.6f;
     float onsetAllpass = -0.9f;
+
+    // Where decay gain, damping and diffusion glide; the floats above are
+    // what the loop uses: the glides' points, or ramps between them.
+    Glide coefficientGlides[glidedCount];
+    bool gliding = false; // a glide has not reached its target
+    // This flush interval's ramps: sample j gets from + step * (j + 1).
+    bool ramping = false;
+    float rampFrom[glidedCount] = {};
+    float rampStep[glidedCount] = {};
 
     // Diffusion
     DelayLine diffusers[4];

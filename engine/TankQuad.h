@@ -51,6 +51,11 @@ private:
     alignas (32) float damped[lanes][2][run] = {};
     alignas (32) float taps[14][run] = {};
     alignas (32) double modulation[lanes][modulators][run] = {};
+    // Per sample of the segment, while a tank's coefficients ramp: decay
+    // gain, damping, decay diffusion 2, input diffusions 1 and 2, onset
+    // diffusion.
+    static constexpr int rampedCoefficients = 6;
+    alignas (32) float ramps[lanes][rampedCoefficients][run] = {};
 };
 
 } // namespace quorvane::space::engines

@@ -15,6 +15,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
@@ -324,7 +325,7 @@ inline __m256d lfoShape (__m256d from, __m256d delta, __m256d x)
 /** Schroeder all-passes (Tank's `schroeder`) over a run of samples, in place:
     in stretches no longer than the line's length no sample reads what
     another one of them writes. */
-void schroederRun (DelayLine& line, int length, float q, float* x, int count)
+void schroederRun (DelayLine& line, int length, float q, const float* ramp, float* x, int count)
 {
     float* data = line.line.data();
     const int size = line.size();
@@ -349,20 +350,23 @@ void schroederRun (DelayLine& line, int length, float q, float* x, int count)
         }
 
         float* y = x + start;
+        const float* qs = ramp != nullptr ? ramp + start : nullptr;
         const __m256 q8 = _mm256_set1_ps (q);
         int i = 0;
         for (; i + 8 <= n; i += 8)
         {
+            const __m256 qi = qs != nullptr ? _mm256_loadu_ps (qs + i) : q8;
             const __m256 ti = _mm256_loadu_ps (t + i);
-            const __m256 vi = _mm256_sub_ps (_mm256_loadu_ps (y + i), _mm256_mul_ps (q8, ti));
+            const __m256 vi = _mm256_sub_ps (_mm256_loadu_ps (y + i), _mm256_mul_ps (qi, ti));
             _mm256_storeu_ps (v + i, flush8 (vi));
-            _mm256_storeu_ps (y + i, _mm256_add_ps (_mm256_mul_ps (q8, vi), ti));
+            _mm256_storeu_ps (y + i, _mm256_add_ps (_mm256_mul_ps (qi, vi), ti));
         }
         for (; i < n; ++i)
         {
-            const float vi = y[i] - q * t[i];
+            const float qi = qs != nullptr ? qs[i] : q;
+            const float vi = y[i] - qi * t[i];
             v[i] = flush1 (vi);
-            y[i] = q * vi + t[i];
+            y[i] = qi * vi + t[i];
         }
 
         if (inPlace)
@@ -443,6 +447,34 @@ namespace
 {
 constexpr int dd1 = 0, delay1 = 1, dd2 = 2, delay2 = 3;
 
+/** The rows of TankQuad::ramps. */
+enum Ramped
+{
+    rampedGain,
+    rampedDamping,
+    rampedDiffusion2,
+    rampedInput1,
+    rampedInput2,
+    rampedOnset
+};
+
+/** Eight samples from i on of one of a tank's coefficients: its row of
+    TankQuad::ramps while the tank's coefficients ramp, otherwise its value. */
+template <bool ramps>
+struct RampedOr
+{
+    const float* row;
+    __m256 fixed;
+
+    __m256 operator() (int i) const
+    {
+        if constexpr (ramps)
+            return _mm256_load_ps (row + i);
+        else
+            return fixed;
+    }
+};
+
 /** Where a loop read or an output tap reads: loop half, stage. */
 struct LineOf
 {
@@ -500,6 +532,11 @@ struct TankQuad::Kernel
     // exact read the line itself where the run does not wrap.
     const float* reads[lanes][2][4];
 
+    // Which tanks' coefficients ramp in this segment (their rows of
+    // `q.ramps` hold them sample by sample), and whether any does.
+    bool ramped[lanes] = {};
+    bool anyRamped = false;
+
     Tank& tank (int k) { return tanks[(size_t)k]; }
 
     void process (int n)
@@ -526,6 +563,7 @@ struct TankQuad::Kernel
             return;
         }
 
+        rampCoefficients (count);
         if (inputFadersSettled())
         {
             inputStage (offset, count);
@@ -557,8 +595,69 @@ struct TankQuad::Kernel
             if (t.flushCounter >= 64)
             {
                 t.flushCounter = 0;
-                t.flushFilters();
+                t.endFlushInterval();
             }
+        }
+    }
+
+    /** The ramped coefficients of every sample of the segment, from the
+        tanks' own ramps (a segment lies within one flush interval). They
+        leave each tank's coefficients where its last sample puts them. */
+    void rampCoefficients (int count)
+    {
+        anyRamped = false;
+        for (int k = 0; k < lanes; ++k)
+        {
+            Tank& t = tank (k);
+            ramped[k] = t.ramping;
+            anyRamped = anyRamped || ramped[k];
+        }
+        if (! anyRamped)
+            return;
+        for (int k = 0; k < lanes; ++k)
+        {
+            Tank& t = tank (k);
+            auto& row = q.ramps[k];
+            if (ramped[k])
+            {
+                rampRows (t, row, count);
+                t.rampTo (t.flushCounter + count - 1);
+            }
+            else
+            {
+                const float constants[TankQuad::rampedCoefficients] = { t.decayGain,       t.damping,
+                                                                        t.decayDiffusion2, t.inputDiffusion1,
+                                                                        t.inputDiffusion2, t.onsetDiffusion };
+                for (int r = 0; r < TankQuad::rampedCoefficients; ++r)
+                    std::fill (row[r], row[r] + count, constants[r]);
+            }
+            for (int i = count; i < run; ++i)
+                for (auto& r : row)
+                    r[i] = r[count - 1];
+        }
+    }
+
+    /** What `Tank::rampTo` gives each sample of the segment, eight samples
+        at a time, in the same operations. */
+    static void rampRows (const Tank& t, float (&row)[TankQuad::rampedCoefficients][run], int count)
+    {
+        constexpr int rowOf[Tank::glidedCount] = { rampedGain, rampedDamping, rampedInput1, rampedInput2, rampedOnset };
+        const bool fixedDiffusion2 = t.voicing.decayDiffusion2 >= 0.0;
+        const __m256 diffusion2 = _mm256_set1_ps (t.decayDiffusion2);
+        const __m256i lane = _mm256_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 8);
+        for (int i = 0; i < count; i += 8)
+        {
+            const __m256 at = _mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_set1_epi32 (t.flushCounter + i), lane));
+            for (int c = 0; c < Tank::glidedCount; ++c)
+                _mm256_store_ps (row[rowOf[c]] + i, _mm256_add_ps (_mm256_set1_ps (t.rampFrom[c]),
+                                                                   _mm256_mul_ps (_mm256_set1_ps (t.rampStep[c]), at)));
+            const __m256 gain = _mm256_load_ps (row[rampedGain] + i);
+            _mm256_store_ps (row[rampedDiffusion2] + i,
+                             fixedDiffusion2
+                                 ? diffusion2
+                                 : _mm256_min_ps (_mm256_max_ps (_mm256_add_ps (gain, _mm256_set1_ps (0.15f)),
+                                                                 _mm256_set1_ps (0.25f)),
+                                                  _mm256_set1_ps (0.5f)));
         }
     }
 
@@ -690,17 +789,19 @@ struct TankQuad::Kernel
         {
             Tank& t = tank (k);
             float* x = q.diffused[k];
+            const auto row = [&] (int which) { return ramped[k] ? q.ramps[k][which] : nullptr; };
             if (t.voicing.onset)
             {
                 onsetAllpasses (t.onsetStates, t.onsetAllpass, x, count);
                 for (int i = 0; i < 8; ++i)
-                    schroederRun (t.onsetLines[i], t.onsetLengths[i], t.onsetDiffusion, x, count);
+                    schroederRun (t.onsetLines[i], t.onsetLengths[i], t.onsetDiffusion, row (rampedOnset), x, count);
             }
             else
             {
                 const float c[4] = { t.inputDiffusion1, t.inputDiffusion1, t.inputDiffusion2, t.inputDiffusion2 };
+                const int rows[4] = { rampedInput1, rampedInput1, rampedInput2, rampedInput2 };
                 for (int i = 0; i < 4; ++i)
-                    schroederRun (t.diffusers[i], t.diffuserLength[i], c[i], x, count);
+                    schroederRun (t.diffusers[i], t.diffuserLength[i], c[i], row (rows[i]), x, count);
             }
         }
     }
@@ -841,23 +942,31 @@ struct TankQuad::Kernel
     void firstDiffusers (int count)
     {
         for (int k = 0; k < lanes; ++k)
+            ramped[k] ? firstDiffusersOf<true> (k, count) : firstDiffusersOf<false> (k, count);
+    }
+
+    /** Decay diffuser 1 and delay 1 of tank k's halves. While its
+        coefficients ramp, the decay gain comes from the segment's row.
+        Inlined, so that the AVX2 file holds no shared copy of it. */
+    template <bool ramps>
+    [[gnu::always_inline]] void firstDiffusersOf (int k, int count)
+    {
+        Tank& t = tank (k);
+        const __m256 c = _mm256_set1_ps (t.decayDiffusion1);
+        const RampedOr<ramps> gain { q.ramps[k][rampedGain], _mm256_set1_ps (t.decayGain) };
+        for (int h = 0; h < 2; ++h)
         {
-            Tank& t = tank (k);
-            const __m256 gain = _mm256_set1_ps (t.decayGain), c = _mm256_set1_ps (t.decayDiffusion1);
-            for (int h = 0; h < 2; ++h)
-            {
-                const float* fb = reads[k][h][feedback];
-                const float* b = reads[k][h][diffuser1];
-                const auto v = [&] (int i) {
-                    const __m256 x = _mm256_add_ps (_mm256_load_ps (q.diffused[k] + i),
-                                                    _mm256_mul_ps (gain, _mm256_loadu_ps (fb + i)));
-                    return _mm256_add_ps (x, _mm256_mul_ps (c, _mm256_loadu_ps (b + i)));
-                };
-                pushEach (t.halves[h].line[dd1], count, [&] (int i) { return flush8 (v (i)); });
-                pushEach (t.halves[h].line[delay1], count, [&] (int i) {
-                    return flush8 (_mm256_sub_ps (_mm256_loadu_ps (b + i), _mm256_mul_ps (c, v (i))));
-                });
-            }
+            const float* fb = reads[k][h][feedback];
+            const float* b = reads[k][h][diffuser1];
+            const auto v = [&] (int i) {
+                const __m256 x = _mm256_add_ps (_mm256_load_ps (q.diffused[k] + i),
+                                                _mm256_mul_ps (gain (i), _mm256_loadu_ps (fb + i)));
+                return _mm256_add_ps (x, _mm256_mul_ps (c, _mm256_loadu_ps (b + i)));
+            };
+            pushEach (t.halves[h].line[dd1], count, [&] (int i) { return flush8 (v (i)); });
+            pushEach (t.halves[h].line[delay1], count, [&] (int i) {
+                return flush8 (_mm256_sub_ps (_mm256_loadu_ps (b + i), _mm256_mul_ps (c, v (i))));
+            });
         }
     }
 
@@ -915,6 +1024,14 @@ struct TankQuad::Kernel
                     loadCoefficients();
             }
 
+            if (anyRamped)
+            {
+                const auto& d = q.ramps;
+                damp = _mm256_setr_ps (d[0][rampedDamping][i], d[1][rampedDamping][i], d[2][rampedDamping][i],
+                                       d[3][rampedDamping][i], d[0][rampedDamping][i], d[1][rampedDamping][i],
+                                       d[2][rampedDamping][i], d[3][rampedDamping][i]);
+                keep = _mm256_sub_ps (_mm256_set1_ps (1.0f), damp);
+            }
             const __m256 s =
                 _mm256_setr_ps (r[0][0][delay][i], r[1][0][delay][i], r[2][0][delay][i], r[3][0][delay][i],
                                 r[0][1][delay][i], r[1][1][delay][i], r[2][1][delay][i], r[3][1][delay][i]);
@@ -945,21 +1062,29 @@ struct TankQuad::Kernel
     void secondDiffusers (int count)
     {
         for (int k = 0; k < lanes; ++k)
+            ramped[k] ? secondDiffusersOf<true> (k, count) : secondDiffusersOf<false> (k, count);
+    }
+
+    /** Decay diffuser 2 and delay 2 of tank k's halves. While its
+        coefficients ramp, decay gain and diffusion come from the segment's
+        rows. Inlined, as the first diffusers are. */
+    template <bool ramps>
+    [[gnu::always_inline]] void secondDiffusersOf (int k, int count)
+    {
+        Tank& t = tank (k);
+        const RampedOr<ramps> gain { q.ramps[k][rampedGain], _mm256_set1_ps (t.decayGain) };
+        const RampedOr<ramps> c { q.ramps[k][rampedDiffusion2], _mm256_set1_ps (t.decayDiffusion2) };
+        for (int h = 0; h < 2; ++h)
         {
-            Tank& t = tank (k);
-            const __m256 gain = _mm256_set1_ps (t.decayGain), c = _mm256_set1_ps (t.decayDiffusion2);
-            for (int h = 0; h < 2; ++h)
-            {
-                const float* p = reads[k][h][diffuser2];
-                const auto w = [&] (int i) {
-                    return _mm256_sub_ps (_mm256_mul_ps (gain, _mm256_load_ps (q.damped[k][h] + i)),
-                                          _mm256_mul_ps (c, _mm256_loadu_ps (p + i)));
-                };
-                pushEach (t.halves[h].line[dd2], count, [&] (int i) { return flush8 (w (i)); });
-                pushEach (t.halves[h].line[delay2], count, [&] (int i) {
-                    return flush8 (_mm256_add_ps (_mm256_mul_ps (c, w (i)), _mm256_loadu_ps (p + i)));
-                });
-            }
+            const float* p = reads[k][h][diffuser2];
+            const auto w = [&] (int i) {
+                return _mm256_sub_ps (_mm256_mul_ps (gain (i), _mm256_load_ps (q.damped[k][h] + i)),
+                                      _mm256_mul_ps (c (i), _mm256_loadu_ps (p + i)));
+            };
+            pushEach (t.halves[h].line[dd2], count, [&] (int i) { return flush8 (w (i)); });
+            pushEach (t.halves[h].line[delay2], count, [&] (int i) {
+                return flush8 (_mm256_add_ps (_mm256_mul_ps (c (i), w (i)), _mm256_loadu_ps (p + i)));
+            });
         }
     }
 

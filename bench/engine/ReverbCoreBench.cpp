@@ -3,10 +3,15 @@
 //
 //   engine_bench                 the comparison table: scalar reference and
 //                                vector path of the tanks side by side, and a
-//                                core asleep on silence after its tail died
+//                                core asleep on silence after its tail died;
+//                                with the defaults, with decay, tone and
+//                                density automated on every block (the tanks'
+//                                coefficients glide all the time) and in the
+//                                worst case
 //   engine_bench --benchmark_filter=Defaults/path:1/rate:48000/block:256
-//                                one Google Benchmark case (path 0 reference,
-//                                1 vector; rates 48000 and 96000)
+//                                one Google Benchmark case (Defaults, Gliding,
+//                                WorstCase; path 0 reference, 1 vector; rates
+//                                48000 and 96000)
 //
 // The build machine is shared and its load moves single runs by a third or
 // more. The table therefore interleaves short bursts of the three cores and
@@ -32,10 +37,14 @@ namespace
 enum class Settings
 {
     defaults,
+    gliding,
     worstCase
 };
 
-const char* nameOf (Settings s) { return s == Settings::defaults ? "defaults" : "worst case"; }
+const char* nameOf (Settings s)
+{
+    return s == Settings::defaults ? "defaults" : s == Settings::gliding ? "gliding" : "worst case";
+}
 
 EngineParams settingsFor (Settings s)
 {
@@ -99,6 +108,15 @@ public:
             }
             if (settings == Settings::worstCase)
                 params.bass = 0.5f + 1.5f * (float)((blocks % 97) / 96.0);
+            if (settings == Settings::gliding)
+            {
+                // Decay, tone and density automated: every tank's coefficients
+                // ramp all the time.
+                const float phase = (float)((blocks % 89) / 88.0);
+                params.decay = 1.0f + 3.0f * phase;
+                params.tone = 3000.0f + 9000.0f * phase;
+                params.density = 125.0f * phase;
+            }
             ++blocks;
             core.process (left.data(), right.data(), right.data(), block, params, meters);
             benchmark::DoNotOptimize (left.data());
@@ -168,7 +186,7 @@ void printTable()
         std::printf ("(this processor has no AVX2: the vector column runs the reference too)\n");
     std::printf ("%-11s %6s  %17s  %17s  %8s  %17s  %8s\n", "settings", "block", "reference", "vector", "vec/ref",
                  "silent, asleep", "sil/vec");
-    for (Settings s : { Settings::defaults, Settings::worstCase })
+    for (Settings s : { Settings::defaults, Settings::gliding, Settings::worstCase })
         for (int block : { 32, 256, 4096 })
         {
             const Row r = measure (s, rate, block);
@@ -204,6 +222,7 @@ void runCore (benchmark::State& state, Settings settings)
 }
 
 void Defaults (benchmark::State& state) { runCore (state, Settings::defaults); }
+void Gliding (benchmark::State& state) { runCore (state, Settings::gliding); }
 void WorstCase (benchmark::State& state) { runCore (state, Settings::worstCase); }
 
 void sizes (benchmark::internal::Benchmark* b)
@@ -218,6 +237,7 @@ void sizes (benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK (Defaults)->Apply (sizes);
+BENCHMARK (Gliding)->Apply (sizes);
 BENCHMARK (WorstCase)->Apply (sizes);
 
 int main (int argc, char** argv)

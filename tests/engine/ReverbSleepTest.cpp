@@ -120,14 +120,18 @@ TEST_P (ReverbSleep, SixtySecondsOfSilenceAtTenSecondsDecayThenNoiseSoundAsIfNev
 
 TEST_P (ReverbSleep, EveryModulatorAndGlideMovesOnInItsSleep)
 {
-    // While the tanks sleep the settings change: modulation depths glide,
-    // slopes crossfade, the bass steps, the mode moves the mix gains, width
-    // and bass mono ramp, the de-esser switches on. All of it must stand
-    // where it would stand in a core that never slept.
+    // While the tanks sleep the settings change: modulation depths, decay
+    // gain, damping and diffusion glide, slopes crossfade, the bass steps,
+    // the mode moves the mix gains, width and bass mono ramp, the de-esser
+    // switches on. All of it must stand where it would stand in a core that
+    // never slept; the last change comes just before the input does, so the
+    // tanks wake in the middle of its glide.
     const auto input = burstSilenceNoise (0.3, 14.0, 2.0, 0.5f);
     const auto run = compareWithAWakefulCore (GetParam(), input, 0.3, 14.3, [] (double t) {
         EngineParams p;
-        p.decay = 0.4f;
+        p.decay = t < 12.2 ? 0.4f : 0.6f;
+        p.tone = t < 10.5 ? 5000.0f : 12000.0f;
+        p.density = t < 9.5 ? 100.0f : t < 14.28 ? 30.0f : 120.0f;
         p.mod = t < 9.0 ? 100.0f : 200.0f;
         p.bass = t < 10.0 ? 1.0f : 1.8f;
         p.cutslope = t < 11.0 ? 1.0f : 2.0f;

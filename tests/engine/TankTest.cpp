@@ -497,3 +497,127 @@ TEST (EarlyTaps, SpreadOverTheirSpanWithUnitEnergyAndBalancedSigns)
     makeEarlyTaps (12, a, b, 0x51ED270Bu + 0xE000u, 15.0 / 60.0, 18.0 / 60.0, again, againGains);
     EXPECT_NE (again, positions);
 }
+
+namespace
+{
+struct Coefficients
+{
+    float gain, damping, diffusion2, input1, input2, onset;
+
+    static Coefficients of (const Tank& t)
+    {
+        return { t.getDecayGain(),       t.getDamping(),         t.getDecayDiffusion2(),
+                 t.getInputDiffusion1(), t.getInputDiffusion2(), t.getOnsetDiffusion() };
+    }
+
+    bool operator== (const Coefficients& o) const
+    {
+        return gain == o.gain && damping == o.damping && diffusion2 == o.diffusion2 && input1 == o.input1 &&
+               input2 == o.input2 && onset == o.onset;
+    }
+};
+
+/** Tank settings that move decay gain, damping and diffusion far. */
+Applied farFrom (int tank, const EngineParams& p)
+{
+    auto moved = p;
+    moved.density = p.density > 60.0f ? 0.0f : 125.0f;
+    moved.decay = p.decay > 1.0f ? 0.3f : 8.0f;
+    moved.tone = p.tone > 4000.0f ? 1500.0f : 20000.0f;
+    return settingsFor (tank, moved);
+}
+} // namespace
+
+TEST (Tank, LaterChangesOfDecayDampingAndDiffusionGlideSampleBySample)
+{
+    for (int t = 0; t < numTanks; ++t)
+    {
+        SCOPED_TRACE (t);
+        const auto p = paramsFor (t);
+        auto tank = builtTank (t, fs, p);
+        const auto from = Coefficients::of (*tank);
+        const auto to = farFrom (t, p);
+        auto direct = std::make_unique<Tank>();
+        direct->build (fs, voicingFor (t));
+        direct->apply (to.settings, to.gain);
+        const auto target = Coefficients::of (*direct);
+
+        std::vector<float> zeros (1), l (1), r (1);
+        const auto step = [&] { tank->process (zeros.data(), zeros.data(), l.data(), r.data(), 1); };
+        for (int i = 0; i < 10; ++i)
+            step();
+        tank->apply (to.settings, to.gain);
+        EXPECT_TRUE (tank->coefficientsGliding());
+        // Nothing moves before the next 64-sample boundary.
+        for (int i = 10; i < 64; ++i)
+        {
+            step();
+            ASSERT_TRUE (Coefficients::of (*tank) == from) << i;
+        }
+
+        // Then every sample takes a small step: the largest is the first
+        // 64 samples' share of the way, spread over those samples.
+        const double share = (1.0 - std::exp (-64.0 / (Tank::coefficientGlideMs * 0.001 * fs))) / 64.0;
+        float previous = tank->getDecayGain();
+        float largest = 0.0f;
+        int samples = 0;
+        while (tank->coefficientsGliding() && samples < (int)fs)
+        {
+            step();
+            ++samples;
+            largest = std::max (largest, std::fabs (tank->getDecayGain() - previous));
+            previous = tank->getDecayGain();
+        }
+        EXPECT_GT (largest, 0.0f);
+        EXPECT_LE (largest, std::fabs (target.gain - from.gain) * share * 1.001);
+        // It arrives on exactly what an immediate setting gives, well within a second.
+        EXPECT_TRUE (Coefficients::of (*tank) == target);
+        EXPECT_GT (samples, (int)(0.1 * fs));
+        EXPECT_LT (samples, (int)fs);
+    }
+}
+
+TEST (Tank, WhereInTheFlushIntervalAChangeArrivesDoesNotMoveItsGlide)
+{
+    // Decay, tone and density take effect at the next 64-sample boundary:
+    // a host's block size cannot move the glide.
+    const auto p = paramsFor (roomTank);
+    const auto to = farFrom (roomTank, p);
+    const auto render = [&] (int changeAt) {
+        auto tank = builtTank (roomTank, fs, p);
+        std::vector<float> in (12000, 0.0f);
+        in[0] = 1.0f;
+        Stereo out { std::vector<float> (in.size()), std::vector<float> (in.size()) };
+        tank->process (in.data(), in.data(), out.left.data(), out.right.data(), changeAt);
+        tank->apply (to.settings, to.gain);
+        const int rest = (int)in.size() - changeAt;
+        tank->process (in.data() + changeAt, in.data() + changeAt, out.left.data() + changeAt,
+                       out.right.data() + changeAt, rest);
+        return out;
+    };
+    const auto early = render (64 * 40 + 1);
+    expectSameSamples (render (64 * 40 + 63), early);
+    EXPECT_FALSE (early.left == render (64 * 41 + 1).left); // the next interval is later
+}
+
+TEST (Tank, ResetFinishesTheGlides)
+{
+    for (int t = 0; t < numTanks; ++t)
+    {
+        SCOPED_TRACE (t);
+        const auto p = paramsFor (t);
+        auto tank = builtTank (t, fs, p);
+        const auto to = farFrom (t, p);
+        tank->apply (to.settings, to.gain);
+        impulseResponse (*tank, 100);
+        ASSERT_TRUE (tank->coefficientsGliding());
+        tank->reset();
+        EXPECT_FALSE (tank->coefficientsGliding());
+
+        auto direct = std::make_unique<Tank>();
+        direct->build (fs, voicingFor (t));
+        direct->apply (to.settings, to.gain);
+        EXPECT_TRUE (Coefficients::of (*tank) == Coefficients::of (*direct));
+        expectSameSamples (impulseResponse (*tank, 8000), impulseResponse (*direct, 8000));
+    }
+}
