@@ -22,7 +22,6 @@ public:
     // within the area.
     void composeOnto (juce::Image::BitmapData& target, juce::Rectangle<int> area) const;
 
-    bool isEmpty() const noexcept { return image.isNull(); }
     std::size_t runCount() const noexcept { return runs.size(); }
 
 private:
