@@ -33,6 +33,24 @@ Type* find (juce::Component& parent)
     return nullptr;
 }
 
+// Remembers whether the editor, or a control of it, ever held the keyboard
+// focus: without a window manager the server may move the focus on before a
+// poll could see it.
+struct FocusWatch : juce::FocusChangeListener
+{
+    FocusWatch() { juce::Desktop::getInstance().addFocusChangeListener (this); }
+    ~FocusWatch() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+
+    void globalFocusChanged (juce::Component* focused) override
+    {
+        if (editor != nullptr && focused != nullptr && (focused == editor || editor->isParentOf (focused)))
+            editorHadFocus = true;
+    }
+
+    juce::Component::SafePointer<juce::Component> editor;
+    bool editorHadFocus = false;
+};
+
 struct Program
 {
     Program()
@@ -49,13 +67,14 @@ struct Program
         });
         window->setVisible (true);
         editor = find<reverb::ReverbEditor> (*window);
+        focus.editor = editor;
 
         // Shown, refreshed and focused: a busy machine may take a while.
         // Without a window manager the server may move the focus again
         // later, so what counts is that the editor took it.
         for (int waited = 0; waited < 8000 && editor != nullptr; waited += 50)
         {
-            hadFocus = hadFocus || editor->hasKeyboardFocus (true);
+            hadFocus = hadFocus || focus.editorHadFocus || editor->hasKeyboardFocus (true);
             if (editor->isShowing() && editor->lastRefresh > 0.0 && hadFocus)
                 break;
             testing_support::pumpMessages (50);
@@ -77,6 +96,7 @@ struct Program
 
     juce::Point<int> editorOrigin() const { return editor->getScreenPosition() - window->getScreenPosition(); }
 
+    FocusWatch focus;
     juce::PropertySet settings;
     std::unique_ptr<reverb::StandaloneWindow> window;
     reverb::ReverbEditor* editor = nullptr;
