@@ -571,7 +571,7 @@ struct TankQuad::Kernel
         }
         else
         {
-            // A slope crossfade: the tanks' own code, one tank at a time.
+            // A slope or corner crossfade: the tanks' own code, one tank at a time.
             for (int k = 0; k < lanes; ++k)
                 tank (k).inputAndDiffusion (inL + offset, inR + offset, q.diffused[k], count);
         }
@@ -661,11 +661,12 @@ struct TankQuad::Kernel
         }
     }
 
-    /** True when every slope fader of the input stage rests on one slope. */
+    /** True when every slope fader of the input stage rests on one slope
+        and no low-pass corner change crossfades. */
     bool inputFadersSettled()
     {
         for (auto& t : tanks)
-            if (! t.cutFader.settled || ! t.lpFader.settled)
+            if (! t.cutFader.settled || ! t.lpFader.settled || t.lpFade.running)
                 return false;
         return true;
     }
@@ -1228,11 +1229,21 @@ void TankQuad::Kernel::inputStage (int offset, int count)
     for (int i = 0; i < count; ++i)
         mono[i] = flush1 ((inL[offset + i] + inR[offset + i]) * 0.5f);
 
-    // Pre-delay: every read of the segment comes before its writes.
+    // Pre-delay: every read of the segment comes before its writes. While a
+    // change crossfades, the tank's own code.
     for (int k = 0; k < lanes; ++k)
     {
-        DelayLine& line = tank (k).predelay;
-        const int n = tank (k).predelaySamples;
+        Tank& t = tank (k);
+        DelayLine& line = t.predelay.line;
+        if (t.predelay.fade.running)
+        {
+            alignas (32) float delayed[run];
+            t.predelayRun (mono, delayed, count);
+            for (int i = 0; i < count; ++i)
+                q.quad[4 * i + k] = delayed[i];
+            continue;
+        }
+        const int n = t.predelay.position;
         for (int i = 0; i < count; ++i)
             q.quad[4 * i + k] = i >= n ? mono[i - n] : line.line[(size_t)((line.write + i - n) & line.mask)];
         pushRun (line, mono, count);
