@@ -1102,14 +1102,11 @@ void Tank::processBlock (const float* inL, const float* inR, float* outL, float*
     }
 }
 
-void Tank::inputAndDiffusion (const float* inL, const float* inR, float* diffused, int count) noexcept
+void Tank::inputStageRun (const float* inL, const float* inR, float* out, int count) noexcept
 {
+    // No coefficient of the input stage ramps: the caller's ramps stand.
     for (int i = 0; i < count; ++i)
-    {
-        if (ramping)
-            rampTo (flushCounter + i); // the caller counts the segment's samples afterwards
-        diffused[i] = diffuse (inputStage (inL[i], inR[i]));
-    }
+        out[i] = inputStage (inL[i], inR[i]);
 }
 
 void Tank::predelayRun (const float* flushedInput, float* out, int count) noexcept

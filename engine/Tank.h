@@ -235,9 +235,9 @@ private:
         coefficient glides take a step. */
     void endFlushInterval() noexcept;
 
-    // Input stage and diffusion for a block, as `processBlock` runs them: the
-    // lane-parallel path's stand-in while a slope crossfades.
-    void inputAndDiffusion (const float* inL, const float* inR, float* diffused, int count) noexcept;
+    // The input stage for a block, as `processBlock` runs it: the
+    // lane-parallel path's stand-in while a slope or a corner crossfades.
+    void inputStageRun (const float* inL, const float* inR, float* out, int count) noexcept;
     void startMotionSegments() noexcept;
     static void startLfoSegment (RandomLfo& lfo) noexcept;
 

@@ -5,7 +5,7 @@
 // sample-to-sample step stays within 1.25 times the steady outputs' (the same
 // noise through the records involved, kept all along), and no band above
 // 6 kHz gets more than 3 dB louder than theirs in the 50 ms after it (after
-// the sweep's end, for a sweep).
+// the sweep's end, for a sweep, whose windows start at its beginning).
 
 #include "JumpMeasure.h"
 
@@ -250,8 +250,14 @@ TEST (SettingsJump, OtherRatesAndBlockSizesDoNotClickEither)
     for (const auto& c : modeChanges())
         if (c.name == "mode hall to room" || c.name == "mode plate to room, far decays and tones")
             hardest.push_back (c);
+    const auto plateOrHall = [] (const Case& c) {
+        return c.name.rfind ("plate ", 0) == 0 || c.name.rfind ("hall ", 0) == 0;
+    };
     for (const auto& c : predelayChanges())
-        if (c.name.rfind ("plate ", 0) == 0 || c.name.rfind ("hall ", 0) == 0)
+        if (plateOrHall (c))
+            hardest.push_back (c);
+    for (const auto& c : lowPassChanges())
+        if (plateOrHall (c) && c.name.find ("slope 2") != std::string::npos)
             hardest.push_back (c);
 
     Timing low;
