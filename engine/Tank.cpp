@@ -50,6 +50,18 @@ void glide (double& current, double target, double coefficient) noexcept
         current = 0.0;
 }
 
+/** The low-pass sections of the three slopes (6, 12 and the two of 24 dB/oct)
+    at one corner. */
+void designLowPass (BiquadSection& s6, BiquadSection& s12, BiquadSection& s24a, BiquadSection& s24b, double corner,
+                    double sampleRate) noexcept
+{
+    const double fc = std::min (0.45 * sampleRate, corner);
+    s6.setCoefficients (matchedLowPass1 (fc, sampleRate));
+    s12.setCoefficients (matchedLowPass2 (fc, sampleRate, q12));
+    s24a.setCoefficients (matchedLowPass2 (fc, sampleRate, q24a));
+    s24b.setCoefficients (matchedLowPass2 (fc, sampleRate, q24b));
+}
+
 float schroeder (DelayLine& line, int length, float q, float x) noexcept
 {
     const float t = line.read (length);
@@ -114,7 +126,7 @@ void Tank::build (double newSampleRate, const Voicing& v)
     gliding = false;
 
     // Input stage
-    predelay.resize (static_cast<int> (std::ceil (0.1 * sampleRate)) + 10);
+    predelay.prepare (static_cast<int> (std::ceil (0.1 * sampleRate)) + 10, sampleRate, changeFadeMs);
     for (auto* f : { &cut12, &cut24a, &cut24b })
     {
         f->init (sampleRate, 1);
@@ -224,8 +236,11 @@ void Tank::build (double newSampleRate, const Voicing& v)
     // Low-pass starts as a pass-through with no design.
     for (auto* s : { &lp6, &lp12, &lp24a, &lp24b })
         *s = BiquadSection();
-    lpCorner = -1.0;
+    for (auto& s : lpIncoming)
+        s = BiquadSection();
+    lpCorner = lpTarget = lpIncomingCorner = -1.0;
     lpActive = false;
+    lpFade.setTime (sampleRate, changeFadeMs);
     lpFader.prepare (sampleRate, 0);
 
     bassCurrent = bassTarget = 1.0;
@@ -278,8 +293,9 @@ void Tank::build (double newSampleRate, const Voicing& v)
 void Tank::apply (const TankSettings& s, double gain)
 {
     // Input stage. Corners at or below 0 Hz would make the one-pole unstable.
-    predelaySamples =
-        std::max (1, static_cast<int> (std::round (clampToRange (s.predelayMs, 0.0, 100.0) * 0.001 * sampleRate)));
+    predelay.setDelay (
+        std::max (1, static_cast<int> (std::round (clampToRange (s.predelayMs, 0.0, 100.0) * 0.001 * sampleRate))),
+        immediate);
     const double lowCut = clampToRange (s.lowCutHz, minimumLowCutHz, 0.49 * sampleRate);
     if (lowCut != cutCorner)
     {
@@ -302,16 +318,8 @@ void Tank::apply (const TankSettings& s, double gain)
     // Low-pass; off at 20 kHz and above, where its fader passes the input.
     lpActive = s.lowPassHz < 20000.0;
     const int slope = (s.lowPassSlopeDb == 12 || s.lowPassSlopeDb == 24) ? s.lowPassSlopeDb : 6;
-    const double lowPass = std::max (s.lowPassHz, minimumLowPassHz);
-    if (lpActive && lowPass != lpCorner)
-    {
-        const double fc = std::min (0.45 * sampleRate, lowPass);
-        lp6.setCoefficients (matchedLowPass1 (fc, sampleRate));
-        lp12.setCoefficients (matchedLowPass2 (fc, sampleRate, q12));
-        lp24a.setCoefficients (matchedLowPass2 (fc, sampleRate, q24a));
-        lp24b.setCoefficients (matchedLowPass2 (fc, sampleRate, q24b));
-        lpCorner = lowPass;
-    }
+    if (lpActive)
+        retargetLowPass (std::max (s.lowPassHz, minimumLowPassHz));
     lpFader.select (lpActive ? slope : 0, immediate);
 
     const double d = clampToRange (s.density, 0.0, 1.25);
@@ -336,6 +344,71 @@ void Tank::apply (const TankSettings& s, double gain)
     if (immediate)
         jumpModulationDepths();
     immediate = false;
+}
+
+void Tank::retargetLowPass (double corner) noexcept
+{
+    lpTarget = corner;
+    if (immediate || lpCorner < 0.0)
+    {
+        lpFade.stop();
+        lpCorner = corner;
+        designLowPass (lp6, lp12, lp24a, lp24b, corner, sampleRate);
+        return;
+    }
+    if (! lpFade.started())
+    {
+        if (corner == lpCorner)
+            lpFade.stop();
+        else if (corner != lpIncomingCorner || ! lpFade.running)
+            startLowPassFade();
+        return;
+    }
+    if (corner == lpCorner)
+    {
+        // Back to the design the crossfade came from: it turns round.
+        std::swap (lp6, lpIncoming[0]);
+        std::swap (lp12, lpIncoming[1]);
+        std::swap (lp24a, lpIncoming[2]);
+        std::swap (lp24b, lpIncoming[3]);
+        std::swap (lpCorner, lpIncomingCorner);
+        lpFade.turnRound();
+    }
+}
+
+void Tank::startLowPassFade() noexcept
+{
+    // The new sections start from silence: a low-pass that starts on a
+    // signal rises smoothly, and its weight is still near zero meanwhile.
+    for (auto& section : lpIncoming)
+        section.clear();
+    designLowPass (lpIncoming[0], lpIncoming[1], lpIncoming[2], lpIncoming[3], lpTarget, sampleRate);
+    lpIncomingCorner = lpTarget;
+    lpFade.start();
+}
+
+void Tank::arriveLowPass() noexcept
+{
+    lp6 = lpIncoming[0];
+    lp12 = lpIncoming[1];
+    lp24a = lpIncoming[2];
+    lp24b = lpIncoming[3];
+    lpCorner = lpIncomingCorner;
+    if (lpTarget != lpCorner)
+        startLowPassFade();
+}
+
+void Tank::idleFades (int n) noexcept
+{
+    // A sleeping tank's line and sections hold zeros: the crossfades only
+    // count their samples, and arrive where a running tank's would.
+    predelay.skip (n);
+    for (int left = n; left > 0 && lpFade.running;)
+    {
+        left = lpFade.skip (left);
+        if (! lpFade.running)
+            arriveLowPass();
+    }
 }
 
 void Tank::setCoefficientTargets (float gain, float newDamping, float diffusion1, float diffusion2,
@@ -516,11 +589,19 @@ void Tank::reset()
 
     cutFader.settle();
     lpFader.settle();
+    lpFade.stop(); // a crossfade ends at once on the latest corner
+    if (lpTarget >= 0.0 && lpTarget != lpCorner)
+    {
+        designLowPass (lp6, lp12, lp24a, lp24b, lpTarget, sampleRate);
+        lpCorner = lpTarget;
+    }
+    for (auto& s : lpIncoming)
+        s.clear();
     if (! lpActive)
     {
         for (auto* s : { &lp6, &lp12, &lp24a, &lp24b })
             *s = BiquadSection();
-        lpCorner = -1.0;
+        lpCorner = lpTarget = -1.0;
     }
 
     restartModulators();
@@ -577,8 +658,12 @@ bool Tank::isSilent() const noexcept
     for (const BiquadSection* b : { &lp6, &lp12, &lp24a, &lp24b, &inputFilter })
         if (! isZero (*b))
             return false;
+    if (lpFade.running)
+        for (const auto& b : lpIncoming)
+            if (! isZero (b))
+                return false;
 
-    if (! isZero (predelay) || ! isZero (earlyLine))
+    if (! isZero (predelay.line) || ! isZero (earlyLine))
         return false;
     for (const auto& line : diffusers)
         if (! isZero (line))
@@ -615,6 +700,7 @@ void Tank::idle (int n) noexcept
         shelvesStale = true;
     }
 
+    idleFades (n);
     const std::array<float, 4> none {};
     for (int i = 0; i < n && ! cutFader.settled; ++i)
         cutFader.mix (none);
@@ -657,11 +743,33 @@ void Tank::idle (int n) noexcept
 
 // The per-sample steps below are forced inline into process: as calls they
 // spill and reload their state on every sample.
+[[gnu::always_inline]] inline void Tank::lowPassTick (float l, float& y6, float& y12, float& y24) noexcept
+{
+    y6 = lp6.tick (l);
+    y12 = lp12.tick (l);
+    y24 = lp24b.tick (lp24a.tick (l));
+    if (! lpFade.running)
+        return;
+    const float n6 = lpIncoming[0].tick (l);
+    const float n12 = lpIncoming[1].tick (l);
+    const float n24 = lpIncoming[3].tick (lpIncoming[2].tick (l));
+    const float w = lpFade.next();
+    if (lpFade.running)
+    {
+        y6 += (n6 - y6) * w;
+        y12 += (n12 - y12) * w;
+        y24 += (n24 - y24) * w;
+        return;
+    }
+    y6 = n6;
+    y12 = n12;
+    y24 = n24;
+    arriveLowPass();
+}
+
 [[gnu::always_inline]] inline float Tank::inputStage (float inL, float inR) noexcept
 {
-    const float x = (inL + inR) * 0.5f;
-    const float p = predelay.read (predelaySamples);
-    predelay.push (flush (x));
+    const float p = predelay.process (flush ((inL + inR) * 0.5f));
 
     // Low cut: every slope runs so that a slope change can crossfade.
     const float x12 = cut12.tick (0, p);
@@ -682,10 +790,8 @@ void Tank::idle (int n) noexcept
     if (lpCorner < 0.0 && lpFader.settled && lpFader.index == 0)
         return f;
 
-    const float l = shaped ? f : e;
-    const float y6 = lp6.tick (l);
-    const float y12 = lp12.tick (l);
-    const float y24 = lp24b.tick (lp24a.tick (l));
+    float y6, y12, y24;
+    lowPassTick (shaped ? f : e, y6, y12, y24);
     return lpFader.mix ({ f, y6, y12, y24 });
 }
 
@@ -996,14 +1102,17 @@ void Tank::processBlock (const float* inL, const float* inR, float* outL, float*
     }
 }
 
-void Tank::inputAndDiffusion (const float* inL, const float* inR, float* diffused, int count) noexcept
+void Tank::inputStageRun (const float* inL, const float* inR, float* out, int count) noexcept
+{
+    // No coefficient of the input stage ramps: the caller's ramps stand.
+    for (int i = 0; i < count; ++i)
+        out[i] = inputStage (inL[i], inR[i]);
+}
+
+void Tank::predelayRun (const float* flushedInput, float* out, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
-    {
-        if (ramping)
-            rampTo (flushCounter + i); // the caller counts the segment's samples afterwards
-        diffused[i] = diffuse (inputStage (inL[i], inR[i]));
-    }
+        out[i] = predelay.process (flushedInput[i]);
 }
 
 void Tank::startMotionSegments() noexcept { motion.startSegments(); }

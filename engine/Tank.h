@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/Biquad.h"
+#include "engine/Crossfade.h"
 #include "engine/DelayLine.h"
 #include "engine/Engine.h"
 #include "engine/Glide.h"
+#include "engine/PredelayLine.h"
 #include "engine/RandomLfo.h"
 #include "engine/SlopeFader.h"
 #include "engine/Svf.h"
@@ -55,6 +57,17 @@ public:
         diffuser's stored energy comes out at once); longer ones make a moved
         fader lag. */
     static constexpr double coefficientGlideMs = 50.0;
+    /** Length of the crossfades that carry a pre-delay change from the old
+        read position to the new one, and a low-pass corner change from the
+        sections of the old design to sections of the new one. A read
+        position that jumps splices the input, which splashes through the
+        tank; one that moves would sweep the pitch. Sections whose design
+        jumps ring: their states do not fit it. A change that comes while a
+        crossfade runs waits for its end, then the next one starts toward the
+        latest setting (one asking for where the crossfade came from turns
+        it round): two sources at most, whatever the automation does.
+        Shorter crossfades let a steady low tone tick. */
+    static constexpr double changeFadeMs = 20.0;
 
     /** Sizes every line for the rate and voicing, seeds the modulators and
         builds the taps, then resets. Allocates.
@@ -62,9 +75,10 @@ public:
     void build (double sampleRate, const Voicing& v);
 
     /** Takes new settings; the first call after `build` takes every value at
-        once, later ones ramp: slopes crossfade, the bass steps, modulation
-        depths, decay gain, damping and diffusion glide. Filters are designed
-        only when their corner changed. Does not allocate.
+        once, later ones ramp: slopes, pre-delay and low-pass corner
+        crossfade, the bass steps, modulation depths, decay gain, damping and
+        diffusion glide. Filters are designed only when their corner changed.
+        Does not allocate.
     */
     void apply (const TankSettings& s, double decayGain);
 
@@ -91,7 +105,13 @@ public:
     // Read by tests and by the analysis of the engine.
     double getSampleRate() const noexcept { return sampleRate; }
     double scale() const noexcept { return k; }
-    int getPredelaySamples() const noexcept { return predelaySamples; }
+    /** The position the pre-delay reads; while a change crossfades, the
+        one it fades from. */
+    int getPredelaySamples() const noexcept { return predelay.position; }
+    /** The corner the low-pass sections are designed at (-1: none yet);
+        while a change crossfades, the one it fades from. */
+    double lowPassCorner() const noexcept { return lpCorner; }
+    bool lowPassFading() const noexcept { return lpFade.running; }
     float getDecayGain() const noexcept { return decayGain; }
     float getDecayDiffusion2() const noexcept { return decayDiffusion2; }
     float getInputDiffusion1() const noexcept { return inputDiffusion1; }
@@ -189,6 +209,18 @@ private:
         }
     }
 
+    /** The pre-delay for a run of samples whose input is already flushed:
+        the lane-parallel path's stand-in while a crossfade runs. */
+    void predelayRun (const float* flushedInput, float* out, int count) noexcept;
+
+    // Low-pass corner: the corner apply asks for, the crossfade toward it,
+    // the sections' outputs of one sample.
+    void retargetLowPass (double corner) noexcept;
+    void startLowPassFade() noexcept;
+    void arriveLowPass() noexcept;
+    void lowPassTick (float l, float& y6, float& y12, float& y24) noexcept;
+    void idleFades (int n) noexcept;
+
     float inputStage (float inL, float inR) noexcept;
     float diffuse (float x) noexcept;
     void earlyReflections (float d, float& earlyL, float& earlyR) noexcept;
@@ -203,9 +235,9 @@ private:
         coefficient glides take a step. */
     void endFlushInterval() noexcept;
 
-    // Input stage and diffusion for a block, as `processBlock` runs them: the
-    // lane-parallel path's stand-in while a slope crossfades.
-    void inputAndDiffusion (const float* inL, const float* inR, float* diffused, int count) noexcept;
+    // The input stage for a block, as `processBlock` runs it: the
+    // lane-parallel path's stand-in while a slope or a corner crossfades.
+    void inputStageRun (const float* inL, const float* inR, float* out, int count) noexcept;
     void startMotionSegments() noexcept;
     static void startLfoSegment (RandomLfo& lfo) noexcept;
 
@@ -217,8 +249,7 @@ private:
     bool built = false;
 
     // Input stage
-    DelayLine predelay;
-    int predelaySamples = 1;
+    PredelayLine predelay;
     Svf cut12, cut24a, cut24b;
     float cutC = 0.0f, cutPrevious = 0.0f, cut6 = 0.0f;
     SlopeFader cutFader;
@@ -259,9 +290,15 @@ private:
 
     // Low-pass
     SlopeFader lpFader;
-    double lpCorner = -1.0;
+    double lpCorner = -1.0; // the corner lp6 .. lp24b are designed at
+    double lpTarget = -1.0; // the corner apply asks for
     bool lpActive = false;
     BiquadSection lp6, lp12, lp24a, lp24b;
+    // While a corner change crossfades: the sections of the new design, in
+    // the order above, started from silence, and their corner.
+    BiquadSection lpIncoming[4];
+    double lpIncomingCorner = -1.0;
+    Crossfade lpFade;
     BiquadSection inputFilter;
 
     // Modulation

@@ -564,17 +564,16 @@ struct TankQuad::Kernel
         }
 
         rampCoefficients (count);
-        if (inputFadersSettled())
-        {
+        if (lanesRunInputStage (count))
             inputStage (offset, count);
-            diffusion (count);
-        }
         else
         {
-            // A slope crossfade: the tanks' own code, one tank at a time.
+            // A slope or corner crossfade: the tanks' own input stage, one
+            // tank at a time.
             for (int k = 0; k < lanes; ++k)
-                tank (k).inputAndDiffusion (inL + offset, inR + offset, q.diffused[k], count);
+                tank (k).inputStageRun (inL + offset, inR + offset, q.diffused[k], count);
         }
+        diffusion (count);
         for (int k = 0; k < lanes; ++k)
             if (! tank (k).early[0].positions.empty())
                 earlyReflections (k, count);
@@ -661,11 +660,14 @@ struct TankQuad::Kernel
         }
     }
 
-    /** True when every slope fader of the input stage rests on one slope. */
-    bool inputFadersSettled()
+    /** True when every slope fader of the input stage rests on one slope
+        and no low-pass corner crossfade ends within the next `count`
+        samples (at its end the next one may start on a new design). */
+    bool lanesRunInputStage (int count)
     {
         for (auto& t : tanks)
-            if (! t.cutFader.settled || ! t.lpFader.settled)
+            if (! t.cutFader.settled || ! t.lpFader.settled ||
+                (t.lpFade.running && t.lpFade.done + count >= t.lpFade.length))
                 return false;
         return true;
     }
@@ -781,6 +783,14 @@ struct TankQuad::Kernel
     // Input stage: pre-delay, low cut, bandwidth and low-pass, four tanks in
     // the lanes, sample by sample. Leaves each tank's result in `diffused`.
     void inputStage (int offset, int count);
+
+    /** What Crossfade::next gives for the i-th sample from here on, while
+        the crossfade does not end. */
+    static float fadeWeight (const Crossfade& fade, int i)
+    {
+        const float u = fade.step * (float)(fade.done + i + 1);
+        return u * u * (3.0f - 2.0f * u);
+    }
 
     // Diffusion: each voicing's own chain, one tank at a time, stage by stage.
     void diffusion (int count)
@@ -1228,13 +1238,41 @@ void TankQuad::Kernel::inputStage (int offset, int count)
     for (int i = 0; i < count; ++i)
         mono[i] = flush1 ((inL[offset + i] + inR[offset + i]) * 0.5f);
 
-    // Pre-delay: every read of the segment comes before its writes.
+    // Pre-delay: every read of the segment comes before its writes. A
+    // crossfade reads a second position; one that ends in the segment (the
+    // next may start there) runs the tank's own code.
     for (int k = 0; k < lanes; ++k)
     {
-        DelayLine& line = tank (k).predelay;
-        const int n = tank (k).predelaySamples;
-        for (int i = 0; i < count; ++i)
-            q.quad[4 * i + k] = i >= n ? mono[i - n] : line.line[(size_t)((line.write + i - n) & line.mask)];
+        Tank& t = tank (k);
+        DelayLine& line = t.predelay.line;
+        Crossfade& fade = t.predelay.fade;
+        if (fade.running && fade.done + count >= fade.length)
+        {
+            alignas (32) float delayed[run];
+            t.predelayRun (mono, delayed, count);
+            for (int i = 0; i < count; ++i)
+                q.quad[4 * i + k] = delayed[i];
+            continue;
+        }
+        const auto read = [&] (int i, int n) {
+            return i >= n ? mono[i - n] : line.line[(size_t)((line.write + i - n) & line.mask)];
+        };
+        const int n = t.predelay.position;
+        if (fade.running)
+        {
+            const int incoming = t.predelay.incoming;
+            for (int i = 0; i < count; ++i)
+            {
+                const float y = read (i, n);
+                q.quad[4 * i + k] = y + (read (i, incoming) - y) * fadeWeight (fade, i);
+            }
+            fade.done += count;
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+                q.quad[4 * i + k] = read (i, n);
+        }
         pushRun (line, mono, count);
     }
 
@@ -1269,6 +1307,28 @@ void TankQuad::Kernel::inputStage (int offset, int count)
     const __m128i lpIndex =
         _mm_setr_epi32 (tank (0).lpFader.index, tank (1).lpFader.index, tank (2).lpFader.index, tank (3).lpFader.index);
 
+    // A corner crossfade that does not end in the segment: the sections of
+    // the new design run beside the old ones, weighted as Crossfade::next
+    // weighs them.
+    const auto lpFading = [&] (int k) { return tank (k).lpFade.running; };
+    const __m128 fading = laneMask (lpFading (0), lpFading (1), lpFading (2), lpFading (3));
+    const bool anyFading = _mm_movemask_ps (fading) != 0;
+    BiquadLanes in6 {}, in12 {}, in24a {}, in24b {};
+    alignas (16) float weights[run][lanes];
+    if (anyFading)
+    {
+        in6.load ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[0]; });
+        in12.load ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[1]; });
+        in24a.load ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[2]; });
+        in24b.load ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[3]; });
+        for (int k = 0; k < lanes; ++k)
+        {
+            const Crossfade& fade = tank (k).lpFade;
+            for (int i = 0; i < count; ++i)
+                weights[i][k] = fade.running ? fadeWeight (fade, i) : 0.0f;
+        }
+    }
+
     for (int i = 0; i < count; ++i)
     {
         const __m128 p = _mm_load_ps (q.quad + 4 * i);
@@ -1287,9 +1347,22 @@ void TankQuad::Kernel::inputStage (int offset, int count)
         if (lowPass)
         {
             const __m128 l = _mm_blendv_ps (e, f, shaped);
-            const __m128 y6 = lp6.tick (l);
-            const __m128 y12 = lp12.tick (l);
-            const __m128 y24 = lp24b.tick (lp24a.tick (l));
+            __m128 y6 = lp6.tick (l);
+            __m128 y12 = lp12.tick (l);
+            __m128 y24 = lp24b.tick (lp24a.tick (l));
+            if (anyFading)
+            {
+                const __m128 n6 = in6.tick (l);
+                const __m128 n12 = in12.tick (l);
+                const __m128 n24 = in24b.tick (in24a.tick (l));
+                const __m128 w = _mm_load_ps (weights[i]);
+                const auto mix = [&] (__m128 y, __m128 n) {
+                    return _mm_blendv_ps (y, _mm_add_ps (y, _mm_mul_ps (_mm_sub_ps (n, y), w)), fading);
+                };
+                y6 = mix (y6, n6);
+                y12 = mix (y12, n12);
+                y24 = mix (y24, n24);
+            }
             g = _mm_blendv_ps (pick (f, y6, y12, y24, lpIndex), f, lpSkipped);
         }
         _mm_store_ps (q.quad + 4 * i, g);
@@ -1305,9 +1378,18 @@ void TankQuad::Kernel::inputStage (int offset, int count)
     lp12.store ([&] (int k) -> BiquadSection& { return tank (k).lp12; }, running);
     lp24a.store ([&] (int k) -> BiquadSection& { return tank (k).lp24a; }, running);
     lp24b.store ([&] (int k) -> BiquadSection& { return tank (k).lp24b; }, running);
+    if (anyFading)
+    {
+        in6.store ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[0]; }, fading);
+        in12.store ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[1]; }, fading);
+        in24a.store ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[2]; }, fading);
+        in24b.store ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[3]; }, fading);
+    }
     for (int k = 0; k < lanes; ++k)
     {
         Tank& t = tank (k);
+        if (t.lpFade.running)
+            t.lpFade.done += count; // it does not end here (lanesRunInputStage)
         t.cutPrevious = lane (previous, k);
         t.cut6 = lane (cut6, k);
         t.bandwidthState = lane (bandwidthState, k);

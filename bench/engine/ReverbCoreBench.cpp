@@ -6,12 +6,21 @@
 //                                core asleep on silence after its tail died;
 //                                with the defaults, with decay, tone and
 //                                density automated on every block (the tanks'
-//                                coefficients glide all the time) and in the
-//                                worst case
+//                                coefficients glide all the time), with the
+//                                pre-delay or the low-pass corner automated
+//                                on every block (their crossfades run all the
+//                                time) and in the worst case
 //   engine_bench --benchmark_filter=Defaults/path:1/rate:48000/block:256
 //                                one Google Benchmark case (Defaults, Gliding,
-//                                WorstCase; path 0 reference, 1 vector; rates
-//                                48000 and 96000)
+//                                Predelay, LowPass, WorstCase; path 0
+//                                reference, 1 vector; rates 48000 and 96000)
+//   engine_bench render SETTINGS PATH BLOCK SECONDS
+//                                noise through one core at 48 kHz and nothing
+//                                else, for counting instructions:
+//                                valgrind --tool=callgrind
+//                                --toggle-collect='*Feed::run*' engine_bench
+//                                render predelay 1 256 2 (SETTINGS defaults,
+//                                gliding, predelay, lowpass or worst)
 //
 // The build machine is shared and its load moves single runs by a third or
 // more. The table therefore interleaves short bursts of the three cores and
@@ -24,10 +33,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace quorvane::space::engines;
@@ -38,12 +50,22 @@ enum class Settings
 {
     defaults,
     gliding,
+    predelay,
+    lowPass,
     worstCase
 };
 
 const char* nameOf (Settings s)
 {
-    return s == Settings::defaults ? "defaults" : s == Settings::gliding ? "gliding" : "worst case";
+    switch (s)
+    {
+        case Settings::defaults: return "defaults";
+        case Settings::gliding: return "gliding";
+        case Settings::predelay: return "pre-delay";
+        case Settings::lowPass: return "low-pass";
+        case Settings::worstCase: return "worst case";
+    }
+    return "";
 }
 
 EngineParams settingsFor (Settings s)
@@ -58,6 +80,11 @@ EngineParams settingsFor (Settings s)
         p.lpfon = 1.0f;
         p.lpfslope = 2.0f; // 24 dB/oct
         p.width = 50.0f;
+    }
+    if (s == Settings::lowPass)
+    {
+        p.lpfon = 1.0f;
+        p.lpfslope = 2.0f;
     }
     return p;
 }
@@ -117,6 +144,12 @@ public:
                 params.tone = 3000.0f + 9000.0f * phase;
                 params.density = 125.0f * phase;
             }
+            // Up and down over 178 blocks: a new setting on every block.
+            const float triangle = 1.0f - std::abs (1.0f - (float)((blocks % 178) / 89.0));
+            if (settings == Settings::predelay)
+                params.predelay = 100.0f * triangle;
+            if (settings == Settings::lowPass)
+                params.lpf = 500.0f + 19500.0f * triangle;
             ++blocks;
             core.process (left.data(), right.data(), right.data(), block, params, meters);
             benchmark::DoNotOptimize (left.data());
@@ -186,7 +219,8 @@ void printTable()
         std::printf ("(this processor has no AVX2: the vector column runs the reference too)\n");
     std::printf ("%-11s %6s  %17s  %17s  %8s  %17s  %8s\n", "settings", "block", "reference", "vector", "vec/ref",
                  "silent, asleep", "sil/vec");
-    for (Settings s : { Settings::defaults, Settings::gliding, Settings::worstCase })
+    for (Settings s :
+         { Settings::defaults, Settings::gliding, Settings::predelay, Settings::lowPass, Settings::worstCase })
         for (int block : { 32, 256, 4096 })
         {
             const Row r = measure (s, rate, block);
@@ -223,6 +257,8 @@ void runCore (benchmark::State& state, Settings settings)
 
 void Defaults (benchmark::State& state) { runCore (state, Settings::defaults); }
 void Gliding (benchmark::State& state) { runCore (state, Settings::gliding); }
+void Predelay (benchmark::State& state) { runCore (state, Settings::predelay); }
+void LowPass (benchmark::State& state) { runCore (state, Settings::lowPass); }
 void WorstCase (benchmark::State& state) { runCore (state, Settings::worstCase); }
 
 void sizes (benchmark::internal::Benchmark* b)
@@ -238,10 +274,38 @@ void sizes (benchmark::internal::Benchmark* b)
 
 BENCHMARK (Defaults)->Apply (sizes);
 BENCHMARK (Gliding)->Apply (sizes);
+BENCHMARK (Predelay)->Apply (sizes);
+BENCHMARK (LowPass)->Apply (sizes);
 BENCHMARK (WorstCase)->Apply (sizes);
+
+/** engine_bench render SETTINGS PATH BLOCK SECONDS: one core, one run. */
+int render (int argc, char** argv)
+{
+    if (argc != 6)
+    {
+        std::fprintf (stderr,
+                      "usage: engine_bench render defaults|gliding|predelay|lowpass|worst PATH BLOCK SECONDS\n");
+        return 2;
+    }
+    const std::string name = argv[2];
+    const Settings s = name == "gliding"    ? Settings::gliding
+                       : name == "predelay" ? Settings::predelay
+                       : name == "lowpass"  ? Settings::lowPass
+                       : name == "worst"    ? Settings::worstCase
+                                            : Settings::defaults;
+    constexpr double rate = 48000.0;
+    const int block = std::max (1, std::atoi (argv[4]));
+    Feed feed (s, rate, block, std::atoi (argv[3]) == 0);
+    const int samples = (int)(std::atof (argv[5]) * rate) / block * block;
+    feed.run (samples, false);
+    std::printf ("%s, path %s, blocks of %d: %d samples\n", nameOf (s), argv[3], block, samples);
+    return 0;
+}
 
 int main (int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp (argv[1], "render") == 0)
+        return render (argc, argv);
     bool benchmarkFlags = false;
     for (int i = 1; i < argc; ++i)
         benchmarkFlags = benchmarkFlags || std::strncmp (argv[i], "--benchmark", 11) == 0;

@@ -27,9 +27,25 @@ namespace jump_measure
 {
 using namespace reverb_measure;
 
+/** A change from one record to another at a block start: at once, or as an
+    automated sweep in which every block moves every field on in a straight
+    line from `before` to `after` over `sweepSeconds`. */
 struct Jump
 {
     EngineParams before, after;
+    double sweepSeconds = 0.0;
+
+    /** The record of a block that starts `seconds` after the change. */
+    EngineParams at (double seconds) const
+    {
+        if (seconds >= sweepSeconds)
+            return after;
+        const double f = seconds / sweepSeconds;
+        EngineParams p = before;
+        for (int i = 0; i < EngineParams::numFields; ++i)
+            p[i] = (float)(before[i] + (after[i] - before[i]) * f);
+        return p;
+    }
 };
 
 struct Timing
@@ -94,27 +110,79 @@ inline int changeSample (const Timing& t)
     return at / t.block * t.block;
 }
 
-/** Renders the noise through a fresh core; from sample `jumpAt` on (a block
-    start; -1 for never) with `second` in place of `first`. */
-inline Stereo renderNoise (const Timing& t, const EngineParams& first, const EngineParams& second, int jumpAt)
+/** Samples of the render: up to the change, the windows after it and
+    `longer` seconds more (a sweep's length), and a margin. */
+inline int renderLength (const Timing& t, double longer)
 {
-    const int n = changeSample (t) + (int)std::lround (std::max (t.stepWindow, t.bandWindow) * t.sampleRate) + 4096;
-    auto left = colouredNoise (t, n, 0x51ed27u), right = colouredNoise (t, n, 0x0c0ffeeu);
+    return changeSample (t) + (int)std::lround ((std::max (t.stepWindow, t.bandWindow) + longer) * t.sampleRate) + 4096;
+}
+
+/** Renders the input through a fresh core: `j.before` until sample `jumpAt`
+    (a block start; -1 for never), then the change. */
+inline Stereo renderChange (const Timing& t, const Jump& j, int jumpAt, std::vector<float> left,
+                            std::vector<float> right)
+{
+    const int n = (int)left.size();
     std::vector<float> rightOut ((size_t)n);
     ReverbCore core;
-    core.prepare (t.sampleRate, first);
+    core.prepare (t.sampleRate, j.before);
     BlockMeters meters;
     for (int o = 0; o < n; o += t.block)
         core.process (left.data() + o, rightOut.data() + o, right.data() + o, std::min (t.block, n - o),
-                      (jumpAt >= 0 && o >= jumpAt) ? second : first, meters);
+                      (jumpAt >= 0 && o >= jumpAt) ? j.at ((o - jumpAt) / t.sampleRate) : j.before, meters);
     return { std::move (left), std::move (rightOut) };
 }
 
-inline Levels levelsAfterChange (const Timing& t, const Stereo& s)
+/** renderChange of the noise. */
+inline Stereo renderNoise (const Timing& t, const Jump& j, int jumpAt, double longer = 0.0)
+{
+    const int n = renderLength (t, longer);
+    return renderChange (t, j, jumpAt, colouredNoise (t, n, 0x51ed27u), colouredNoise (t, n, 0x0c0ffeeu));
+}
+
+/** How much a change adds above a steady tone of `hz` on both inputs (the
+    reverb of a tone is that tone): the largest frame level above
+    max (1 kHz, 4 hz) in the 0.3 s after the change (after a sweep's end)
+    over that of the steady renders of the records before and after, in dB.
+    A click or a kink in a crossfade shows there; the tone's own level
+    lies 70 dB and more above what the steady renders hold. */
+inline double overtoneRiseDb (const Timing& t, const Jump& j, double hz)
+{
+    const double longer = j.sweepSeconds;
+    const int n = renderLength (t, longer);
+    std::vector<float> tone ((size_t)n);
+    for (int i = 0; i < n; ++i)
+        tone[(size_t)i] = (float)(0.3 * std::sin (2.0 * M_PI * hz * i / t.sampleRate));
+    const int from = changeSample (t), to = from + (int)std::lround ((t.stepWindow + longer) * t.sampleRate);
+    const double lo = std::max (1000.0, 4.0 * hz), hi = std::min (20000.0, 0.45 * t.sampleRate);
+    const auto loudestFrame = [&] (const Stereo& s) {
+        double loudest = 0.0;
+        for (const auto* channel : { &s.left, &s.right })
+        {
+            const auto y = bandLimit (*channel, t.sampleRate, lo, hi);
+            for (int f = from; f + t.frame <= to; f += t.frame)
+            {
+                double e = 0.0;
+                for (int i = f; i < f + t.frame; ++i)
+                    e += y[(size_t)i] * y[(size_t)i];
+                loudest = std::max (loudest, e / t.frame);
+            }
+        }
+        return loudest;
+    };
+    const double changed = loudestFrame (renderChange (t, j, from, tone, tone));
+    const double steady = std::max (loudestFrame (renderChange (t, { j.before, j.before }, -1, tone, tone)),
+                                    loudestFrame (renderChange (t, { j.after, j.after }, -1, tone, tone)));
+    return 10.0 * std::log10 (changed / std::max (steady, 1e-30));
+}
+
+/** The levels in the windows after the change, each `longer` seconds longer
+    (a sweep's length). */
+inline Levels levelsAfterChange (const Timing& t, const Stereo& s, double longer = 0.0)
 {
     const int from = changeSample (t);
-    const int stepsTo = from + (int)std::lround (t.stepWindow * t.sampleRate);
-    const int framesTo = from + (int)std::lround (t.bandWindow * t.sampleRate);
+    const int stepsTo = from + (int)std::lround ((t.stepWindow + longer) * t.sampleRate);
+    const int framesTo = from + (int)std::lround ((t.bandWindow + longer) * t.sampleRate);
     Levels l;
     for (const auto* channel : { &s.left, &s.right })
     {
@@ -152,11 +220,13 @@ public:
 
     Result of (const Jump& j)
     {
-        const Levels changed = levelsAfterChange (t, renderNoise (t, j.before, j.after, changeSample (t)));
+        const double longer = j.sweepSeconds;
+        const Levels changed = levelsAfterChange (t, renderNoise (t, j, changeSample (t), longer), longer);
         EngineParams incoming = j.after;
         incoming.decay = j.before.decay;
         incoming.tone = j.before.tone;
-        const Levels* steadies[] = { &steady (j.before), &steady (j.after), &steady (incoming) };
+        const Levels* steadies[] = { &steady (j.before, longer), &steady (j.after, longer),
+                                     &steady (incoming, longer) };
 
         double step = 0.0;
         std::array<double, highBands.size()> bands {};
@@ -181,18 +251,20 @@ public:
     }
 
 private:
-    const Levels& steady (const EngineParams& p)
+    const Levels& steady (const EngineParams& p, double longer)
     {
-        std::array<float, EngineParams::numFields> key;
-        std::memcpy (key.data(), &p, sizeof p);
+        Key key;
+        std::memcpy (key.first.data(), &p, sizeof p);
+        key.second = longer;
         auto it = cache.find (key);
         if (it == cache.end())
-            it = cache.emplace (key, levelsAfterChange (t, renderNoise (t, p, p, -1))).first;
+            it = cache.emplace (key, levelsAfterChange (t, renderNoise (t, { p, p }, -1, longer), longer)).first;
         return it->second;
     }
 
+    using Key = std::pair<std::array<float, EngineParams::numFields>, double>;
     Timing t;
-    std::map<std::array<float, EngineParams::numFields>, Levels> cache;
+    std::map<Key, Levels> cache;
 };
 
 } // namespace jump_measure

@@ -40,6 +40,7 @@ TEST (ReverbCore, NeverAllocatesAfterPrepare)
         p.lpfslope = (float)((call / 25) % 3);
         p.cutslope = (float)((call / 35) % 3);
         p.lpf = 1000.0f + 50.0f * (float)(call % 300);
+        p.predelay = (call / 3) % 2 == 0 ? 0.5f * (float)(call % 200) : 100.0f - 0.5f * (float)(call % 200);
         p.tone = 1500.0f + 40.0f * (float)(call % 400);
         p.decay = 0.3f + 0.02f * (float)(call % 400);
         p.mix = (float)(call % 101);

@@ -123,9 +123,10 @@ TEST_P (ReverbSleep, EveryModulatorAndGlideMovesOnInItsSleep)
     // While the tanks sleep the settings change: modulation depths, decay
     // gain, damping and diffusion glide, slopes crossfade, the bass steps,
     // the mode moves the mix gains, width and bass mono ramp, the de-esser
-    // switches on. All of it must stand where it would stand in a core that
-    // never slept; the last change comes just before the input does, so the
-    // tanks wake in the middle of its glide.
+    // switches on, pre-delay and low-pass corner crossfade. All of it must
+    // stand where it would stand in a core that never slept; the last
+    // changes come just before the input does, so the tanks wake in the
+    // middle of their glides and crossfades.
     const auto input = burstSilenceNoise (0.3, 14.0, 2.0, 0.5f);
     const auto run = compareWithAWakefulCore (GetParam(), input, 0.3, 14.3, [] (double t) {
         EngineParams p;
@@ -141,7 +142,8 @@ TEST_P (ReverbSleep, EveryModulatorAndGlideMovesOnInItsSleep)
         p.width = t < 13.0 ? 100.0f : 40.0f;
         p.monoon = t < 13.5 ? 0.0f : 1.0f;
         p.deesson = t < 14.0 ? 0.0f : 1.0f;
-        p.predelay = t < 14.2 ? 10.0f : 80.0f;
+        p.predelay = t < 14.2 ? 10.0f : t < 14.29 ? 80.0f : 1.0f;
+        p.lpf = t < 13.9 ? 8000.0f : t < 14.29 ? 2000.0f : 12000.0f;
         return p;
     });
     EXPECT_TRUE (run.sleptBeforeTheEnd);

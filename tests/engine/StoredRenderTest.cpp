@@ -1,7 +1,8 @@
 // Renders whose settings never glide must keep their bits from one version of
 // the engine to the next: the table below holds the hashes of renders made
-// before the glides of density, decay and tone existed. A change that moves
-// one of them changes how a static setting sounds.
+// before the glides of density, decay and tone and the crossfades of
+// pre-delay and low-pass corner existed. A change that moves one of them
+// changes how a static setting sounds.
 
 #include "engine/ReverbCore.h"
 #include "engine/TankQuad.h"
@@ -96,8 +97,9 @@ Stereo renderCase (const Case& c, bool reference)
 
 const auto fixed = [] (EngineParams p) { return [p] (double) { return p; }; };
 
-/** Everything but decay, tone and density moves: mode, mix, width, bass,
-    filters, pre-delay and modulation. */
+/** Everything but decay, tone, density, pre-delay and the low-pass corner
+    moves: mode, mix, width, bass, low cut, the low-pass switch and slope,
+    and modulation. */
 EngineParams movingAround (double t)
 {
     const int step = (int)(t / 0.2);
@@ -110,8 +112,8 @@ EngineParams movingAround (double t)
     p.lowcut = 80.0f + 60.0f * (float)(step % 3);
     p.cutslope = (float)(step % 3);
     p.lpfon = (step % 2 == 0) ? 1.0f : 0.0f;
-    p.lpf = 4000.0f + 1000.0f * (float)(step % 5);
-    p.predelay = 5.0f * (float)(step % 7);
+    p.lpf = 6000.0f;
+    p.predelay = 10.0f;
     p.mod = 50.0f * (float)(step % 5);
     p.monoon = (step % 4 == 1) ? 1.0f : 0.0f;
     return p;
@@ -138,7 +140,7 @@ const std::vector<Case>& cases()
         { "room at 96 kHz, block 4096, low-pass", 96000.0, 4096, false,
           fixed (with (3.0f, [] (auto& p) { p.lpfon = 1.0f, p.lpfslope = 2.0f, p.decay = 0.3f; })),
           0xfc5667af0dea37e5ull },
-        { "everything else moving", 48000.0, 100, false, movingAround, 0x24fa18e6c7235e57ull },
+        { "everything else moving", 48000.0, 100, false, movingAround, 0x65b18e693487f033ull },
         { "probe render, plate", 48000.0, 256, true, fixed (with (0.0f, [] (auto& p) { p.predelay = 0.0f; })),
           0xfbfdd6aaac9b37e3ull },
         { "probe render, hall", 48000.0, 256, true, fixed (with (1.0f, [] (auto& p) { p.predelay = 0.0f; })),

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 using namespace tank_testing;
 
@@ -362,6 +363,84 @@ TEST (Tank, LowPassTurnsOffByCrossfadingToTheUnfilteredSignal)
     tank->apply (settingsFor (plateTank, p).settings, off.gain);
     EXPECT_EQ (tank->lowPassFader().index, 3);
     EXPECT_FALSE (tank->lowPassFader().settled);
+}
+
+TEST (Tank, LowPassCornerChangesCrossfadeAndLaterOnesWaitOrTurnRound)
+{
+    // The sections of a new corner fade in over 20 ms beside the old ones. A
+    // change that comes meanwhile waits for the end (then the latest corner
+    // fades in), one back to the old corner turns the crossfade round.
+    constexpr int fade = 960;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, double>> changes; // sample, corner
+        int arrival;                                 // sample from which on the last corner is designed alone
+        bool bounded;
+    };
+    std::vector<Case> cases {
+        { "one change", { { 0, 19999.0 } }, fade, false },
+        { "a change during the crossfade waits for its end", { { 0, 19999.0 }, { 300, 3000.0 } }, 2 * fade, false },
+        { "a change back turns the crossfade round", { { 0, 19999.0 }, { 300, 500.0 } }, 600, false },
+        { "a change before anything was heard aims it anew", { { 0, 19999.0 }, { 0, 3000.0 } }, fade, false },
+        { "the same corner again changes nothing", { { 0, 500.0 } }, 0, false },
+    };
+    Case automation { "automation on every block", {}, 64 * 40 + 2 * fade, true };
+    for (int k = 0; k <= 40; ++k)
+        automation.changes.push_back ({ 64 * k, 500.0 + 400.0 * k });
+    cases.push_back (automation);
+
+    auto p = paramsFor (plateTank);
+    p.lpfon = 1.0f;
+    p.lpf = 500.0f;
+    p.lpfslope = 2.0f;
+    const auto tone = [] (int i) { return (float)(0.5 * std::sin (2.0 * 3.141592653589793 * 100.0 * i / fs)); };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto tank = builtTank (plateTank, fs, p);
+        auto a = settingsFor (plateTank, p);
+        constexpr int before = 24000;
+        float previous = 0.0f, dummy = 0.0f, largestBefore = 0.0f;
+        for (int i = 0; i < before; ++i)
+        {
+            const float x = tone (i);
+            float out;
+            tank->process (&x, &x, &out, &dummy, 1);
+            if (i > before / 2)
+                largestBefore = std::max (largestBefore, std::fabs (out - previous));
+            previous = out;
+        }
+        int arrived = -1;
+        size_t next = 0;
+        float largestAfter = 0.0f;
+        for (int j = 0; j < 6000; ++j)
+        {
+            while (next < c.changes.size() && c.changes[next].first == j)
+            {
+                a.settings.lowPassHz = c.changes[next++].second;
+                tank->apply (a.settings, a.gain);
+            }
+            const bool there = ! tank->lowPassFading() && tank->lowPassCorner() == c.changes.back().second;
+            if (there && arrived < 0 && next == c.changes.size())
+                arrived = j;
+            if (! there)
+                arrived = -1;
+            const float x = tone (before + j);
+            float out;
+            tank->process (&x, &x, &out, &dummy, 1);
+            largestAfter = std::max (largestAfter, std::fabs (out - previous));
+            previous = out;
+        }
+        ASSERT_GE (arrived, 0);
+        if (c.bounded)
+            EXPECT_LE (arrived, c.arrival);
+        else
+            EXPECT_EQ (arrived, c.arrival);
+        // The tone goes on as smoothly as before (a design that jumped under
+        // its sections' states would ring).
+        EXPECT_LE (largestAfter, 1.25f * largestBefore);
+    }
 }
 
 TEST (Tank, LowPassRemovesHighFrequenciesFromTheTail)
