@@ -5,6 +5,7 @@
 #include "appkit/chrome/Logo.h"
 #include "editor/HandleTable.h"
 #include "editor/TooltipTable.h"
+#include "plugin/BuildOrigin.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/PluginFormat.h"
 #include "plugin/ProductIdentity.h"
@@ -405,8 +406,9 @@ quorvane::appkit::VersionBadge::Config ReverbEditor::badgeConfig()
     config.productLink =
         fromView (product.productPage) + "?utm_source=" + fromView (product.productId) + "&utm_medium=plugin";
     config.edition = "Freeware";
-    config.buildHash = "1ba3b18";
-    config.buildTime = 20261206141030;
+    config.buildHash = buildOrigin.hash;
+    config.dirty = buildOrigin.dirty;
+    config.buildTime = buildOrigin.time;
 
     quorvane::appkit::VersionBadge::BuildPart core;
     core.name = "quorvane-core";

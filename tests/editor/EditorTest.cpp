@@ -4,8 +4,10 @@
 
 #include "EditorRig.h"
 #include "appkit/Look.h"
+#include "appkit/BuildStamp.h"
 #include "appkit/StandaloneInputs.h"
 #include "editor/TooltipTable.h"
+#include "plugin/ProductIdentity.h"
 #include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
@@ -508,4 +510,22 @@ TEST (Editor, TheStampMakesRoomForTheDotOfANewerRelease)
     e.tick();
     EXPECT_EQ (ed.stamp.getWidth(), plain + 13) << "28 instead of 15 beside the text";
     EXPECT_EQ (ed.stamp.shownText(), ed.stamp.getFullText()) << "the whole text still fits";
+}
+
+// The about panel's product row names the build itself: the commit, a
+// change in the tree and the time the build's configuration found.
+TEST (Editor, TheBuildStampIsTheBuildsOwn)
+{
+    const auto config = reverb::ReverbEditor::badgeConfig();
+    const juce::String hash (TARNWICK_EXPECTED_BUILD_HASH);
+    EXPECT_EQ (config.buildHash, hash);
+    EXPECT_EQ (config.dirty, TARNWICK_EXPECTED_BUILD_DIRTY);
+    EXPECT_EQ (config.buildTime, (std::int64_t)TARNWICK_EXPECTED_BUILD_TIME);
+
+    const auto rows = quorvane::appkit::buildstamp::rowsFor (config, reverb::versionText);
+    ASSERT_FALSE (rows.empty());
+    const auto& product = rows.front().shown;
+    EXPECT_EQ (product.hash, hash.isEmpty() ? juce::String() : "g" + hash);
+    EXPECT_EQ (product.tag, juce::String (TARNWICK_EXPECTED_BUILD_DIRTY ? "dirty" : ""));
+    EXPECT_TRUE (product.time.endsWith (")")) << "a date, not a bare number: " << product.time;
 }
