@@ -33,6 +33,8 @@ void ReverbEditor::resized()
     const int designWidth = designWidthFor (sizeOf (*this));
     canvas.setBounds (0, 0, designWidth, editorsize::canvasHeight);
     canvas.setTransform (juce::AffineTransform::scale (k));
+    tipLayer.setBounds (canvas.getBounds());
+    tipLayer.setTransform (canvas.getTransform());
 
     // The framework's corner stays in the corner of the window.
     if (resizableCorner != nullptr)

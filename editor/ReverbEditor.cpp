@@ -108,6 +108,9 @@ ReverbEditor::ReverbEditor (ReverbProcessor& p)
 
     aspect.fullScreen = [this] { return isFullScreen(); };
     tooltips.setLookAndFeel (&tooltipLook);
+    tipLayer.setInterceptsMouseClicks (false, false);
+    tipLayer.setAlwaysOnTop (true);
+    addAndMakeVisible (tipLayer);
 
     const double stored = settings != nullptr ? settings->getDoubleValue ("glassMinSeconds", 2.5) : 2.5;
     glassSeconds = std::clamp (std::isfinite (stored) ? stored : 2.5, 0.5, 10.0);

@@ -168,7 +168,10 @@ public:
     params::Pointers pointers;
     juce::PropertiesFile* settings;
     ui::TooltipLook tooltipLook;
-    juce::TooltipWindow tooltips { this, 500 };
+    // Tips are shown on a layer over the canvas that is scaled as the canvas
+    // is, so that they follow the zoom; it takes no mouse events.
+    juce::Component tipLayer;
+    juce::TooltipWindow tooltips { &tipLayer, 500 };
     Aspect aspect;
     Canvas canvas { *this };
     ui::GearButton gear;
