@@ -64,6 +64,7 @@ public:
     void fitToDisplay();
     void saveSize();
     void zoom (double scale);
+    void keepWindowOnDisplay();
     // Whether a zoom level can be chosen on a display with that usable area.
     static bool zoomAvailable (double scale, EditorSize area);
     bool hasShowingWindow() const;
