@@ -2,6 +2,7 @@
 // of its own and without an audio interface: what a user sees, checked at
 // computed positions, and its full-screen mode.
 
+#include "appkit/AudioSettingsPanel.h"
 #include "deliverables/standalone/StandaloneWindow.h"
 #include "editor/ReverbEditor.h"
 #include "plugin/EditorFactory.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -55,10 +57,13 @@ struct Program
 {
     Program()
     {
-        // ALSA reads only this empty configuration: no audio interface, whatever the machine has.
+        // ALSA reads only this empty configuration and JACK looks for a server
+        // that none has: no audio interface, whatever the machine has.
         const auto config = juce::File::createTempFile ("alsa.conf");
         config.create();
         setenv ("ALSA_CONFIG_PATH", config.getFullPathName().toRawUTF8(), 1);
+        setenv ("JACK_DEFAULT_SERVER", ("none-" + juce::String (getpid())).toRawUTF8(), 1);
+        setenv ("JACK_NO_START_SERVER", "1", 1);
         reverb::setEditorFactory (&reverb::createReverbEditor);
 
         window = std::make_unique<reverb::StandaloneWindow> (settings, [] {
@@ -176,4 +181,31 @@ TEST (StandaloneWindow, TheInputMenuExplainsItselfWithoutAnInterface)
     ASSERT_TRUE (it.next());
     EXPECT_EQ (it.getItem().text, "No audio interface is open: choose one in Options, Audio/MIDI Settings");
     EXPECT_FALSE (it.getItem().isEnabled);
+}
+
+// Linux audio users run ALSA or JACK: the audio settings offer both, also
+// when neither has a device to open.
+TEST (StandaloneWindow, TheAudioSettingsOfferJackBesideAlsa)
+{
+    Program p;
+    auto& devices = p.window->getHolder().deviceManager;
+    juce::StringArray types;
+    for (auto* type : devices.getAvailableDeviceTypes())
+        types.add (type->getTypeName());
+    EXPECT_TRUE (types.contains ("ALSA")) << types.joinIntoString (", ").toStdString();
+    EXPECT_TRUE (types.contains ("JACK")) << types.joinIntoString (", ").toStdString();
+
+    juce::Value muted;
+    juce::AudioSettingsPanel panel (devices, muted, true);
+    juce::StringArray offered;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c) {
+        if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+            for (int i = 0; i < box->getNumItems(); ++i)
+                offered.add (box->getItemText (i));
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (panel);
+    EXPECT_TRUE (offered.contains ("ALSA") && offered.contains ("JACK"))
+        << "the dialog offers: " << offered.joinIntoString (", ").toStdString();
 }
