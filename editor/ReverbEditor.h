@@ -73,6 +73,7 @@ public:
     static int inputButtonWidth (const juce::String& text);
     int powerRunWidth() const;
     void toggleBypass();
+    bool audioRuns() const;
     void togglePlay();
     void showLoopMenu();
     juce::PopupMenu loopMenu();
