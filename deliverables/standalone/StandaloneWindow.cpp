@@ -152,6 +152,11 @@ private:
 
     void followDevice()
     {
+        // A device that closed by itself (its JACK server quit) is let go, so
+        // that choosing it again in the audio settings opens it anew.
+        if (auto* device = holder.deviceManager.getCurrentAudioDevice(); device != nullptr && ! device->isOpen())
+            holder.deviceManager.closeAudioDevice();
+
         const bool wanted = updateNoticeText();
         if (wanted != showNotice)
         {

@@ -121,7 +121,8 @@ struct Program
 // thread like a sound card; bounded, and stopped when it goes.
 struct JackServer
 {
-    JackServer() : name ("tarnwick-window-" + juce::String (getpid()))
+    explicit JackServer (const juce::String& serverName = "tarnwick-window-" + juce::String (getpid()))
+        : name (serverName)
     {
         setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
         pid = fork();
@@ -369,4 +370,17 @@ TEST (StandaloneWindow, OnAJackServerALoopPlaysUntilTheServerQuits)
         testing_support::pumpMessages (100);
         EXPECT_FALSE (p.editor->footer.isPlayShown()) << "nothing starts without an interface";
     }
+
+    // The server comes back and the user picks the same device again, as the
+    // audio settings do: it opens anew.
+    JackServer again (server.name);
+    ASSERT_TRUE (again.running);
+    auto setup = devices.getAudioDeviceSetup();
+    ASSERT_EQ (setup.outputDeviceName, "system");
+    EXPECT_EQ (devices.setAudioDeviceSetup (setup, true), "");
+    EXPECT_TRUE (pumpUntil ([&] { return shownTexts (*p.window).contains (muted); }, 3000))
+        << shownTexts (*p.window).joinIntoString (" | ").toStdString();
+    if (! player.active.load())
+        p.editor->footer.onPlayStop();
+    EXPECT_TRUE (pumpUntil ([&] { return p.editor->footer.isPlayShown(); }, 1000));
 }
