@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -16,8 +17,9 @@ namespace test_support
 {
 namespace
 {
+// Plain data: the manager starts while the test program's statics are made.
 pid_t manager = 0;
-std::string managerHome;
+char managerHome[64] = {};
 
 void stopManager()
 {
@@ -27,8 +29,8 @@ void stopManager()
         waitpid (manager, nullptr, 0);
         manager = 0;
     }
-    if (! managerHome.empty())
-        std::system (("rm -rf '" + managerHome + "'").c_str());
+    if (managerHome[0] != 0)
+        std::system ((std::string ("rm -rf '") + managerHome + "'").c_str());
 }
 
 // A manager announces itself with a check window on the root.
@@ -63,18 +65,21 @@ bool startWindowManager()
     if (manager > 0)
         return true;
 
-    char folder[] = "/tmp/wm-home-XXXXXX";
-    if (mkdtemp (folder) == nullptr)
+    std::snprintf (managerHome, sizeof (managerHome), "/tmp/wm-home-XXXXXX");
+    if (mkdtemp (managerHome) == nullptr)
+    {
+        managerHome[0] = 0;
         return false;
-    managerHome = folder;
+    }
     std::atexit (stopManager);
+    const std::string home (managerHome);
 
     manager = fork();
     if (manager == 0)
     {
-        setenv ("HOME", managerHome.c_str(), 1);
-        setenv ("XDG_CONFIG_HOME", (managerHome + "/.config").c_str(), 1);
-        setenv ("XDG_CACHE_HOME", (managerHome + "/.cache").c_str(), 1);
+        setenv ("HOME", home.c_str(), 1);
+        setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        setenv ("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
         const int quiet = open ("/dev/null", O_WRONLY);
         dup2 (quiet, 1);
         dup2 (quiet, 2);
