@@ -199,6 +199,12 @@ void StandalonePluginHolder::showAudioSettingsDialog()
     options.launchAsync();
 }
 
+bool StandalonePluginHolder::hasRunningDevice()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr && device->isOpen() && device->isPlaying();
+}
+
 // The value's listeners hear of a change later, on the message thread; the
 // audio side follows a change made here at once.
 void StandalonePluginHolder::setInputMuted (bool muted)

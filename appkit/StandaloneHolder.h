@@ -80,6 +80,10 @@ public:
     // The audio settings dialog, with the input mute when it matters.
     void showAudioSettingsDialog();
 
+    // Whether a device is open and running: false without one, and after one
+    // stopped by itself (a JACK server that quit). Message thread.
+    bool hasRunningDevice();
+
     // Input mute: on by default, so a microphone cannot howl into speakers.
     Value& getMuteInputValue() noexcept { return shouldMuteInput; }
     void setInputMuted (bool muted);

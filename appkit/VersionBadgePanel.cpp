@@ -136,7 +136,8 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config cfg, const juce::String&
     addAndMakeVisible (statusLabel);
 
     downloadLink.setButtonText (appkit::translate ("Download"));
-    downloadLink.setFont (bodyFont(), true, juce::Justification::centredLeft);
+    // The flag would fit the font to the row's height; the underline belongs to the font itself.
+    downloadLink.setFont (bodyFont().withStyle (juce::Font::underlined), false, juce::Justification::centredLeft);
     downloadLink.setColour (juce::HyperlinkButton::textColourId, config.actionColour);
     addChildComponent (downloadLink);
 

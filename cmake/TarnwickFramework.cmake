@@ -23,6 +23,9 @@ target_compile_definitions(tarnwick_framework PRIVATE
   JUCE_REPORT_APP_USAGE=0
   JUCE_WEB_BROWSER=0
   JUCE_USE_CURL=1
+  # The standalone offers JACK beside ALSA; the framework opens the JACK
+  # library only when it looks for devices, so nothing needs it to run.
+  JUCE_JACK=1
   JUCE_VST3_CAN_REPLACE_VST2=0
   JUCE_INCLUDE_FLAC_CODE=0
   JUCE_USE_FLAC=1

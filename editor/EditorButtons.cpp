@@ -83,6 +83,16 @@ void ReverbEditor::toggleBypass()
     }
 }
 
+// In the standalone program only a running audio device plays the processor;
+// a host plays it whenever it has it.
+bool ReverbEditor::audioRuns() const
+{
+    if (! isStandalone())
+        return true;
+    auto* holder = juce::StandalonePluginHolder::getInstance();
+    return holder != nullptr && holder->hasRunningDevice();
+}
+
 void ReverbEditor::togglePlay()
 {
     auto& player = processor.loopPlayer;
@@ -91,6 +101,8 @@ void ReverbEditor::togglePlay()
         player.stop();
         return;
     }
+    if (! audioRuns())
+        return; // nothing would play it
 
     if (player.loadedName().isEmpty() && ! processor.loopFiles.files().isEmpty())
         player.load (processor.loopFiles.files().getFirst());

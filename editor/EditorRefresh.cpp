@@ -2,6 +2,7 @@
 // colours and the decay display follow the processor.
 
 #include "appkit/Look.h"
+#include "appkit/StandaloneHolder.h"
 #include "appkit/StandaloneInputs.h"
 #include "editor/ModeColours.h"
 #include "editor/ReverbEditor.h"
@@ -107,7 +108,8 @@ void ReverbEditor::refresh (bool firstCall, double dt)
         const juce::SpinLock::ScopedLockType lock (processor.loopPlayer.lock);
         loopName = processor.loopPlayer.name;
     }
-    footer.setLoopState (! processor.loopFiles.files().isEmpty(), processor.loopPlayer.active.load(), loopName);
+    footer.setLoopState (! processor.loopFiles.files().isEmpty(), processor.loopPlayer.active.load() && audioRuns(),
+                         loopName);
 
     const bool bypassed = bypassHandle.normalised() >= 0.5f;
     if (bypassed != power.on)

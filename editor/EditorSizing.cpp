@@ -33,6 +33,8 @@ void ReverbEditor::resized()
     const int designWidth = designWidthFor (sizeOf (*this));
     canvas.setBounds (0, 0, designWidth, editorsize::canvasHeight);
     canvas.setTransform (juce::AffineTransform::scale (k));
+    tipLayer.setBounds (canvas.getBounds());
+    tipLayer.setTransform (canvas.getTransform());
 
     // The framework's corner stays in the corner of the window.
     if (resizableCorner != nullptr)
@@ -135,5 +137,31 @@ void ReverbEditor::zoom (double scale)
     fittedSize = fitSize (sizeFor (scale, canvas.getWidth()), usableArea());
     setSize (fittedSize.width, fittedSize.height);
     saveSize();
+    keepWindowOnDisplay();
+}
+
+// The program's window grows from its top-left corner; a zoom near an edge
+// would carry it past the display, so it moves back into the user area. In
+// the plug-ins the window is the host's to place.
+void ReverbEditor::keepWindowOnDisplay()
+{
+    auto* window = getTopLevelComponent();
+    if (! isStandalone() || window == nullptr || window == this || ! window->isOnDesktop())
+        return;
+
+    juce::BorderSize<int> frame;
+    if (auto* peer = window->getPeer())
+        if (const auto size = peer->getFrameSizeIfPresent())
+            frame = *size;
+    const auto outer = frame.addedTo (window->getBounds());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (outer);
+    if (display == nullptr)
+        return;
+
+    const auto area = display->userArea;
+    const int x = juce::jlimit (area.getX(), std::max (area.getX(), area.getRight() - outer.getWidth()), outer.getX());
+    const int y = juce::jlimit (area.getY(), std::max (area.getY(), area.getBottom() - outer.getHeight()), outer.getY());
+    if (x != outer.getX() || y != outer.getY())
+        window->setTopLeftPosition (x + frame.getLeft(), y + frame.getTop());
 }
 } // namespace reverb

@@ -43,6 +43,7 @@ public:
     void syncControls();
 
     void setLoopState (bool available, bool playing, const juce::String& name);
+    bool isPlayShown() const noexcept { return playing; }
 
     // A trim pot's name and value in place of the readout while active.
     void showReport (const juce::String& name, const juce::String& value, bool active);

@@ -5,6 +5,7 @@
 #include "appkit/chrome/Logo.h"
 #include "editor/HandleTable.h"
 #include "editor/TooltipTable.h"
+#include "plugin/BuildOrigin.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/PluginFormat.h"
 #include "plugin/ProductIdentity.h"
@@ -107,6 +108,9 @@ ReverbEditor::ReverbEditor (ReverbProcessor& p)
 
     aspect.fullScreen = [this] { return isFullScreen(); };
     tooltips.setLookAndFeel (&tooltipLook);
+    tipLayer.setInterceptsMouseClicks (false, false);
+    tipLayer.setAlwaysOnTop (true);
+    addAndMakeVisible (tipLayer);
 
     const double stored = settings != nullptr ? settings->getDoubleValue ("glassMinSeconds", 2.5) : 2.5;
     glassSeconds = std::clamp (std::isfinite (stored) ? stored : 2.5, 0.5, 10.0);
@@ -405,8 +409,9 @@ quorvane::appkit::VersionBadge::Config ReverbEditor::badgeConfig()
     config.productLink =
         fromView (product.productPage) + "?utm_source=" + fromView (product.productId) + "&utm_medium=plugin";
     config.edition = "Freeware";
-    config.buildHash = "1ba3b18";
-    config.buildTime = 20261206141030;
+    config.buildHash = buildOrigin.hash;
+    config.dirty = buildOrigin.dirty;
+    config.buildTime = buildOrigin.time;
 
     quorvane::appkit::VersionBadge::BuildPart core;
     core.name = "quorvane-core";

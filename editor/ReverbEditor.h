@@ -64,6 +64,7 @@ public:
     void fitToDisplay();
     void saveSize();
     void zoom (double scale);
+    void keepWindowOnDisplay();
     // Whether a zoom level can be chosen on a display with that usable area.
     static bool zoomAvailable (double scale, EditorSize area);
     bool hasShowingWindow() const;
@@ -72,6 +73,7 @@ public:
     static int inputButtonWidth (const juce::String& text);
     int powerRunWidth() const;
     void toggleBypass();
+    bool audioRuns() const;
     void togglePlay();
     void showLoopMenu();
     juce::PopupMenu loopMenu();
@@ -168,7 +170,10 @@ public:
     params::Pointers pointers;
     juce::PropertiesFile* settings;
     ui::TooltipLook tooltipLook;
-    juce::TooltipWindow tooltips { this, 500 };
+    // Tips are shown on a layer over the canvas that is scaled as the canvas
+    // is, so that they follow the zoom; it takes no mouse events.
+    juce::Component tipLayer;
+    juce::TooltipWindow tooltips { &tipLayer, 500 };
     Aspect aspect;
     Canvas canvas { *this };
     ui::GearButton gear;

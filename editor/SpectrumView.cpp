@@ -213,6 +213,8 @@ void SpectrumView::setBalanceStrip (bool shown)
 {
     if (shown == balanceStrip)
         return;
+    // What the bands followed before the strip was hidden is no balance of the sound that plays now.
+    bands = {};
     balanceStrip = shown;
     ground.invalidate(); // the plot, and with it the level grid, moves
     repaint();

@@ -6,8 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 debian_packages=(
-  # build
-  build-essential cmake ninja-build pkg-config ccache juce-modules-source
+  # build (git: the build stamp names the checkout's commit)
+  build-essential cmake ninja-build pkg-config ccache juce-modules-source git
   # framework's system libraries (Debian strips JUCE's bundled copies)
   libflac-dev libogg-dev libvorbis-dev libpng-dev libjpeg-dev zlib1g-dev libcurl4-openssl-dev
   # framework's Linux GUI and audio
@@ -21,6 +21,8 @@ debian_packages=(
   # tests, fuzzing and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev python3
   xvfb xauth xdotool x11-apps x11-utils imagemagick fonts-dejavu-core
+  # the standalone's tests: a JACK server of their own (dummy driver), a window manager
+  jackd2 openbox
 )
 
 sudo_cmd=()

@@ -19,11 +19,12 @@ enum Option
     resetState
 };
 
-// The yellow strip that tells the user why nothing comes in.
-class MuteNotice : public juce::Component
+// The yellow strip that tells the user why nothing comes in, or why nothing
+// sounds at all, beside the button that opens the audio settings.
+class Notice : public juce::Component
 {
 public:
-    explicit MuteNotice (std::function<void()> openSettings)
+    explicit Notice (std::function<void()> openSettings)
     {
         setOpaque (true);
         text.setColour (juce::Label::textColourId, juce::Colours::black);
@@ -48,16 +49,23 @@ public:
         text.setBounds (area);
     }
 
+    void setText (const juce::String& newText) { text.setText (newText, juce::dontSendNotification); }
+
 private:
-    juce::Label text { "notification", TRANS ("Audio input is muted to avoid feedback loop") };
+    juce::Label text { "notification" };
     juce::TextButton settingsButton { TRANS ("Settings...") };
 };
 } // namespace
 
 //==============================================================================
-// The editor with the mute notice above it while the input is muted. The
-// content takes the editor's size plus the notice; the window follows.
-class StandaloneWindow::Content : public juce::Component, private juce::Value::Listener, private juce::ComponentListener
+// The editor with the notice above it while no audio interface runs or the
+// input is muted. The content takes the editor's size plus the notice; the
+// window follows.
+class StandaloneWindow::Content : public juce::Component,
+                                  private juce::Value::Listener,
+                                  private juce::ComponentListener,
+                                  private juce::ChangeListener,
+                                  private juce::Timer
 {
 public:
     explicit Content (juce::StandalonePluginHolder& holderToUse)
@@ -75,15 +83,17 @@ public:
 
         muted.referTo (holder.getMuteInputValue());
         if (holder.getProcessorHasPotentialFeedbackLoop())
-        {
             muted.addListener (this);
-            showNotice = (bool)muted.getValue();
-        }
+        holder.deviceManager.addChangeListener (this);
+        showNotice = updateNoticeText();
         noticeChanged();
+        // A device can also stop by itself (a JACK server that quits) without a word to the manager's listeners.
+        startTimer (500);
     }
 
     ~Content() override
     {
+        holder.deviceManager.removeChangeListener (this);
         if (editor != nullptr)
         {
             editor->removeComponentListener (this);
@@ -123,10 +133,36 @@ public:
     }
 
 private:
-    void valueChanged (juce::Value& value) override
+    void valueChanged (juce::Value&) override { followDevice(); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { followDevice(); }
+    void timerCallback() override { followDevice(); }
+
+    // Without a running interface nothing sounds, muted or not: the notice says
+    // that first. True when there is something to say.
+    bool updateNoticeText()
     {
-        showNotice = (bool)value.getValue();
-        noticeChanged();
+        if (! holder.hasRunningDevice())
+        {
+            notice.setText (TRANS ("No audio interface is open: choose one in Options, Audio/MIDI Settings"));
+            return true;
+        }
+        notice.setText (TRANS ("Audio input is muted to avoid feedback loop"));
+        return holder.getProcessorHasPotentialFeedbackLoop() && (bool)muted.getValue();
+    }
+
+    void followDevice()
+    {
+        // A device that closed by itself (its JACK server quit) is let go, so
+        // that choosing it again in the audio settings opens it anew.
+        if (auto* device = holder.deviceManager.getCurrentAudioDevice(); device != nullptr && ! device->isOpen())
+            holder.deviceManager.closeAudioDevice();
+
+        const bool wanted = updateNoticeText();
+        if (wanted != showNotice)
+        {
+            showNotice = wanted;
+            noticeChanged();
+        }
     }
 
     void noticeChanged()
@@ -160,7 +196,7 @@ private:
     }
 
     juce::StandalonePluginHolder& holder;
-    MuteNotice notice;
+    Notice notice;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::Value muted;
     bool showNotice = false;

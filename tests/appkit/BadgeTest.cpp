@@ -378,6 +378,57 @@ TEST_F (BadgeTest, CheckResultsBecomeTheStatusLine)
     EXPECT_EQ (panel->downloadLink.getButtonText(), "Update available: v0.2.0, download");
 }
 
+namespace
+{
+// The rows of a picture in which ink (at least a quarter covered) runs without a gap
+// over at least the given width.
+int rowsWithALineOf (const juce::Image& image, int width)
+{
+    int rows = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        int run = 0, longest = 0;
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            run = image.getPixelAt (x, y).getAlpha() > 64 ? run + 1 : 0;
+            longest = std::max (longest, run);
+        }
+        rows += longest >= width ? 1 : 0;
+    }
+    return rows;
+}
+} // namespace
+
+// The download link is the body text, underlined: the same 13 px as the
+// status line it stands in for, whatever the height of its row.
+TEST_F (BadgeTest, TheDownloadLinkIsTheBodyFontUnderlined)
+{
+    makeBadge();
+    auto panel = badge->makePanel();
+    panel->showRelease ("0.2.0", juce::URL (reverbPage));
+    auto& link = panel->downloadLink;
+    ASSERT_TRUE (link.isVisible());
+    ASSERT_GT (link.getHeight(), 13) << "a row taller than the font";
+
+    const auto seen = link.createComponentSnapshot (link.getLocalBounds());
+    juce::Image expected (juce::Image::ARGB, seen.getWidth(), seen.getHeight(), true);
+    {
+        juce::Graphics g (expected);
+        g.setColour (juce::Colour (0xFFFF8A3D));
+        g.setFont (juce::Font (13.0f, juce::Font::underlined));
+        g.drawText (link.getButtonText(), link.getLocalBounds().reduced (1, 0), juce::Justification::centredLeft,
+                    true);
+    }
+
+    const int textWidth = (int)juce::Font (13.0f).getStringWidthFloat (link.getButtonText());
+    EXPECT_GE (rowsWithALineOf (seen, textWidth * 9 / 10), 1) << "an underline under the whole text";
+    int differing = 0;
+    for (int y = 0; y < seen.getHeight(); ++y)
+        for (int x = 0; x < seen.getWidth(); ++x)
+            differing += seen.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0) << "pixels that differ from the text in the 13 px body font, underlined";
+}
+
 TEST_F (BadgeTest, ABuildThatIsNoReleaseCallsItTheLatestRelease)
 {
     makeChecker ("v0.1.4-3-gabc1234");

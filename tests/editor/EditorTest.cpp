@@ -3,9 +3,12 @@
 // its keys, bypass and loop controls.
 
 #include "EditorRig.h"
+#include "appkit/BuildStamp.h"
 #include "appkit/Look.h"
 #include "appkit/StandaloneInputs.h"
+#include "editor/TooltipLook.h"
 #include "editor/TooltipTable.h"
+#include "plugin/ProductIdentity.h"
 #include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +163,32 @@ TEST (Editor, AZoomChoiceTakesItsSizeAndStoresItAtOnce)
     ed.handleOption (40);
     EXPECT_EQ (ed.getHeight(), 450);
     EXPECT_DOUBLE_EQ (e.settings().getDoubleValue ("scale"), 0.75);
+}
+
+// A tip is part of the window's content: at every zoom it is as large, and
+// as far from the pointer, as the zoom makes everything else.
+TEST (Editor, TooltipsFollowTheZoom)
+{
+    const juce::String text = "Pre-delay";
+    const auto size = reverb::ui::TooltipLook().getTooltipBounds (text, { 100, 100 }, { 0, 0, 1280, 600 });
+    for (const double zoom : { 0.75, 1.0, 2.0 })
+    {
+        rig::Editor e ((int)std::lround (1280 * zoom), (int)std::lround (600 * zoom));
+        auto& ed = *e.editor;
+        ASSERT_EQ (ed.getHeight(), (int)std::lround (600 * zoom));
+
+        // In the upper left of the window: right of and below the pointer (the
+        // screen rounds the scaled box outwards).
+        const auto mouse = ed.getScreenPosition() + juce::Point<int> (200, 150);
+        ed.tooltips.displayTip (mouse, text);
+        const auto tip = ed.tooltips.getScreenBounds();
+        EXPECT_TRUE (ed.tooltips.isShowing()) << zoom;
+        EXPECT_NEAR (tip.getWidth(), size.getWidth() * zoom, 1.5) << zoom;
+        EXPECT_NEAR (tip.getHeight(), size.getHeight() * zoom, 1.5) << zoom;
+        EXPECT_NEAR (tip.getX() - mouse.x, 24 * zoom, 1.0) << zoom;
+        EXPECT_NEAR (tip.getY() - mouse.y, 6 * zoom, 1.0) << zoom;
+        ed.tooltips.hideTip();
+    }
 }
 
 //==============================================================================
@@ -508,4 +537,22 @@ TEST (Editor, TheStampMakesRoomForTheDotOfANewerRelease)
     e.tick();
     EXPECT_EQ (ed.stamp.getWidth(), plain + 13) << "28 instead of 15 beside the text";
     EXPECT_EQ (ed.stamp.shownText(), ed.stamp.getFullText()) << "the whole text still fits";
+}
+
+// The about panel's product row names the build itself: the commit, a
+// change in the tree and the time the build's configuration found.
+TEST (Editor, TheBuildStampIsTheBuildsOwn)
+{
+    const auto config = reverb::ReverbEditor::badgeConfig();
+    const juce::String hash (TARNWICK_EXPECTED_BUILD_HASH);
+    EXPECT_EQ (config.buildHash, hash);
+    EXPECT_EQ (config.dirty, TARNWICK_EXPECTED_BUILD_DIRTY);
+    EXPECT_EQ (config.buildTime, (std::int64_t)TARNWICK_EXPECTED_BUILD_TIME);
+
+    const auto rows = quorvane::appkit::buildstamp::rowsFor (config, reverb::versionText);
+    ASSERT_FALSE (rows.empty());
+    const auto& product = rows.front().shown;
+    EXPECT_EQ (product.hash, hash.isEmpty() ? juce::String() : "g" + hash);
+    EXPECT_EQ (product.tag, juce::String (TARNWICK_EXPECTED_BUILD_DIRTY ? "dirty" : ""));
+    EXPECT_TRUE (product.time.endsWith (")")) << "a date, not a bare number: " << product.time;
 }

@@ -311,6 +311,32 @@ TEST_F (ViewTest, BalanceBandsFollowTheSpectraOnlyWhileShown)
     EXPECT_EQ (bands.wet[40], before);
 }
 
+// A strip shown again starts from nothing: what it followed before it was
+// hidden is no balance of the sound that plays now.
+TEST_F (ViewTest, ShowingTheBalanceStripAgainStartsItsBandsFromNothing)
+{
+    graph.play (1.0);
+    graph.refresh (true);
+    ASSERT_GT (view().balanceBands().wet[40], 0.0);
+    ASSERT_GT (view().balanceBands().input[40], 0.0);
+
+    view().setBalanceStrip (false);
+    view().setBalanceStrip (true);
+    const auto& bands = view().balanceBands();
+    const auto followedBands = [] (const BandPowers& powers) {
+        return std::count_if (powers.begin(), powers.end(), [] (double v) { return v != 0.0; });
+    };
+    EXPECT_EQ (followedBands (bands.wet), 0);
+    EXPECT_EQ (followedBands (bands.input), 0);
+
+    // Setting what is already shown keeps the bands.
+    graph.refresh (true);
+    const double followed = bands.wet[40];
+    ASSERT_GT (followed, 0.0);
+    view().setBalanceStrip (true);
+    EXPECT_EQ (bands.wet[40], followed);
+}
+
 TEST_F (ViewTest, RefreshRepaintsOnlyWhatChanged)
 {
     const int groundRenders = view().groundComponent().renders();

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Starts the standalone program on the current display (a bare virtual one
-# under the test script: no window manager), with or without an audio
-# device, and checks what a user would see and keep:
+# under the test script: no window manager), with an ALSA device, on a JACK
+# server, or without any audio device, and checks what a user would see and
+# keep:
 #   - it keeps running, in one window titled "Tarnwick Reverb";
-#   - an audio device runs exactly when one exists;
+#   - an audio device runs exactly when one exists, through ALSA or JACK;
 #   - closing the window quits it and keeps the state, the audio setup and
 #     the window position in the program's own settings file.
-# ALSA reads only the configuration given here, so a sound card in the
-# machine changes nothing: "with" offers ALSA's null device, "without" none.
-#   standalone_starts.sh PROGRAM with|without
+# ALSA reads only the configuration given here and JACK clients look only for
+# the server named here, so a sound card or a JACK server elsewhere on the
+# machine changes nothing: "with" offers ALSA's null device, "jack" a JACK
+# server of this run's own (dummy driver, ended with the run), "without" none.
+#   standalone_starts.sh PROGRAM with|jack|without
 set -euo pipefail
 program=$1
 mode=${2:-without}
@@ -16,18 +19,31 @@ mode=${2:-without}
 
 # Never the real user's files, whoever runs this.
 home=$(mktemp -d)
-trap 'kill -KILL "${pid:-0}" 2>/dev/null || true; rm -rf "$home"' EXIT
+# The server goes with the timeout that bounds it (which passes TERM on).
+stop() {
+  [ -z "${pid:-}" ] || kill -KILL "$pid" 2>/dev/null || true
+  [ -z "${server:-}" ] || { kill -TERM "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
+  rm -rf "$home"
+}
+trap stop EXIT
 export HOME="$home"
 export XDG_CONFIG_HOME="$home/.config"
 alsa_conf="$home/alsa.conf"
 case "$mode" in
   with) printf 'pcm.!default { type null }\n' >"$alsa_conf" ;;
-  without) : >"$alsa_conf" ;;
-  *) echo "mode is with or without"; exit 2 ;;
+  without|jack) : >"$alsa_conf" ;;
+  *) echo "mode is with, jack or without"; exit 2 ;;
 esac
 export ALSA_CONFIG_PATH="$alsa_conf"
+export JACK_DEFAULT_SERVER="tarnwick-test-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
 
 fail() { echo "$*"; echo "--- program output:"; cat "$home/out.log"; exit 1; }
+
+if [ "$mode" = jack ]; then
+  timeout 60 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$home/jackd.log" 2>&1 &
+  server=$!
+  jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$home/jackd.log"; echo "the test's JACK server did not start"; exit 1; }
+fi
 
 "$program" >"$home/out.log" 2>&1 &
 pid=$!
@@ -37,9 +53,11 @@ kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; fail "the standalone progra
 windows=$(xwininfo -root -children | grep -c '"Tarnwick Reverb"' || true)
 [ "$windows" -eq 1 ] || fail "expected one window titled \"Tarnwick Reverb\", found $windows"
 
-# The framework names the audio device's thread.
-if grep -qx "JUCE ALSA" /proc/"$pid"/task/*/comm; then running=with; else running=without; fi
-[ "$running" = "$mode" ] || fail "started $mode an audio device, but one is running: $running"
+# The framework names the ALSA device's thread; a JACK client shows its ports.
+running=without
+if grep -qx "JUCE ALSA" /proc/"$pid"/task/*/comm; then running=with; fi
+if jack_lsp 2>/dev/null | grep -qx "Reverb:out_1"; then running="${running/without/}jack"; fi
+[ "$running" = "$mode" ] || fail "started $mode an audio device, but what runs is: $running"
 
 # The title bar is drawn by the program itself: its close button sits at
 # the right end, no window manager needed.
