@@ -61,11 +61,21 @@ if jack_lsp 2>/dev/null | grep -qx "Reverb:out_1"; then running="${running/witho
 
 # The title bar is drawn by the program itself: its close button sits at
 # the right end, no window manager needed.
+# On a loaded machine the window may still be settling on its place and
+# size: click where it stays.
 window=$(xdotool search --name '^Tarnwick Reverb$' | head -1)
-eval "$(xdotool getwindowgeometry --shell "$window")"
+geometry=$(xdotool getwindowgeometry --shell "$window")
+for _ in $(seq 20); do
+  sleep 0.5
+  settled=$(xdotool getwindowgeometry --shell "$window")
+  [ "$settled" = "$geometry" ] && break
+  geometry=$settled
+done
+eval "$geometry"
 xdotool mousemove $((X + WIDTH - 14)) $((Y + 12)) click 1
 
-for _ in $(seq 50); do
+# Quitting saves the settings and closes the device: bounded, but not hurried.
+for _ in $(seq 200); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
