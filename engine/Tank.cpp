@@ -221,8 +221,8 @@ void Tank::build (double newSampleRate, const Voicing& v)
             if (line.size() < tap.position + 8 + swingSamples + 8)
                 line.resize (std::max (tapLineLength (tap.line) + room, tap.position + 8 + swingSamples));
             // A block's taps are read once the whole block is written.
-            if (line.size() < tap.position + tapBlock + 1)
-                line.resize (tap.position + tapBlock + 1);
+            if (line.size() < tap.position + flushInterval + 1)
+                line.resize (tap.position + flushInterval + 1);
         }
         sideAcc += 0x632BE5ABu;
     }
@@ -447,13 +447,13 @@ void Tank::stepCoefficientGlides (bool designShelvesNow) noexcept
     for (int i = 0; i < glidedCount; ++i)
     {
         auto& g = coefficientGlides[i];
-        g.advance (64);
+        g.advance (flushInterval);
         // The coefficients lie within [0, 1]: what is left of the way this
         // close to the target is 100 dB down, and its last step unheard.
         if (std::fabs (g.current - g.target) < 1e-5)
             g.jumpToTarget();
         gliding = gliding || g.current != g.target;
-        rampStep[i] = (glidePoint (i) - rampFrom[i]) / 64.0f;
+        rampStep[i] = (glidePoint (i) - rampFrom[i]) / static_cast<float> (flushInterval);
     }
     ramping = true;
     takeCoefficients (rampFrom);
@@ -503,7 +503,7 @@ void Tank::designShelves() noexcept
 {
     // A pure function of the decay gain and the bass multiplier: designed
     // again only when one of them moved. While the gain ramps, the shelves
-    // follow its points every 64 samples.
+    // follow its points every flush interval.
     const float gain = glidePoint (glidedDecayGain);
     if (! shelvesStale && gain == shelfDecayGain && bassCurrent == shelfBass)
         return;
@@ -734,9 +734,9 @@ void Tank::idle (int n) noexcept
     // Flushing zeros changes nothing: only the count moves on, and the
     // coefficient glides step where the flushes fall.
     const int counted = flushCounter + n;
-    for (int i = 0; i < counted / 64 && (gliding || ramping); ++i)
+    for (int i = 0; i < counted / flushInterval && (gliding || ramping); ++i)
         stepCoefficientGlides (false);
-    flushCounter = counted % 64;
+    flushCounter = counted % flushInterval;
     if (ramping && flushCounter > 0)
         rampTo (flushCounter - 1); // where a running tank's last sample left them
 }
@@ -1025,8 +1025,8 @@ void Tank::process (const float* inL, const float* inR, float* outL, float* outR
         return;
     }
     designStaleShelves();
-    for (int offset = 0; offset < n; offset += tapBlock)
-        processBlock (inL + offset, inR + offset, outL + offset, outR + offset, std::min (tapBlock, n - offset));
+    for (int offset = 0; offset < n; offset += flushInterval)
+        processBlock (inL + offset, inR + offset, outL + offset, outR + offset, std::min (flushInterval, n - offset));
 }
 
 namespace
@@ -1086,7 +1086,7 @@ void Tank::processBlock (const float* inL, const float* inR, float* outL, float*
             finishOutputs (l, r, hasEarly, earlyL, earlyR, crossFeed, outL[i], outR[i]);
         }
 
-        if (++flushCounter >= 64)
+        if (++flushCounter >= flushInterval)
         {
             flushCounter = 0;
             endFlushInterval();

@@ -4,6 +4,7 @@
 #include "engine/Crossfade.h"
 #include "engine/DelayLine.h"
 #include "engine/Engine.h"
+#include "engine/Flush.h"
 #include "engine/Glide.h"
 #include "engine/PredelayLine.h"
 #include "engine/RandomLfo.h"
@@ -51,7 +52,7 @@ public:
     static constexpr double minimumLowCutHz = 1.0;
     static constexpr double minimumLowPassHz = 20.0;
     /** Time constant of the glides that carry a new decay gain, damping and
-        diffusion to the loop. They move every 64 samples; in between, the
+        diffusion to the loop. They move every flush interval; in between, the
         coefficients ramp from one point to the next sample by sample.
         Shorter glides let a jump of density brighten the tail audibly (a
         diffuser's stored energy comes out at once); longer ones make a moved
@@ -193,8 +194,8 @@ private:
     void finishCoefficientGlides() noexcept;
     float glidePoint (int which) const noexcept { return static_cast<float> (coefficientGlides[which].current); }
 
-    /** The ramped coefficients of the sample at `position` (0..63) of the
-        flush interval; only while `ramping`. */
+    /** The ramped coefficients of the sample at `position` of the flush
+        interval; only while `ramping`. */
     void rampTo (int position) noexcept;
 
     /** One sample's bass glide bookkeeping: every 32nd sample of a glide
@@ -231,7 +232,7 @@ private:
     void modulatedTaps (int i) noexcept;
     void sumTaps (int count) noexcept;
     void processBlock (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept;
-    /** What ends every 64 samples: filter states are flushed and the
+    /** What ends every flush interval: filter states are flushed and the
         coefficient glides take a step. */
     void endFlushInterval() noexcept;
 
@@ -338,14 +339,14 @@ private:
     int earlyGroup = 1;
 
     // Tap tables. The taps are summed for a block of samples at a time, once
-    // its lines are written: unmodulated taps then read runs of samples.
-    static constexpr int tapBlock = 64;
+    // its lines are written: unmodulated taps then read runs of samples. A
+    // block is at most one flush interval, the vector path's longest segment.
     std::vector<Tap> taps[2];
     std::vector<RandomLfo> tapLfos[2];
     std::vector<int> modulatedRows[2];                   // rows with a modulation depth
-    float tapValues[2][Voicing::maxTaps][tapBlock] = {}; // modulated taps
-    float tapSum[2][tapBlock] = {};
-    float earlyBlock[2][tapBlock] = {};
+    float tapValues[2][Voicing::maxTaps][flushInterval] = {}; // modulated taps
+    float tapSum[2][flushInterval] = {};
+    float earlyBlock[2][flushInterval] = {};
 
     int flushCounter = 0;
 };

@@ -25,7 +25,6 @@ namespace quorvane::space::engines
 namespace
 {
 constexpr int lanes = TankQuad::lanes;
-constexpr int segmentMax = 64; // Tank::tapBlock, the longest run the tanks sum taps over
 constexpr int maxEarlyLfos = 16;
 
 // Four floats, four doubles ---------------------------------------------------
@@ -238,7 +237,7 @@ void pushEach (DelayLine& line, int count, Values&& valuesAt)
     const int start = line.write;
     if (start + count > line.size())
     {
-        alignas (32) float copy[segmentMax + 8];
+        alignas (32) float copy[flushInterval + 8];
         for (int i = 0; i < count; i += 8)
             _mm256_store_ps (copy + i, valuesAt (i));
         pushRun (line, copy, count);
@@ -329,8 +328,8 @@ void schroederRun (DelayLine& line, int length, float q, const float* ramp, floa
 {
     float* data = line.line.data();
     const int size = line.size();
-    alignas (32) float copyT[segmentMax];
-    alignas (32) float copyV[segmentMax];
+    alignas (32) float copyT[flushInterval];
+    alignas (32) float copyV[flushInterval];
     for (int start = 0; start < count; start += length)
     {
         const int n = std::min (length, count - start);
@@ -517,7 +516,6 @@ void cubicRun (const DelayLine& line, int writeAt, Delay&& delayAt, float* out, 
 struct TankQuad::Kernel
 {
     using Tanks = std::array<Tank, lanes>;
-    static_assert (segmentMax == Tank::tapBlock && segmentMax == TankQuad::segment);
     static constexpr int run = TankQuad::run;
     static constexpr int shortestSegment = 4;
 
@@ -543,10 +541,11 @@ struct TankQuad::Kernel
     {
         for (int offset = 0; offset < n;)
         {
-            // A segment ends where the first tank's 64-sample flush falls.
-            int count = std::min (n - offset, segmentMax);
+            // A segment ends where the first tank's flush falls: no longer
+            // than a tank's own code sums its taps over.
+            int count = n - offset;
             for (auto& t : tanks)
-                count = std::min (count, 64 - t.flushCounter);
+                count = std::min (count, flushInterval - t.flushCounter);
             segment (offset, count);
             offset += count;
         }
@@ -591,7 +590,7 @@ struct TankQuad::Kernel
             if (! t.taps[0].empty())
                 tapTable (k, offset, count);
             t.flushCounter += count;
-            if (t.flushCounter >= 64)
+            if (t.flushCounter >= flushInterval)
             {
                 t.flushCounter = 0;
                 t.endFlushInterval();
