@@ -10,6 +10,7 @@
 #include "engine/RandomLfo.h"
 #include "engine/SlopeFader.h"
 #include "engine/Svf.h"
+#include "engine/TankTopology.h"
 #include "engine/Voicing.h"
 
 #include <cstdint>
@@ -39,13 +40,11 @@ void makeEarlyTaps (int count, double a, double b, std::uint32_t seed, double pl
 
 /** One reverberator: a figure-eight plate loop (two cross-coupled halves)
     fed by a mono input stage and read in stereo through taps, shaped by a
-    voicing. Delay lengths are stated at 29761 Hz and scaled by the rate and
-    the voicing's size.
+    voicing. Its wiring and delay lengths are in engine/TankTopology.h.
 */
 class Tank final : public Engine
 {
 public:
-    static constexpr double referenceRate = 29761.0;
     /** Lowest corners the filters are designed at: at or below 0 Hz they
         would be unstable or not a number.
     */
@@ -134,18 +133,11 @@ private:
 
     struct Half
     {
-        // Stages in loop order: decay diffuser 1, delay 1, decay diffuser 2, delay 2.
-        DelayLine line[4];
-        int length[4] = { 1, 1, 1, 1 };
+        // Indexed by topology::LoopStage.
+        DelayLine line[topology::loopStages];
+        int length[topology::loopStages] = { 1, 1, 1, 1 };
         float dampState = 0.0f;
         Svf shelf;
-    };
-    enum Stage
-    {
-        dd1 = 0,
-        delay1 = 1,
-        dd2 = 2,
-        delay2 = 3
     };
 
     struct Tap
@@ -168,10 +160,8 @@ private:
 
     int scaled (double referenceSamples) const noexcept;
 
-    // Tap-table line numbers: 0/1 delay 1, 2/3 decay diffuser 2, 4/5 delay 2,
-    // even numbers on the left half.
-    DelayLine& tapLine (int line) noexcept { return halves[line % 2].line[1 + line / 2]; }
-    int tapLineLength (int line) const noexcept { return halves[line % 2].length[1 + line / 2]; }
+    DelayLine& loopLine (topology::LoopLine at) noexcept { return halves[at.half].line[at.stage]; }
+    int loopLineLength (topology::LoopLine at) const noexcept { return halves[at.half].length[at.stage]; }
     void designShelves() noexcept;
     void glideBass() noexcept;
     void designStaleShelves() noexcept;
@@ -198,12 +188,12 @@ private:
         interval; only while `ramping`. */
     void rampTo (int position) noexcept;
 
-    /** One sample's bass glide bookkeeping: every 32nd sample of a glide
-        steps it and redesigns the shelves.
+    /** One sample's bass glide bookkeeping: every bassStepInterval-th
+        sample of a glide steps it and redesigns the shelves.
     */
     void countBassSample() noexcept
     {
-        if (bassGliding && ++bassCounter >= 32)
+        if (bassGliding && ++bassCounter >= topology::bassStepInterval)
         {
             bassCounter = 0;
             stepBassGlide();
@@ -228,6 +218,9 @@ private:
     void loopPlain (float d) noexcept;
     void loopModulated (float d) noexcept;
     void loopHalf (int h, float x, float b, float s, float p) noexcept;
+    /** Both halves of the loop from the reads of a sample
+        (topology::loopReads). */
+    void loopHalves (float d, const float (&v)[2][topology::loopReadsPerHalf]) noexcept;
     void plateOutputs (float& outL, float& outR) noexcept;
     void modulatedTaps (int i) noexcept;
     void sumTaps (int count) noexcept;
@@ -278,16 +271,16 @@ private:
     float rampStep[glidedCount] = {};
 
     // Diffusion
-    DelayLine diffusers[4];
-    int diffuserLength[4] = { 1, 1, 1, 1 };
-    float onsetStates[20] = {};
-    DelayLine onsetLines[8];
-    int onsetLengths[8] = { 1, 1, 1, 1, 1, 1, 1, 1 };
+    DelayLine diffusers[topology::inputDiffuserCount];
+    int diffuserLength[topology::inputDiffuserCount] = { 1, 1, 1, 1 };
+    float onsetStates[topology::onsetAllpassCount] = {};
+    DelayLine onsetLines[topology::onsetDiffuserCount];
+    int onsetLengths[topology::onsetDiffuserCount] = { 1, 1, 1, 1, 1, 1, 1, 1 };
 
     // Loop
     Half halves[2];
     float bandwidthState = 0.0f;
-    int outputTaps[14] = {};
+    int outputTaps[topology::plateTapCount] = {}; // scaled positions
 
     // Low-pass
     SlopeFader lpFader;
@@ -303,13 +296,8 @@ private:
     BiquadSection inputFilter;
 
     // Modulation
-    // The motion modulators tick together: A and B (decay diffusers 1), six
-    // inner (loop delays) and fourteen outer (output taps), in that order.
-    static constexpr int lfoA = 0, lfoB = 1, firstInner = 2, firstOuter = 8, motionLfos = 22;
-    RandomLfoBank<motionLfos> motion;
-    double motionValues[motionLfos] = {};
-    double innerValue (int i) const noexcept { return motionValues[firstInner + i]; }
-    double outerValue (int i) const noexcept { return motionValues[firstOuter + i]; }
+    RandomLfoBank<topology::motionLfos> motion;
+    double motionValues[topology::motionLfos] = {};
     double innerBase = 0.0, outerBase = 0.0, excursionBase = 0.0, earlyBase = 0.0;
     int room = 4;
     double fast = 0.0, slow = 0.0;
@@ -343,7 +331,7 @@ private:
     // block is at most one flush interval, the vector path's longest segment.
     std::vector<Tap> taps[2];
     std::vector<RandomLfo> tapLfos[2];
-    std::vector<int> modulatedRows[2];                   // rows with a modulation depth
+    std::vector<int> modulatedRows[2];                        // rows with a modulation depth
     float tapValues[2][Voicing::maxTaps][flushInterval] = {}; // modulated taps
     float tapSum[2][flushInterval] = {};
     float earlyBlock[2][flushInterval] = {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Flush.h"
+#include "engine/TankTopology.h"
 
 #include <array>
 
@@ -49,9 +50,9 @@ private:
     alignas (32) float diffused[lanes][run] = {};
     alignas (32) float early[lanes][2][run] = {};
     alignas (32) float quad[4 * run] = {};
-    alignas (32) float reads[lanes][2][4][run] = {};
+    alignas (32) float reads[lanes][2][topology::loopReadsPerHalf][run] = {};
     alignas (32) float damped[lanes][2][run] = {};
-    alignas (32) float taps[14][run] = {};
+    alignas (32) float taps[topology::plateTapCount][run] = {};
     alignas (32) double modulation[lanes][modulators][run] = {};
     // Per sample of the segment, while a tank's coefficients ramp: decay
     // gain, damping, decay diffusion 2, input diffusions 1 and 2, onset

@@ -12,6 +12,7 @@
 #include "engine/TankQuad.h"
 
 #include "engine/Tank.h"
+#include "engine/TankTopology.h"
 
 #include <immintrin.h>
 
@@ -386,7 +387,8 @@ void schroederRun (DelayLine& line, int length, float q, const float* ramp, floa
     sample i, so all twenty stages step together in three registers. */
 void onsetAllpasses (float* states, float a, float* x, int count)
 {
-    constexpr int stages = 20;
+    constexpr int stages = topology::onsetAllpassCount;
+    static_assert (stages <= 24, "the onset all-passes fill at most three registers");
     const __m256 coefficient = _mm256_set1_ps (a);
     const __m256i rotate = _mm256_setr_epi32 (7, 0, 1, 2, 3, 4, 5, 6);
     const __m256i stage[3] = { _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7),
@@ -444,7 +446,9 @@ void onsetAllpasses (float* states, float a, float* x, int count)
 
 namespace
 {
-constexpr int dd1 = 0, delay1 = 1, dd2 = 2, delay2 = 3;
+namespace topo = topology;
+using topo::dd1, topo::delay1, topo::dd2, topo::delay2;
+using topo::feedbackRead, topo::dd1Read, topo::delay1Read, topo::dd2Read;
 
 /** The rows of TankQuad::ramps. */
 enum Ramped
@@ -474,33 +478,17 @@ struct RampedOr
     }
 };
 
-/** Where a loop read or an output tap reads: loop half, stage. */
-struct LineOf
+/** One side's plate output for eight samples from i on: `tap (j, i)` summed
+    in table order with the taps' signs, scaled. */
+template <typename Tap>
+inline __m256 plateSide (Tap&& tap, int side, int i)
 {
-    int half, stage;
-};
-
-/** The four reads of a half, in the order the loop uses them: feedback (the
-    other half's delay 2), decay diffuser 1, delay 1, decay diffuser 2. */
-enum Read
-{
-    feedback,
-    diffuser1,
-    delay,
-    diffuser2
-};
-constexpr LineOf readLine (int h, int read)
-{
-    return read == feedback ? LineOf { 1 - h, delay2 }
-                            : LineOf { h, read == diffuser1 ? dd1
-                                          : read == delay   ? delay1
-                                                            : dd2 };
+    const int first = side * topo::plateTapsPerSide;
+    __m256 sum = tap (first, i);
+    for (int j = first + 1; j < first + topo::plateTapsPerSide; ++j)
+        sum = topo::plateTaps[j].sign > 0.0f ? _mm256_add_ps (sum, tap (j, i)) : _mm256_sub_ps (sum, tap (j, i));
+    return _mm256_mul_ps (_mm256_set1_ps (topo::outputScale), sum);
 }
-
-/** The lines the plate's fourteen output taps read. */
-constexpr LineOf plateTaps[14] = { { 1, delay1 }, { 1, delay1 }, { 1, dd2 },    { 1, delay2 }, { 0, delay1 },
-                                   { 0, dd2 },    { 0, delay2 }, { 0, delay1 }, { 0, delay1 }, { 0, dd2 },
-                                   { 0, delay2 }, { 1, delay1 }, { 1, dd2 },    { 1, delay2 } };
 
 /** count cubic reads of one line: sample i (in groups of eight) reads
     delayAt (i) back from write index writeAt + i. */
@@ -650,12 +638,14 @@ struct TankQuad::Kernel
                 _mm256_store_ps (row[rowOf[c]] + i, _mm256_add_ps (_mm256_set1_ps (t.rampFrom[c]),
                                                                    _mm256_mul_ps (_mm256_set1_ps (t.rampStep[c]), at)));
             const __m256 gain = _mm256_load_ps (row[rampedGain] + i);
-            _mm256_store_ps (row[rampedDiffusion2] + i,
-                             fixedDiffusion2
-                                 ? diffusion2
-                                 : _mm256_min_ps (_mm256_max_ps (_mm256_add_ps (gain, _mm256_set1_ps (0.15f)),
-                                                                 _mm256_set1_ps (0.25f)),
-                                                  _mm256_set1_ps (0.5f)));
+            _mm256_store_ps (
+                row[rampedDiffusion2] + i,
+                fixedDiffusion2
+                    ? diffusion2
+                    : _mm256_min_ps (
+                          _mm256_max_ps (_mm256_add_ps (gain, _mm256_set1_ps (topo::autoDecayDiffusion2Offset)),
+                                         _mm256_set1_ps (topo::autoDecayDiffusion2Min)),
+                          _mm256_set1_ps (topo::autoDecayDiffusion2Max)));
         }
     }
 
@@ -684,15 +674,15 @@ struct TankQuad::Kernel
         for (auto& t : tanks)
         {
             for (int h = 0; h < 2; ++h)
-                for (int read = 0; read < 4; ++read)
+                for (int read = 0; read < topo::loopReadsPerHalf; ++read)
                 {
-                    const auto where = readLine (h, read);
+                    const auto where = topo::loopReads[h][read].line;
                     const DelayLine& line = t.halves[where.half].line[where.stage];
                     const double length = t.halves[where.half].length[where.stage];
                     double moved = 0.0;
                     if (t.voicing.motion)
-                        moved = read == diffuser1 ? swing (t.excursionCurrent, t.excursionTarget)
-                                                  : swing (t.innerCurrent, t.innerTarget);
+                        moved = read == dd1Read ? swing (t.excursionCurrent, t.excursionTarget)
+                                                : swing (t.innerCurrent, t.innerTarget);
                     if (! (length - moved - 1.0 >= count + 2.0 && length + moved + count + 4.0 <= line.size()))
                         return false;
                 }
@@ -700,10 +690,12 @@ struct TankQuad::Kernel
             if (t.taps[0].empty())
             {
                 const double moved = t.voicing.motion ? swing (t.outerCurrent, t.outerTarget) : 0.0;
-                for (int j = 0; j < 14; ++j)
-                    if (! (t.outputTaps[j] + 1 + moved + count + 4.0 <=
-                           t.halves[plateTaps[j].half].line[plateTaps[j].stage].size()))
+                for (int j = 0; j < topo::plateTapCount; ++j)
+                {
+                    const auto where = topo::plateTaps[j].line;
+                    if (! (t.outputTaps[j] + 1 + moved + count + 4.0 <= t.halves[where.half].line[where.stage].size()))
                         return false;
+                }
             }
 
             if (! t.early[0].positions.empty())
@@ -802,15 +794,18 @@ struct TankQuad::Kernel
             if (t.voicing.onset)
             {
                 onsetAllpasses (t.onsetStates, t.onsetAllpass, x, count);
-                for (int i = 0; i < 8; ++i)
+                for (int i = 0; i < topo::onsetDiffuserCount; ++i)
                     schroederRun (t.onsetLines[i], t.onsetLengths[i], t.onsetDiffusion, row (rampedOnset), x, count);
             }
             else
             {
-                const float c[4] = { t.inputDiffusion1, t.inputDiffusion1, t.inputDiffusion2, t.inputDiffusion2 };
-                const int rows[4] = { rampedInput1, rampedInput1, rampedInput2, rampedInput2 };
-                for (int i = 0; i < 4; ++i)
-                    schroederRun (t.diffusers[i], t.diffuserLength[i], c[i], row (rows[i]), x, count);
+                const float c[2] = { t.inputDiffusion1, t.inputDiffusion2 };
+                const int rows[2] = { rampedInput1, rampedInput2 };
+                for (int i = 0; i < topo::inputDiffuserCount; ++i)
+                {
+                    const int which = topo::diffuserCoefficient[i];
+                    schroederRun (t.diffusers[i], t.diffuserLength[i], c[which], row (rows[which]), x, count);
+                }
             }
         }
     }
@@ -893,13 +888,13 @@ struct TankQuad::Kernel
                 if (bank.untilSegmentEnd <= 0.0)
                     t.startMotionSegments();
                 const int n = std::min (count - i, (int)bank.untilSegmentEnd);
-                for (int m = 0; m < Tank::motionLfos; ++m)
+                for (int m = 0; m < topo::motionLfos; ++m)
                 {
                     const __m256d from = _mm256_set1_pd (bank.from[m]), delta = _mm256_set1_pd (bank.delta[m]);
                     const __m256d step = _mm256_set1_pd (bank.step[m]);
                     const __m256d start =
                         _mm256_add_pd (_mm256_set1_pd (bank.position[m]), _mm256_setr_pd (0.0, 1.0, 2.0, 3.0));
-                    const double* d = depth[m < Tank::firstInner ? 0 : m < Tank::firstOuter ? 1 : 2];
+                    const double* d = depth[m < topo::firstInner ? 0 : m < topo::firstOuter ? 1 : 2];
                     for (int j = 0; j < n; j += 4)
                     {
                         const __m256d position = _mm256_add_pd (start, _mm256_set1_pd ((double)j));
@@ -917,18 +912,13 @@ struct TankQuad::Kernel
     // Every read of the loop for the segment, before any of its writes.
     void loopReads (int count)
     {
-        // The modulator of each read: [half][read].
-        constexpr int modulatorOf[2][4] = {
-            { Tank::firstInner + 5, Tank::lfoA, Tank::firstInner + 2, Tank::firstInner + 0 },
-            { Tank::firstInner + 4, Tank::lfoB, Tank::firstInner + 3, Tank::firstInner + 1 },
-        };
         for (int k = 0; k < lanes; ++k)
         {
             Tank& t = tank (k);
             for (int h = 0; h < 2; ++h)
-                for (int read = 0; read < 4; ++read)
+                for (int read = 0; read < topo::loopReadsPerHalf; ++read)
                 {
-                    const auto where = readLine (h, read);
+                    const auto where = topo::loopReads[h][read].line;
                     const DelayLine& line = t.halves[where.half].line[where.stage];
                     const int length = t.halves[where.half].length[where.stage];
                     float* out = q.reads[k][h][read];
@@ -938,7 +928,7 @@ struct TankQuad::Kernel
                         continue;
                     }
                     reads[k][h][read] = out;
-                    const double* moved = q.modulation[k][modulatorOf[h][read]];
+                    const double* moved = q.modulation[k][topo::loopReads[h][read].modulator];
                     const __m256d whole = _mm256_set1_pd ((double)length);
                     cubicRun (
                         line, line.write, [&] (int i) { return _mm256_add_pd (whole, _mm256_load_pd (moved + i)); },
@@ -965,8 +955,8 @@ struct TankQuad::Kernel
         const RampedOr<ramps> gain { q.ramps[k][rampedGain], _mm256_set1_ps (t.decayGain) };
         for (int h = 0; h < 2; ++h)
         {
-            const float* fb = reads[k][h][feedback];
-            const float* b = reads[k][h][diffuser1];
+            const float* fb = reads[k][h][feedbackRead];
+            const float* b = reads[k][h][dd1Read];
             const auto v = [&] (int i) {
                 const __m256 x = _mm256_add_ps (_mm256_load_ps (q.diffused[k] + i),
                                                 _mm256_mul_ps (gain (i), _mm256_loadu_ps (fb + i)));
@@ -1041,9 +1031,9 @@ struct TankQuad::Kernel
                                        d[2][rampedDamping][i], d[3][rampedDamping][i]);
                 keep = _mm256_sub_ps (_mm256_set1_ps (1.0f), damp);
             }
-            const __m256 s =
-                _mm256_setr_ps (r[0][0][delay][i], r[1][0][delay][i], r[2][0][delay][i], r[3][0][delay][i],
-                                r[0][1][delay][i], r[1][1][delay][i], r[2][1][delay][i], r[3][1][delay][i]);
+            const __m256 s = _mm256_setr_ps (r[0][0][delay1Read][i], r[1][0][delay1Read][i], r[2][0][delay1Read][i],
+                                             r[3][0][delay1Read][i], r[0][1][delay1Read][i], r[1][1][delay1Read][i],
+                                             r[2][1][delay1Read][i], r[3][1][delay1Read][i]);
             state = flush8 (_mm256_add_ps (_mm256_mul_ps (keep, s), _mm256_mul_ps (damp, state)));
             const __m256 shelved = _mm256_setr_m128 (shelf[0].tick (_mm256_castps256_ps128 (state)),
                                                      shelf[1].tick (_mm256_extractf128_ps (state, 1)));
@@ -1085,7 +1075,7 @@ struct TankQuad::Kernel
         const RampedOr<ramps> c { q.ramps[k][rampedDiffusion2], _mm256_set1_ps (t.decayDiffusion2) };
         for (int h = 0; h < 2; ++h)
         {
-            const float* p = reads[k][h][diffuser2];
+            const float* p = reads[k][h][dd2Read];
             const auto w = [&] (int i) {
                 return _mm256_sub_ps (_mm256_mul_ps (gain (i), _mm256_load_ps (q.damped[k][h] + i)),
                                       _mm256_mul_ps (c (i), _mm256_loadu_ps (p + i)));
@@ -1106,16 +1096,17 @@ struct TankQuad::Kernel
             Tank& t = tank (k);
             if (! t.taps[0].empty())
                 continue;
-            for (int j = 0; j < 14; ++j)
+            for (int j = 0; j < topo::plateTapCount; ++j)
             {
-                const DelayLine& line = t.halves[plateTaps[j].half].line[plateTaps[j].stage];
+                const auto where = topo::plateTaps[j].line;
+                const DelayLine& line = t.halves[where.half].line[where.stage];
                 const int writeAt = line.write - count + 1;
                 if (! t.voicing.motion)
                 {
                     readRun (line, (writeAt - t.outputTaps[j] - 1) & line.mask, q.taps[j], count);
                     continue;
                 }
-                const double* moved = q.modulation[k][Tank::firstOuter + j];
+                const double* moved = q.modulation[k][topo::firstOuter + j];
                 const __m256d base = _mm256_set1_pd ((double)(t.outputTaps[j] + 1));
                 cubicRun (
                     line, writeAt,
@@ -1125,19 +1116,12 @@ struct TankQuad::Kernel
                     q.taps[j], count);
             }
 
-            const __m256 scale = _mm256_set1_ps (0.6f);
             const auto tap = [&] (int j, int i) { return _mm256_load_ps (q.taps[j] + i); };
             alignas (32) float left[run], right[run];
             for (int i = 0; i < count; i += 8)
             {
-                __m256 l = _mm256_add_ps (tap (0, i), tap (1, i));
-                l = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (l, tap (2, i)), tap (3, i)), tap (4, i));
-                _mm256_store_ps (left + i,
-                                 _mm256_mul_ps (scale, _mm256_sub_ps (_mm256_sub_ps (l, tap (5, i)), tap (6, i))));
-                __m256 r = _mm256_add_ps (tap (7, i), tap (8, i));
-                r = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (r, tap (9, i)), tap (10, i)), tap (11, i));
-                _mm256_store_ps (right + i,
-                                 _mm256_mul_ps (scale, _mm256_sub_ps (_mm256_sub_ps (r, tap (12, i)), tap (13, i))));
+                _mm256_store_ps (left + i, plateSide (tap, 0, i));
+                _mm256_store_ps (right + i, plateSide (tap, 1, i));
             }
             emit (k, offset, count, left, right);
         }
@@ -1188,7 +1172,7 @@ struct TankQuad::Kernel
                                                              _mm256_mul_ps (gain, _mm256_loadu_ps (value + i))));
             }
         }
-        const __m256 scale = _mm256_set1_ps (0.6f);
+        const __m256 scale = _mm256_set1_ps (topo::outputScale);
         for (int i = 0; i < padded; i += 8)
         {
             _mm256_store_ps (sums[0] + i, _mm256_mul_ps (scale, _mm256_load_ps (sums[0] + i)));
