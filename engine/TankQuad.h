@@ -22,9 +22,9 @@ class Tank;
 
     Each tank does exactly the operations of `Tank::process`, in the same
     order and precision, so the output is the scalar code's bit for bit.
-    The path works on the tanks' own state: either path may follow the other
-    at any block, and a segment it cannot run (a line too short for its
-    shortcuts) runs the scalar code.
+    The path works on the tanks' own states (`Tank::state`): either path may
+    follow the other at any block, and a segment it cannot run (a line too
+    short for its shortcuts) runs the scalar code.
 */
 class TankQuad
 {

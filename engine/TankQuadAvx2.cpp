@@ -523,6 +523,9 @@ struct TankQuad::Kernel
     bool ramped[lanes] = {};
     bool anyRamped = false;
 
+    // A tank's state, on which the lanes run, and the tank, whose own code
+    // runs what they do not.
+    TankState& state (int k) { return tanks[(size_t)k].state(); }
     Tank& tank (int k) { return tanks[(size_t)k]; }
 
     void process (int n)
@@ -532,8 +535,8 @@ struct TankQuad::Kernel
             // A segment ends where the first tank's flush falls: no longer
             // than a tank's own code sums its taps over.
             int count = n - offset;
-            for (auto& t : tanks)
-                count = std::min (count, flushInterval - t.flushCounter);
+            for (int k = 0; k < lanes; ++k)
+                count = std::min (count, flushInterval - state (k).flushCounter);
             segment (offset, count);
             offset += count;
         }
@@ -546,7 +549,7 @@ struct TankQuad::Kernel
         if (count < shortestSegment || ! readyFor (count))
         {
             for (int k = 0; k < lanes; ++k)
-                tank (k).processBlock (inL + offset, inR + offset, outL[k] + offset, outR[k] + offset, count);
+                tank (k).process (inL + offset, inR + offset, outL[k] + offset, outR[k] + offset, count);
             return;
         }
 
@@ -562,7 +565,7 @@ struct TankQuad::Kernel
         }
         diffusion (count);
         for (int k = 0; k < lanes; ++k)
-            if (! tank (k).early[0].positions.empty())
+            if (! state (k).early[0].positions.empty())
                 earlyReflections (k, count);
 
         motion (count);
@@ -574,14 +577,14 @@ struct TankQuad::Kernel
 
         for (int k = 0; k < lanes; ++k)
         {
-            Tank& t = tank (k);
+            TankState& t = state (k);
             if (! t.taps[0].empty())
                 tapTable (k, offset, count);
             t.flushCounter += count;
             if (t.flushCounter >= flushInterval)
             {
                 t.flushCounter = 0;
-                t.endFlushInterval();
+                tank (k).endFlushInterval();
             }
         }
     }
@@ -594,7 +597,7 @@ struct TankQuad::Kernel
         anyRamped = false;
         for (int k = 0; k < lanes; ++k)
         {
-            Tank& t = tank (k);
+            TankState& t = state (k);
             ramped[k] = t.ramping;
             anyRamped = anyRamped || ramped[k];
         }
@@ -602,12 +605,12 @@ struct TankQuad::Kernel
             return;
         for (int k = 0; k < lanes; ++k)
         {
-            Tank& t = tank (k);
+            TankState& t = state (k);
             auto& row = q.ramps[k];
             if (ramped[k])
             {
                 rampRows (t, row, count);
-                t.rampTo (t.flushCounter + count - 1);
+                tank (k).rampTo (t.flushCounter + count - 1);
             }
             else
             {
@@ -625,16 +628,17 @@ struct TankQuad::Kernel
 
     /** What `Tank::rampTo` gives each sample of the segment, eight samples
         at a time, in the same operations. */
-    static void rampRows (const Tank& t, float (&row)[TankQuad::rampedCoefficients][run], int count)
+    static void rampRows (const TankState& t, float (&row)[TankQuad::rampedCoefficients][run], int count)
     {
-        constexpr int rowOf[Tank::glidedCount] = { rampedGain, rampedDamping, rampedInput1, rampedInput2, rampedOnset };
+        constexpr int rowOf[TankState::glidedCount] = { rampedGain, rampedDamping, rampedInput1, rampedInput2,
+                                                        rampedOnset };
         const bool fixedDiffusion2 = t.voicing.decayDiffusion2 >= 0.0;
         const __m256 diffusion2 = _mm256_set1_ps (t.decayDiffusion2);
         const __m256i lane = _mm256_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 8);
         for (int i = 0; i < count; i += 8)
         {
             const __m256 at = _mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_set1_epi32 (t.flushCounter + i), lane));
-            for (int c = 0; c < Tank::glidedCount; ++c)
+            for (int c = 0; c < TankState::glidedCount; ++c)
                 _mm256_store_ps (row[rowOf[c]] + i, _mm256_add_ps (_mm256_set1_ps (t.rampFrom[c]),
                                                                    _mm256_mul_ps (_mm256_set1_ps (t.rampStep[c]), at)));
             const __m256 gain = _mm256_load_ps (row[rampedGain] + i);
@@ -654,10 +658,13 @@ struct TankQuad::Kernel
         samples (at its end the next one may start on a new design). */
     bool lanesRunInputStage (int count)
     {
-        for (auto& t : tanks)
+        for (int k = 0; k < lanes; ++k)
+        {
+            const TankState& t = state (k);
             if (! t.cutFader.settled || ! t.lpFader.settled ||
                 (t.lpFade.running && t.lpFade.done + count >= t.lpFade.length))
                 return false;
+        }
         return true;
     }
 
@@ -668,11 +675,13 @@ struct TankQuad::Kernel
     /** The conditions the shortcuts rely on: every loop read of the segment
         reaches back before the segment, and the lines are long enough that
         reads made after a segment's writes still find their samples.
-        Otherwise the segment runs the tanks' own code. */
-    bool readyFor (int count)
+        Otherwise the segment runs the tanks' own code. Inlined: as a call
+        it costs the path half a percent. */
+    [[gnu::always_inline]] bool readyFor (int count)
     {
-        for (auto& t : tanks)
+        for (int k = 0; k < lanes; ++k)
         {
+            const TankState& t = state (k);
             for (int h = 0; h < 2; ++h)
                 for (int read = 0; read < topo::loopReadsPerHalf; ++read)
                 {
@@ -788,7 +797,7 @@ struct TankQuad::Kernel
     {
         for (int k = 0; k < lanes; ++k)
         {
-            Tank& t = tank (k);
+            TankState& t = state (k);
             float* x = q.diffused[k];
             const auto row = [&] (int which) { return ramped[k] ? q.ramps[k][which] : nullptr; };
             if (t.voicing.onset)
@@ -814,7 +823,7 @@ struct TankQuad::Kernel
     // first, then every tap reads its run of the segment.
     void earlyReflections (int k, int count)
     {
-        Tank& t = tank (k);
+        TankState& t = state (k);
         alignas (32) double depth[run];
         glideRun (
             t.earlyCurrent, [&] { glideDepth (t.earlyCurrent, t.earlyTarget, t.slow); }, depth, count);
@@ -866,7 +875,7 @@ struct TankQuad::Kernel
     {
         for (int k = 0; k < lanes; ++k)
         {
-            Tank& t = tank (k);
+            TankState& t = state (k);
             if (! t.voicing.motion)
                 continue;
 
@@ -886,7 +895,7 @@ struct TankQuad::Kernel
             for (int i = 0; i < count;)
             {
                 if (bank.untilSegmentEnd <= 0.0)
-                    t.startMotionSegments();
+                    tank (k).startMotionSegments();
                 const int n = std::min (count - i, (int)bank.untilSegmentEnd);
                 for (int m = 0; m < topo::motionLfos; ++m)
                 {
@@ -914,7 +923,7 @@ struct TankQuad::Kernel
     {
         for (int k = 0; k < lanes; ++k)
         {
-            Tank& t = tank (k);
+            TankState& t = state (k);
             for (int h = 0; h < 2; ++h)
                 for (int read = 0; read < topo::loopReadsPerHalf; ++read)
                 {
@@ -950,7 +959,7 @@ struct TankQuad::Kernel
     template <bool ramps>
     [[gnu::always_inline]] void firstDiffusersOf (int k, int count)
     {
-        Tank& t = tank (k);
+        TankState& t = state (k);
         const __m256 c = _mm256_set1_ps (t.decayDiffusion1);
         const RampedOr<ramps> gain { q.ramps[k][rampedGain], _mm256_set1_ps (t.decayGain) };
         for (int h = 0; h < 2; ++h)
@@ -979,43 +988,45 @@ struct TankQuad::Kernel
             const auto each = [&] (auto&& get) {
                 return _mm256_setr_ps (get (0), get (1), get (2), get (3), get (0), get (1), get (2), get (3));
             };
-            keep = each ([&] (int k) { return 1.0f - tank (k).damping; });
-            damp = each ([&] (int k) { return tank (k).damping; });
-            const auto on = [&] (int k) { return tank (k).bassCurrent != 1.0 ? -1 : 0; };
+            keep = each ([&] (int k) { return 1.0f - state (k).damping; });
+            damp = each ([&] (int k) { return state (k).damping; });
+            const auto on = [&] (int k) { return state (k).bassCurrent != 1.0 ? -1 : 0; };
             bassOn = _mm256_castsi256_ps (
                 _mm256_setr_epi32 (on (0), on (1), on (2), on (3), on (0), on (1), on (2), on (3)));
             for (int h = 0; h < 2; ++h)
             {
                 const __m128 ic1 = shelf[h].ic1, ic2 = shelf[h].ic2;
-                shelf[h].load ([&] (int k) -> Svf& { return tank (k).halves[h].shelf; });
+                shelf[h].load ([&] (int k) -> Svf& { return state (k).halves[h].shelf; });
                 shelf[h].ic1 = ic1;
                 shelf[h].ic2 = ic2;
             }
         };
         for (int h = 0; h < 2; ++h)
-            shelf[h].load ([&] (int k) -> Svf& { return tank (k).halves[h].shelf; });
+            shelf[h].load ([&] (int k) -> Svf& { return state (k).halves[h].shelf; });
         loadCoefficients();
-        __m256 state =
-            _mm256_setr_ps (tank (0).halves[0].dampState, tank (1).halves[0].dampState, tank (2).halves[0].dampState,
-                            tank (3).halves[0].dampState, tank (0).halves[1].dampState, tank (1).halves[1].dampState,
-                            tank (2).halves[1].dampState, tank (3).halves[1].dampState);
+        __m256 dampStates =
+            _mm256_setr_ps (state (0).halves[0].dampState, state (1).halves[0].dampState, state (2).halves[0].dampState,
+                            state (3).halves[0].dampState, state (0).halves[1].dampState, state (1).halves[1].dampState,
+                            state (2).halves[1].dampState, state (3).halves[1].dampState);
 
         bool anyGliding = false;
-        for (auto& t : tanks)
-            anyGliding = anyGliding || t.bassGliding;
+        for (int k = 0; k < lanes; ++k)
+            anyGliding = anyGliding || state (k).bassGliding;
 
         const auto& r = reads;
         for (int i = 0; i < count; ++i)
         {
-            // Every 32nd sample of a bass glide steps it: new shelves from here.
+            // Every bassStepInterval-th sample of a bass glide steps it: new
+            // shelves from here.
             if (anyGliding)
             {
                 bool stepped = false;
                 anyGliding = false;
-                for (auto& t : tanks)
+                for (int k = 0; k < lanes; ++k)
                 {
+                    const TankState& t = state (k);
                     const bool gliding = t.bassGliding;
-                    t.countBassSample();
+                    tank (k).countBassSample();
                     stepped = stepped || (gliding && t.bassCounter == 0);
                     anyGliding = anyGliding || t.bassGliding;
                 }
@@ -1034,11 +1045,11 @@ struct TankQuad::Kernel
             const __m256 s = _mm256_setr_ps (r[0][0][delay1Read][i], r[1][0][delay1Read][i], r[2][0][delay1Read][i],
                                              r[3][0][delay1Read][i], r[0][1][delay1Read][i], r[1][1][delay1Read][i],
                                              r[2][1][delay1Read][i], r[3][1][delay1Read][i]);
-            state = flush8 (_mm256_add_ps (_mm256_mul_ps (keep, s), _mm256_mul_ps (damp, state)));
-            const __m256 shelved = _mm256_setr_m128 (shelf[0].tick (_mm256_castps256_ps128 (state)),
-                                                     shelf[1].tick (_mm256_extractf128_ps (state, 1)));
+            dampStates = flush8 (_mm256_add_ps (_mm256_mul_ps (keep, s), _mm256_mul_ps (damp, dampStates)));
+            const __m256 shelved = _mm256_setr_m128 (shelf[0].tick (_mm256_castps256_ps128 (dampStates)),
+                                                     shelf[1].tick (_mm256_extractf128_ps (dampStates, 1)));
             alignas (32) float out[8];
-            _mm256_store_ps (out, _mm256_blendv_ps (state, shelved, bassOn));
+            _mm256_store_ps (out, _mm256_blendv_ps (dampStates, shelved, bassOn));
             for (int k = 0; k < lanes; ++k)
             {
                 q.damped[k][0][i] = out[k];
@@ -1047,13 +1058,13 @@ struct TankQuad::Kernel
         }
 
         alignas (32) float states[8];
-        _mm256_store_ps (states, state);
+        _mm256_store_ps (states, dampStates);
         const __m128 all = _mm_castsi128_ps (_mm_set1_epi32 (-1));
         for (int h = 0; h < 2; ++h)
         {
-            shelf[h].store ([&] (int k) -> Svf& { return tank (k).halves[h].shelf; }, all);
+            shelf[h].store ([&] (int k) -> Svf& { return state (k).halves[h].shelf; }, all);
             for (int k = 0; k < lanes; ++k)
-                tank (k).halves[h].dampState = states[4 * h + k];
+                state (k).halves[h].dampState = states[4 * h + k];
         }
     }
 
@@ -1070,7 +1081,7 @@ struct TankQuad::Kernel
     template <bool ramps>
     [[gnu::always_inline]] void secondDiffusersOf (int k, int count)
     {
-        Tank& t = tank (k);
+        TankState& t = state (k);
         const RampedOr<ramps> gain { q.ramps[k][rampedGain], _mm256_set1_ps (t.decayGain) };
         const RampedOr<ramps> c { q.ramps[k][rampedDiffusion2], _mm256_set1_ps (t.decayDiffusion2) };
         for (int h = 0; h < 2; ++h)
@@ -1093,7 +1104,7 @@ struct TankQuad::Kernel
     {
         for (int k = 0; k < lanes; ++k)
         {
-            Tank& t = tank (k);
+            TankState& t = state (k);
             if (! t.taps[0].empty())
                 continue;
             for (int j = 0; j < topo::plateTapCount; ++j)
@@ -1132,7 +1143,7 @@ struct TankQuad::Kernel
     // order, as Tank::sumTaps does.
     void tapTable (int k, int offset, int count)
     {
-        Tank& t = tank (k);
+        TankState& t = state (k);
         alignas (32) double depth[run];
         glideRun (
             t.tapDepthCurrent, [&] { t.tapDepthCurrent += (t.tapDepthTarget - t.tapDepthCurrent) * t.slow; }, depth,
@@ -1185,7 +1196,7 @@ struct TankQuad::Kernel
     // on top (Tank's finishOutputs).
     void emit (int k, int offset, int count, const float* left, const float* right)
     {
-        Tank& t = tank (k);
+        TankState& t = state (k);
         const bool hasEarly = ! t.early[0].positions.empty();
         const float crossFeed = static_cast<float> (t.voicing.crossFeed);
         const __m256 cf = _mm256_set1_ps (crossFeed);
@@ -1226,13 +1237,13 @@ void TankQuad::Kernel::inputStage (int offset, int count)
     // next may start there) runs the tank's own code.
     for (int k = 0; k < lanes; ++k)
     {
-        Tank& t = tank (k);
+        TankState& t = state (k);
         DelayLine& line = t.predelay.line;
         Crossfade& fade = t.predelay.fade;
         if (fade.running && fade.done + count >= fade.length)
         {
             alignas (32) float delayed[run];
-            t.predelayRun (mono, delayed, count);
+            tank (k).predelayRun (mono, delayed, count);
             for (int i = 0; i < count; ++i)
                 q.quad[4 * i + k] = delayed[i];
             continue;
@@ -1260,53 +1271,53 @@ void TankQuad::Kernel::inputStage (int offset, int count)
     }
 
     SvfLanes cut12, cut24a, cut24b;
-    cut12.load ([&] (int k) -> Svf& { return tank (k).cut12; });
-    cut24a.load ([&] (int k) -> Svf& { return tank (k).cut24a; });
-    cut24b.load ([&] (int k) -> Svf& { return tank (k).cut24b; });
+    cut12.load ([&] (int k) -> Svf& { return state (k).cut12; });
+    cut24a.load ([&] (int k) -> Svf& { return state (k).cut24a; });
+    cut24b.load ([&] (int k) -> Svf& { return state (k).cut24b; });
     BiquadLanes input, lp6, lp12, lp24a, lp24b;
-    input.load ([&] (int k) -> BiquadSection& { return tank (k).inputFilter; });
-    lp6.load ([&] (int k) -> BiquadSection& { return tank (k).lp6; });
-    lp12.load ([&] (int k) -> BiquadSection& { return tank (k).lp12; });
-    lp24a.load ([&] (int k) -> BiquadSection& { return tank (k).lp24a; });
-    lp24b.load ([&] (int k) -> BiquadSection& { return tank (k).lp24b; });
+    input.load ([&] (int k) -> BiquadSection& { return state (k).inputFilter; });
+    lp6.load ([&] (int k) -> BiquadSection& { return state (k).lp6; });
+    lp12.load ([&] (int k) -> BiquadSection& { return state (k).lp12; });
+    lp24a.load ([&] (int k) -> BiquadSection& { return state (k).lp24a; });
+    lp24b.load ([&] (int k) -> BiquadSection& { return state (k).lp24b; });
 
-    const __m128 c = floats ([&] (int k) { return tank (k).cutC; });
-    const __m128 half = floats ([&] (int k) { return (1.0f + tank (k).cutC) * 0.5f; });
-    __m128 previous = floats ([&] (int k) { return tank (k).cutPrevious; });
-    __m128 cut6 = floats ([&] (int k) { return tank (k).cut6; });
-    const __m128i cutIndex = _mm_setr_epi32 (tank (0).cutFader.index, tank (1).cutFader.index, tank (2).cutFader.index,
-                                             tank (3).cutFader.index);
-    const __m128 shaped = laneMask (tank (0).shaped, tank (1).shaped, tank (2).shaped, tank (3).shaped);
-    const __m128 bandwidth = floats ([&] (int k) { return tank (k).bandwidth; });
-    const __m128 keep = floats ([&] (int k) { return 1.0f - tank (k).bandwidth; });
-    __m128 bandwidthState = floats ([&] (int k) { return tank (k).bandwidthState; });
+    const __m128 c = floats ([&] (int k) { return state (k).cutC; });
+    const __m128 half = floats ([&] (int k) { return (1.0f + state (k).cutC) * 0.5f; });
+    __m128 previous = floats ([&] (int k) { return state (k).cutPrevious; });
+    __m128 cut6 = floats ([&] (int k) { return state (k).cut6; });
+    const __m128i cutIndex = _mm_setr_epi32 (state (0).cutFader.index, state (1).cutFader.index,
+                                             state (2).cutFader.index, state (3).cutFader.index);
+    const __m128 shaped = laneMask (state (0).shaped, state (1).shaped, state (2).shaped, state (3).shaped);
+    const __m128 bandwidth = floats ([&] (int k) { return state (k).bandwidth; });
+    const __m128 keep = floats ([&] (int k) { return 1.0f - state (k).bandwidth; });
+    __m128 bandwidthState = floats ([&] (int k) { return state (k).bandwidthState; });
     // Until its first design a resting low-pass passes its input untouched.
     const auto lpIdle = [&] (int k) {
-        const Tank& t = tank (k);
+        const TankState& t = state (k);
         return t.lpCorner < 0.0 && t.lpFader.settled && t.lpFader.index == 0;
     };
     const __m128 lpSkipped = laneMask (lpIdle (0), lpIdle (1), lpIdle (2), lpIdle (3));
     const bool lowPass = _mm_movemask_ps (lpSkipped) != 0xF;
-    const __m128i lpIndex =
-        _mm_setr_epi32 (tank (0).lpFader.index, tank (1).lpFader.index, tank (2).lpFader.index, tank (3).lpFader.index);
+    const __m128i lpIndex = _mm_setr_epi32 (state (0).lpFader.index, state (1).lpFader.index, state (2).lpFader.index,
+                                            state (3).lpFader.index);
 
     // A corner crossfade that does not end in the segment: the sections of
     // the new design run beside the old ones, weighted as Crossfade::next
     // weighs them.
-    const auto lpFading = [&] (int k) { return tank (k).lpFade.running; };
+    const auto lpFading = [&] (int k) { return state (k).lpFade.running; };
     const __m128 fading = laneMask (lpFading (0), lpFading (1), lpFading (2), lpFading (3));
     const bool anyFading = _mm_movemask_ps (fading) != 0;
     BiquadLanes in6 {}, in12 {}, in24a {}, in24b {};
     alignas (16) float weights[run][lanes];
     if (anyFading)
     {
-        in6.load ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[0]; });
-        in12.load ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[1]; });
-        in24a.load ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[2]; });
-        in24b.load ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[3]; });
+        in6.load ([&] (int k) -> BiquadSection& { return state (k).lpIncoming[0]; });
+        in12.load ([&] (int k) -> BiquadSection& { return state (k).lpIncoming[1]; });
+        in24a.load ([&] (int k) -> BiquadSection& { return state (k).lpIncoming[2]; });
+        in24b.load ([&] (int k) -> BiquadSection& { return state (k).lpIncoming[3]; });
         for (int k = 0; k < lanes; ++k)
         {
-            const Crossfade& fade = tank (k).lpFade;
+            const Crossfade& fade = state (k).lpFade;
             for (int i = 0; i < count; ++i)
                 weights[i][k] = fade.running ? fadeWeight (fade, i) : 0.0f;
         }
@@ -1352,25 +1363,25 @@ void TankQuad::Kernel::inputStage (int offset, int count)
     }
 
     const __m128 all = _mm_castsi128_ps (_mm_set1_epi32 (-1));
-    cut12.store ([&] (int k) -> Svf& { return tank (k).cut12; }, all);
-    cut24a.store ([&] (int k) -> Svf& { return tank (k).cut24a; }, all);
-    cut24b.store ([&] (int k) -> Svf& { return tank (k).cut24b; }, all);
-    input.store ([&] (int k) -> BiquadSection& { return tank (k).inputFilter; }, shaped);
+    cut12.store ([&] (int k) -> Svf& { return state (k).cut12; }, all);
+    cut24a.store ([&] (int k) -> Svf& { return state (k).cut24a; }, all);
+    cut24b.store ([&] (int k) -> Svf& { return state (k).cut24b; }, all);
+    input.store ([&] (int k) -> BiquadSection& { return state (k).inputFilter; }, shaped);
     const __m128 running = _mm_andnot_ps (lpSkipped, all);
-    lp6.store ([&] (int k) -> BiquadSection& { return tank (k).lp6; }, running);
-    lp12.store ([&] (int k) -> BiquadSection& { return tank (k).lp12; }, running);
-    lp24a.store ([&] (int k) -> BiquadSection& { return tank (k).lp24a; }, running);
-    lp24b.store ([&] (int k) -> BiquadSection& { return tank (k).lp24b; }, running);
+    lp6.store ([&] (int k) -> BiquadSection& { return state (k).lp6; }, running);
+    lp12.store ([&] (int k) -> BiquadSection& { return state (k).lp12; }, running);
+    lp24a.store ([&] (int k) -> BiquadSection& { return state (k).lp24a; }, running);
+    lp24b.store ([&] (int k) -> BiquadSection& { return state (k).lp24b; }, running);
     if (anyFading)
     {
-        in6.store ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[0]; }, fading);
-        in12.store ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[1]; }, fading);
-        in24a.store ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[2]; }, fading);
-        in24b.store ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[3]; }, fading);
+        in6.store ([&] (int k) -> BiquadSection& { return state (k).lpIncoming[0]; }, fading);
+        in12.store ([&] (int k) -> BiquadSection& { return state (k).lpIncoming[1]; }, fading);
+        in24a.store ([&] (int k) -> BiquadSection& { return state (k).lpIncoming[2]; }, fading);
+        in24b.store ([&] (int k) -> BiquadSection& { return state (k).lpIncoming[3]; }, fading);
     }
     for (int k = 0; k < lanes; ++k)
     {
-        Tank& t = tank (k);
+        TankState& t = state (k);
         if (t.lpFade.running)
             t.lpFade.done += count; // it does not end here (lanesRunInputStage)
         t.cutPrevious = lane (previous, k);
@@ -1388,7 +1399,7 @@ void TankQuad::process (std::array<Tank, lanes>& tanks, const float* inL, const 
     for (auto& t : tanks)
         t.designStaleShelves();
     for (auto& t : tanks)
-        if (! t.built)
+        if (! t.state().built)
         {
             for (int k = 0; k < lanes; ++k)
                 tanks[(size_t)k].process (inL, inR, outL[k], outR[k], n);
