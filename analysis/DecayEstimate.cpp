@@ -16,7 +16,7 @@ DecaySum::DecaySum (const EngineParams& params, const LoopModel& model) noexcept
     {
         const double f = (i + 0.5) * 1500.0 / bandCount + 500.0;
         lossDb[i] = std::min (model.loopDb (f), -1e-6);
-        const double weight = std::pow (10.0, params.filterResponseDb (model.sampleRate, f) / 10.0);
+        const double weight = std::pow (10.0, filterResponseDb (params, model.sampleRate, f) / 10.0);
         // A band whose energy falls by 10^(L/10) per pass holds w / (-L ln10 / 10) in all.
         energy[i] = weight / (-lossDb[i] * ln10 / 10.0);
         start += energy[i];

@@ -84,9 +84,9 @@ double secondOrderPower (bool highPass, double cutoff, double q, double frequenc
     return (highPass ? o * o : 1.0) / (o / (q * q) + (1.0 - o) * (1.0 - o));
 }
 
-double EngineParams::filterResponseDb (double sampleRate, double frequency) const noexcept
+double filterResponseDb (const EngineParams& params, double sampleRate, double frequency) noexcept
 {
-    const EngineParams p = sanitised (*this);
+    const EngineParams p = EngineParams::sanitised (params);
     const double f = evaluationFrequency (frequency, sampleRate);
     const double omega = 2.0 * pi * f / sampleRate;
 

@@ -19,6 +19,10 @@ struct LoopModel
     double loopDb (double frequency) const noexcept;
 };
 
+/** Level in dB that the settings' low cut, their voicing's tone and their
+    low-pass apply at `frequency`; never below -300 dB. */
+double filterResponseDb (const EngineParams& params, double sampleRate, double frequency) noexcept;
+
 /** The loop model of the settings' tank at the sample rate. */
 LoopModel loopModel (const EngineParams& params, double sampleRate) noexcept;
 

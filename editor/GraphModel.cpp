@@ -67,7 +67,7 @@ void GraphModel::place (const GraphInputs& in, GraphEmphasis emphasis)
 
     placeDeesser();
 
-    const auto responseAt = [&] (double hz) { return p.filterResponseDb (inputs.sampleRate, hz); };
+    const auto responseAt = [&] (double hz) { return filterResponseDb (p, inputs.sampleRate, hz); };
     lowCutPoint = { layout.xOf (p.lowcut), layout.responseY (responseAt (p.lowcut)) };
     const double lowPass = p.effectiveLowPass();
     lowPassPoint = { layout.xOf (lowPass), layout.responseY (responseAt (lowPass)) };
@@ -158,11 +158,11 @@ void GraphModel::computeContours()
             const double f = layout.frequencyAt (x);
             // The loop's loss relative to 1 kHz stretches or shrinks the drop.
             const double share = loopAt1k < 0.0 ? loop.loopDb (f) / loopAt1k : 1.0;
-            contour.points.push_back ({ x, layout.responseY (p.filterResponseDb (rate, f) - drop * share) });
+            contour.points.push_back ({ x, layout.responseY (filterResponseDb (p, rate, f) - drop * share) });
         }
         contour.label = secondsText (drop / 60.0 * rt);
         contour.labelArea = { layout.xOf (1000.0) + 6.0f,
-                              layout.responseY (p.filterResponseDb (rate, 1000.0) - drop) - 7.0f, 44.0f, 14.0f };
+                              layout.responseY (filterResponseDb (p, rate, 1000.0) - drop) - 7.0f, 44.0f, 14.0f };
     }
 }
 
@@ -180,7 +180,7 @@ void GraphModel::computeResponse (float deessGainDb)
     for (float x = 0.0f; x <= layout.W; x += responseStep)
     {
         const double f = layout.frequencyAt (x);
-        double v = p.filterResponseDb (rate, f);
+        double v = filterResponseDb (p, rate, f);
         if (dipping)
             v += peakingDb (f, centre, q, deessGainDb, rate);
         response.push_back ({ x, layout.responseY (v) });
@@ -188,7 +188,7 @@ void GraphModel::computeResponse (float deessGainDb)
 
     dipShown = isOn (p.deesson) && deessGainDb < -0.05f;
     dip = { layout.xOf (centre),
-            layout.responseY (peakingDb (centre, centre, q, deessGainDb, rate) + p.filterResponseDb (rate, centre)) };
+            layout.responseY (peakingDb (centre, centre, q, deessGainDb, rate) + filterResponseDb (p, rate, centre)) };
 }
 
 } // namespace reverb::ui

@@ -11,8 +11,6 @@ namespace
 {
 constexpr double rampSeconds = 0.02;
 constexpr double cornerGlideMs = 30.0;
-constexpr int flushInterval = 64;
-
 } // namespace
 
 BassMono::BassMono()

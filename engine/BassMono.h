@@ -9,7 +9,8 @@ namespace quorvane::space::engines
 /** Removes the side (stereo) content of a pair below a corner frequency.
 
     Switching on or off crossfades over 20 ms; the corner glides with a 30 ms
-    time constant in 64-sample steps. Settled off, the pair passes untouched.
+    time constant in steps of one flush interval. Settled off, the pair
+    passes untouched.
 */
 class BassMono
 {

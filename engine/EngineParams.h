@@ -55,10 +55,6 @@ struct EngineParams
     static int slopeDb (float choice) noexcept;
     /** Centre and q of the de-ess band from `deesslo` and `deesshi`. */
     void deessBand (double& centreHz, double& q) const noexcept;
-    /** Level in dB that the low cut, the voicing's tone and the low-pass
-        apply at `frequency`; never below -300 dB. Defined with the response models in
-        analysis/ResponseModels.cpp: link the analysis library to use it. */
-    double filterResponseDb (double sampleRate, double frequency) const noexcept;
 
     /** Field access by slot number 0..24, in the order above. */
     float& operator[] (int slot) noexcept;

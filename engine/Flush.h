@@ -18,6 +18,12 @@ static_assert (static_cast<double> (flushThresholdFloat) > flushThreshold &&
                    0x1.203afap-50f == flushThresholdFloat,
                "flushThresholdFloat must be the float just above flushThreshold");
 
+/** Filter states that cannot flush themselves sample by sample are flushed
+    once every this many samples; the coefficient and corner glides that go
+    with them step there too.
+*/
+constexpr int flushInterval = 64;
+
 inline bool belowFlushThreshold (float x) noexcept { return std::fabs (x) < flushThresholdFloat; }
 
 inline float flush (float x) noexcept { return belowFlushThreshold (x) ? 0.0f : x; }

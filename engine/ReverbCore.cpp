@@ -16,7 +16,6 @@ namespace quorvane::space::engines
 {
 namespace
 {
-constexpr int flushInterval = 64;
 constexpr float ambienceCorrelation = 0.27f;
 
 // Level trims that even out the four tanks, in dB.

@@ -14,19 +14,14 @@
 
 namespace quorvane::space::engines
 {
+using namespace topology;
+
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
 constexpr double q12 = 0.7071;
 constexpr double q24a = 0.5411961;
 constexpr double q24b = 1.306563;
-
-// Reference lengths at 29761 Hz.
-constexpr double diffuserReference[4] = { 142, 107, 379, 277 };
-constexpr double loopReference[2][4] = { { 672, 4453, 1800, 3720 }, { 908, 4217, 2656, 3163 } };
-constexpr double outputTapReference[14] = { 266, 2974, 1913, 1996, 1990, 187, 1066,
-                                            353, 3627, 1228, 2673, 2111, 335, 121 };
-constexpr double onsetMs[8] = { 0.7, 1, 1.45, 2.1, 3, 4.3, 6.2, 9 };
 
 int smallestPrimeAtLeast (int n)
 {
@@ -116,7 +111,7 @@ void Tank::build (double newSampleRate, const Voicing& v)
     voicing = v;
     shaped = v.shaped();
     k = sampleRate / referenceRate * v.size;
-    decayDiffusion1 = static_cast<float> (0.7 * v.decayDiffusionScale);
+    decayDiffusion1 = static_cast<float> (decayDiffusion1PerScale * v.decayDiffusionScale);
     bassGlideFactor = std::pow (2.0, 1.0 / 64.0);
     shelfPrewarp = std::tan (pi * std::min (0.49 * sampleRate, 250.0) / sampleRate);
     shelfDecayGain = -1.0f;
@@ -136,7 +131,7 @@ void Tank::build (double newSampleRate, const Voicing& v)
     cutFader.prepare (sampleRate, SlopeFader::indexForSlope (12));
 
     // Onset chain: prime lengths in milliseconds, not scaled by the size.
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < onsetDiffuserCount; ++i)
     {
         const int n = static_cast<int> (std::ceil (onsetMs[i] * 0.001 * sampleRate));
         onsetLengths[i] = smallestPrimeAtLeast (n);
@@ -152,9 +147,9 @@ void Tank::build (double newSampleRate, const Voicing& v)
     slow = 1.0 - std::exp (-1.0 / (0.5 * sampleRate));
     immediate = true;
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < inputDiffuserCount; ++i)
     {
-        diffuserLength[i] = scaled (diffuserReference[i]);
+        diffuserLength[i] = scaled (diffuserLengths[i]);
         diffusers[i].resize (diffuserLength[i] + 8);
     }
 
@@ -164,9 +159,9 @@ void Tank::build (double newSampleRate, const Voicing& v)
     for (int h = 0; h < 2; ++h)
     {
         auto& half = halves[h];
-        for (int s = 0; s < 4; ++s)
+        for (int s = 0; s < loopStages; ++s)
         {
-            half.length[s] = scaled (loopReference[h][s]);
+            half.length[s] = scaled (loopLengths[h][s]);
             half.line[s].resize (half.length[s] + 8 + (s == dd1 ? swing : room));
         }
         half.shelf.init (sampleRate, 1);
@@ -176,17 +171,17 @@ void Tank::build (double newSampleRate, const Voicing& v)
     // Modulators; seed arithmetic wraps modulo 2^32.
     motion.lfo[lfoA].setup (0x9E3779B9u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
     motion.lfo[lfoB].setup (0x7F4A7C15u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
-    for (std::uint32_t i = 0; i < 6; ++i)
+    for (std::uint32_t i = 0; i < firstOuter - firstInner; ++i)
         motion.lfo[firstInner + i].setup (0xC37D6E4Au + i * 0x9E3779B9u, sampleRate, 0.5 / v.lfoRate, 1.5 / v.lfoRate);
-    for (std::uint32_t i = 0; i < 14; ++i)
+    for (std::uint32_t i = 0; i < motionLfos - firstOuter; ++i)
         motion.lfo[firstOuter + i].setup (0x0AC616AEu + i * 0x9E3779B9u, sampleRate, 1.0 / v.lfoRate, 2.0 / v.lfoRate);
 
     excursionBase = 16.0 * k;
     if (v.modulationScale != 1.0)
         excursionBase *= v.modulationScale;
 
-    for (int i = 0; i < 14; ++i)
-        outputTaps[i] = scaled (outputTapReference[i]);
+    for (int i = 0; i < plateTapCount; ++i)
+        outputTaps[i] = scaled (plateTaps[i].position);
 
     // Tap tables; the row seed restarts for each side.
     std::uint32_t sideAcc = 0;
@@ -201,9 +196,9 @@ void Tank::build (double newSampleRate, const Voicing& v)
         {
             const auto& row = rows[static_cast<std::size_t> (r)];
             Tap tap;
-            tap.line = std::clamp (row.line, 0, 5);
-            tap.half = tap.line % 2;
-            tap.stage = 1 + tap.line / 2;
+            tap.line = std::clamp (row.line, 0, tapTableLineCount - 1);
+            tap.half = tapTableLines[tap.line].half;
+            tap.stage = tapTableLines[tap.line].stage;
             tap.position = scaled (row.position);
             tap.gain = static_cast<float> (row.sign * std::pow (10.0, row.gainDb / 20.0));
             tap.modulationSamples = row.modulationMs * 0.001 * sampleRate;
@@ -216,13 +211,14 @@ void Tank::build (double newSampleRate, const Voicing& v)
             tapLfos[s].push_back (lfo);
             rowAcc += 0x61C88647u;
 
-            auto& line = tapLine (tap.line);
+            auto& line = loopLine (tapTableLines[tap.line]);
             const int swingSamples = static_cast<int> (std::ceil (2.0 * tap.modulationSamples));
             if (line.size() < tap.position + 8 + swingSamples + 8)
-                line.resize (std::max (tapLineLength (tap.line) + room, tap.position + 8 + swingSamples));
+                line.resize (
+                    std::max (loopLineLength (tapTableLines[tap.line]) + room, tap.position + 8 + swingSamples));
             // A block's taps are read once the whole block is written.
-            if (line.size() < tap.position + tapBlock + 1)
-                line.resize (tap.position + tapBlock + 1);
+            if (line.size() < tap.position + flushInterval + 1)
+                line.resize (tap.position + flushInterval + 1);
         }
         sideAcc += 0x632BE5ABu;
     }
@@ -322,11 +318,12 @@ void Tank::apply (const TankSettings& s, double gain)
         retargetLowPass (std::max (s.lowPassHz, minimumLowPassHz));
     lpFader.select (lpActive ? slope : 0, immediate);
 
-    const double d = clampToRange (s.density, 0.0, 1.25);
-    setCoefficientTargets (static_cast<float> (clampToRange (gain, 0.0, 0.97)), dampingTarget,
-                           static_cast<float> (0.75 * d * voicing.diffusionScale),
-                           static_cast<float> (0.625 * d * voicing.diffusionScale),
-                           static_cast<float> (std::min (0.75, 0.6 * d * voicing.diffusionScale)));
+    const double d = clampToRange (s.density, 0.0, maxDensity);
+    setCoefficientTargets (
+        static_cast<float> (clampToRange (gain, 0.0, 0.97)), dampingTarget,
+        static_cast<float> (inputDiffusionPerDensity[0] * d * voicing.diffusionScale),
+        static_cast<float> (inputDiffusionPerDensity[1] * d * voicing.diffusionScale),
+        static_cast<float> (std::min (maxOnsetDiffusion, onsetDiffusionPerDensity * d * voicing.diffusionScale)));
 
     bassTarget = clampToRange (s.bass, 0.5, 2.0);
     if (immediate)
@@ -447,13 +444,13 @@ void Tank::stepCoefficientGlides (bool designShelvesNow) noexcept
     for (int i = 0; i < glidedCount; ++i)
     {
         auto& g = coefficientGlides[i];
-        g.advance (64);
+        g.advance (flushInterval);
         // The coefficients lie within [0, 1]: what is left of the way this
         // close to the target is 100 dB down, and its last step unheard.
         if (std::fabs (g.current - g.target) < 1e-5)
             g.jumpToTarget();
         gliding = gliding || g.current != g.target;
-        rampStep[i] = (glidePoint (i) - rampFrom[i]) / 64.0f;
+        rampStep[i] = (glidePoint (i) - rampFrom[i]) / static_cast<float> (flushInterval);
     }
     ramping = true;
     takeCoefficients (rampFrom);
@@ -484,7 +481,8 @@ void Tank::takeCoefficients (const float (&values)[glidedCount]) noexcept
     inputDiffusion2 = values[glidedDiffusion2];
     onsetDiffusion = values[glidedOnset];
     decayDiffusion2 = voicing.decayDiffusion2 >= 0.0 ? static_cast<float> (voicing.decayDiffusion2)
-                                                     : std::clamp (decayGain + 0.15f, 0.25f, 0.5f);
+                                                     : std::clamp (decayGain + autoDecayDiffusion2Offset,
+                                                                   autoDecayDiffusion2Min, autoDecayDiffusion2Max);
 }
 
 void Tank::finishCoefficientGlides() noexcept
@@ -503,7 +501,7 @@ void Tank::designShelves() noexcept
 {
     // A pure function of the decay gain and the bass multiplier: designed
     // again only when one of them moved. While the gain ramps, the shelves
-    // follow its points every 64 samples.
+    // follow its points every flush interval.
     const float gain = glidePoint (glidedDecayGain);
     if (! shelvesStale && gain == shelfDecayGain && bassCurrent == shelfBass)
         return;
@@ -650,7 +648,7 @@ bool Tank::inputIsSilent (const float* inL, const float* inR, int n) noexcept
 bool Tank::isSilent() const noexcept
 {
     const float scalars[] = { cutPrevious, cut6, bandwidthState, halves[0].dampState, halves[1].dampState };
-    if (! allZero (scalars, std::size (scalars)) || ! allZero (onsetStates, 20))
+    if (! allZero (scalars, std::size (scalars)) || ! allZero (onsetStates, onsetAllpassCount))
         return false;
     for (const Svf* f : { &cut12, &cut24a, &cut24b, &halves[0].shelf, &halves[1].shelf })
         if (! f->isSilent())
@@ -687,7 +685,7 @@ void Tank::idle (int n) noexcept
     // indexes may rest; everything that moves without a signal moves on.
     for (int left = n; bassGliding && left > 0;)
     {
-        const int untilStep = 32 - bassCounter;
+        const int untilStep = bassStepInterval - bassCounter;
         if (left < untilStep)
         {
             bassCounter += left;
@@ -734,9 +732,9 @@ void Tank::idle (int n) noexcept
     // Flushing zeros changes nothing: only the count moves on, and the
     // coefficient glides step where the flushes fall.
     const int counted = flushCounter + n;
-    for (int i = 0; i < counted / 64 && (gliding || ramping); ++i)
+    for (int i = 0; i < counted / flushInterval && (gliding || ramping); ++i)
         stepCoefficientGlides (false);
-    flushCounter = counted % 64;
+    flushCounter = counted % flushInterval;
     if (ramping && flushCounter > 0)
         rampTo (flushCounter - 1); // where a running tank's last sample left them
 }
@@ -805,14 +803,14 @@ void Tank::idle (int n) noexcept
             s = flush (x - onsetAllpass * y);
             x = y;
         }
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < onsetDiffuserCount; ++i)
             x = schroeder (onsetLines[i], onsetLengths[i], onsetDiffusion, x);
         return x;
     }
-    x = schroeder (diffusers[0], diffuserLength[0], inputDiffusion1, x);
-    x = schroeder (diffusers[1], diffuserLength[1], inputDiffusion1, x);
-    x = schroeder (diffusers[2], diffuserLength[2], inputDiffusion2, x);
-    return schroeder (diffusers[3], diffuserLength[3], inputDiffusion2, x);
+    const float coefficient[2] = { inputDiffusion1, inputDiffusion2 };
+    for (int i = 0; i < inputDiffuserCount; ++i)
+        x = schroeder (diffusers[i], diffuserLength[i], coefficient[diffuserCoefficient[i]], x);
+    return x;
 }
 
 [[gnu::always_inline]] inline void Tank::earlyReflections (float d, float& earlyL, float& earlyR) noexcept
@@ -873,14 +871,22 @@ void Tank::idle (int n) noexcept
 
 [[gnu::always_inline]] inline void Tank::loopPlain (float d) noexcept
 {
-    auto& l = halves[0];
-    auto& r = halves[1];
-    const float fb0 = decayGain * r.line[delay2].read (r.length[delay2]);
-    const float fb1 = decayGain * l.line[delay2].read (l.length[delay2]);
-    // The plain voicings have no decay-diffuser excursion: every read is exact.
-    auto reads = [] (const Half& half, Stage stage) { return half.line[stage].read (half.length[stage]); };
-    loopHalf (0, d + fb0, reads (l, dd1), reads (l, delay1), reads (l, dd2));
-    loopHalf (1, d + fb1, reads (r, dd1), reads (r, delay1), reads (r, dd2));
+    // The plain voicings have no motion: every read is exact. No line is
+    // written before it is read within a sample, so all eight reads can
+    // come first.
+    float v[2][loopReadsPerHalf];
+    for (int h = 0; h < 2; ++h)
+        for (int r = 0; r < loopReadsPerHalf; ++r)
+            v[h][r] = loopLine (loopReads[h][r].line).read (loopLineLength (loopReads[h][r].line));
+    loopHalves (d, v);
+}
+
+[[gnu::always_inline]] inline void Tank::loopHalves (float d, const float (&v)[2][loopReadsPerHalf]) noexcept
+{
+    const float fb0 = decayGain * v[leftHalf][feedbackRead];
+    const float fb1 = decayGain * v[rightHalf][feedbackRead];
+    loopHalf (leftHalf, d + fb0, v[leftHalf][dd1Read], v[leftHalf][delay1Read], v[leftHalf][dd2Read]);
+    loopHalf (rightHalf, d + fb1, v[rightHalf][dd1Read], v[rightHalf][delay1Read], v[rightHalf][dd2Read]);
 }
 
 [[gnu::always_inline]] inline void Tank::loopModulated (float d) noexcept
@@ -896,49 +902,56 @@ void Tank::idle (int n) noexcept
     for (int i = firstOuter; i < motionLfos; ++i)
         motionValues[i] *= outerCurrent;
 
-    // No line is written before it is read within a sample, so all eight
-    // reads can come first.
-    auto& l = halves[0];
-    auto& r = halves[1];
-    CubicReads<8> reads;
-    reads.gather (0, r.line[delay2], r.length[delay2] + innerValue (5));
-    reads.gather (1, l.line[delay2], l.length[delay2] + innerValue (4));
-    reads.gather (2, l.line[dd1], l.length[dd1] + motionValues[lfoA]);
-    reads.gather (3, l.line[delay1], l.length[delay1] + innerValue (2));
-    reads.gather (4, l.line[dd2], l.length[dd2] + innerValue (0));
-    reads.gather (5, r.line[dd1], r.length[dd1] + motionValues[lfoB]);
-    reads.gather (6, r.line[delay1], r.length[delay1] + innerValue (3));
-    reads.gather (7, r.line[dd2], r.length[dd2] + innerValue (1));
-    float v[8];
-    reads.interpolate (v);
-
-    const float fb0 = decayGain * v[0];
-    const float fb1 = decayGain * v[1];
-    loopHalf (0, d + fb0, v[2], v[3], v[4]);
-    loopHalf (1, d + fb1, v[5], v[6], v[7]);
+    // As in loopPlain, all eight reads come first.
+    CubicReads<2 * loopReadsPerHalf> reads;
+    for (int h = 0; h < 2; ++h)
+        for (int r = 0; r < loopReadsPerHalf; ++r)
+        {
+            const auto& read = loopReads[h][r];
+            reads.gather (h * loopReadsPerHalf + r, loopLine (read.line),
+                          loopLineLength (read.line) + motionValues[read.modulator]);
+        }
+    float v[2][loopReadsPerHalf];
+    reads.interpolate (&v[0][0]);
+    loopHalves (d, v);
 }
+
+namespace
+{
+/** One side's plate output: its taps summed in table order with their
+    signs, scaled. */
+[[gnu::always_inline]] inline float plateSide (const float (&t)[plateTapCount], int side) noexcept
+{
+    const int first = side * plateTapsPerSide;
+    float sum = t[first];
+    for (int i = first + 1; i < first + plateTapsPerSide; ++i)
+        sum = plateTaps[i].sign > 0.0f ? sum + t[i] : sum - t[i];
+    return outputScale * sum;
+}
+} // namespace
 
 [[gnu::always_inline]] inline void Tank::plateOutputs (float& outL, float& outR) noexcept
 {
-    const auto& l = halves[0].line;
-    const auto& r = halves[1].line;
-    const DelayLine* lines[14] = { &r[delay1], &r[delay1], &r[dd2], &r[delay2], &l[delay1], &l[dd2], &l[delay2],
-                                   &l[delay1], &l[delay1], &l[dd2], &l[delay2], &r[delay1], &r[dd2], &r[delay2] };
-    float t[14];
+    // The tap loops are unrolled, so that each tap's line is a constant
+    // (rolled up, they cost the tank some 3 % more).
+    float t[plateTapCount];
     if (voicing.motion)
     {
-        CubicReads<14> reads;
-        for (int i = 0; i < 14; ++i)
-            reads.gather (i, *lines[i], std::max (2.0, outputTaps[i] + 1 + outerValue (i)));
+        CubicReads<plateTapCount> reads;
+#pragma GCC unroll 16
+        for (int i = 0; i < plateTapCount; ++i)
+            reads.gather (i, loopLine (plateTaps[i].line),
+                          std::max (2.0, outputTaps[i] + 1 + motionValues[firstOuter + i]));
         reads.interpolate (t);
     }
     else
     {
-        for (int i = 0; i < 14; ++i)
-            t[i] = lines[i]->read (outputTaps[i] + 1);
+#pragma GCC unroll 16
+        for (int i = 0; i < plateTapCount; ++i)
+            t[i] = loopLine (plateTaps[i].line).read (outputTaps[i] + 1);
     }
-    outL = 0.6f * (t[0] + t[1] - t[2] + t[3] - t[4] - t[5] - t[6]);
-    outR = 0.6f * (t[7] + t[8] - t[9] + t[10] - t[11] - t[12] - t[13]);
+    outL = plateSide (t, 0);
+    outR = plateSide (t, 1);
 }
 
 [[gnu::always_inline]] inline void Tank::modulatedTaps (int i) noexcept
@@ -1025,8 +1038,8 @@ void Tank::process (const float* inL, const float* inR, float* outL, float* outR
         return;
     }
     designStaleShelves();
-    for (int offset = 0; offset < n; offset += tapBlock)
-        processBlock (inL + offset, inR + offset, outL + offset, outR + offset, std::min (tapBlock, n - offset));
+    for (int offset = 0; offset < n; offset += flushInterval)
+        processBlock (inL + offset, inR + offset, outL + offset, outR + offset, std::min (flushInterval, n - offset));
 }
 
 namespace
@@ -1086,7 +1099,7 @@ void Tank::processBlock (const float* inL, const float* inR, float* outL, float*
             finishOutputs (l, r, hasEarly, earlyL, earlyR, crossFeed, outL[i], outR[i]);
         }
 
-        if (++flushCounter >= 64)
+        if (++flushCounter >= flushInterval)
         {
             flushCounter = 0;
             endFlushInterval();
@@ -1097,8 +1110,8 @@ void Tank::processBlock (const float* inL, const float* inR, float* outL, float*
     {
         sumTaps (count);
         for (int i = 0; i < count; ++i)
-            finishOutputs (0.6f * tapSum[0][i], 0.6f * tapSum[1][i], hasEarly, earlyBlock[0][i], earlyBlock[1][i],
-                           crossFeed, outL[i], outR[i]);
+            finishOutputs (outputScale * tapSum[0][i], outputScale * tapSum[1][i], hasEarly, earlyBlock[0][i],
+                           earlyBlock[1][i], crossFeed, outL[i], outR[i]);
     }
 }
 

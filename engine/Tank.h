@@ -1,14 +1,8 @@
 #pragma once
 
-#include "engine/Biquad.h"
-#include "engine/Crossfade.h"
-#include "engine/DelayLine.h"
 #include "engine/Engine.h"
-#include "engine/Glide.h"
-#include "engine/PredelayLine.h"
-#include "engine/RandomLfo.h"
-#include "engine/SlopeFader.h"
-#include "engine/Svf.h"
+#include "engine/TankState.h"
+#include "engine/TankTopology.h"
 #include "engine/Voicing.h"
 
 #include <cstdint>
@@ -38,20 +32,19 @@ void makeEarlyTaps (int count, double a, double b, std::uint32_t seed, double pl
 
 /** One reverberator: a figure-eight plate loop (two cross-coupled halves)
     fed by a mono input stage and read in stereo through taps, shaped by a
-    voicing. Delay lengths are stated at 29761 Hz and scaled by the rate and
-    the voicing's size.
+    voicing. Its wiring and delay lengths are in engine/TankTopology.h, what
+    it holds in engine/TankState.h.
 */
-class Tank final : public Engine
+class Tank final : public Engine, private TankState
 {
 public:
-    static constexpr double referenceRate = 29761.0;
     /** Lowest corners the filters are designed at: at or below 0 Hz they
         would be unstable or not a number.
     */
     static constexpr double minimumLowCutHz = 1.0;
     static constexpr double minimumLowPassHz = 20.0;
     /** Time constant of the glides that carry a new decay gain, damping and
-        diffusion to the loop. They move every 64 samples; in between, the
+        diffusion to the loop. They move every flush interval; in between, the
         coefficients ramp from one point to the next sample by sample.
         Shorter glides let a jump of density brighten the tail audibly (a
         diffuser's stored energy comes out at once); longer ones make a moved
@@ -128,90 +121,51 @@ public:
     int onsetLength (int i) const noexcept { return onsetLengths[i]; }
     int outputTap (int i) const noexcept { return outputTaps[i]; }
 
-private:
-    friend class TankQuad; // runs four tanks side by side on their own state
-
-    struct Half
-    {
-        // Stages in loop order: decay diffuser 1, delay 1, decay diffuser 2, delay 2.
-        DelayLine line[4];
-        int length[4] = { 1, 1, 1, 1 };
-        float dampState = 0.0f;
-        Svf shelf;
-    };
-    enum Stage
-    {
-        dd1 = 0,
-        delay1 = 1,
-        dd2 = 2,
-        delay2 = 3
-    };
-
-    struct Tap
-    {
-        int line;        // voicing numbering, see TapRow
-        int half, stage; // where that line is
-        int position;
-        float gain;
-        double modulationSamples;
-    };
-
-    struct EarlySide
-    {
-        std::vector<double> positions;
-        std::vector<float> gains;
-        std::vector<int> lfoOfTap; // which modulator moves each tap
-        std::vector<RandomLfo> lfos;
-        std::vector<double> values;
-    };
-
-    int scaled (double referenceSamples) const noexcept;
-
-    // Tap-table line numbers: 0/1 delay 1, 2/3 decay diffuser 2, 4/5 delay 2,
-    // even numbers on the left half.
-    DelayLine& tapLine (int line) noexcept { return halves[line % 2].line[1 + line / 2]; }
-    int tapLineLength (int line) const noexcept { return halves[line % 2].length[1 + line / 2]; }
-    void designShelves() noexcept;
-    void glideBass() noexcept;
+    // The vector path (TankQuad) runs four tanks on their states, and takes
+    // these steps of the tank's own code where its lanes stop.
+    TankState& state() noexcept { return *this; }
     void designStaleShelves() noexcept;
-    void stepBassGlide() noexcept;
-    void restartModulators() noexcept;
-    void jumpModulationDepths() noexcept;
-    // The coefficients that glide when the settings move them.
-    enum GlidedCoefficient
-    {
-        glidedDecayGain,
-        glidedDamping,
-        glidedDiffusion1,
-        glidedDiffusion2,
-        glidedOnset,
-        glidedCount
-    };
-    void setCoefficientTargets (float gain, float newDamping, float diffusion1, float diffusion2, float onset) noexcept;
-    void stepCoefficientGlides (bool designShelvesNow) noexcept;
-    void takeCoefficients (const float (&values)[glidedCount]) noexcept;
-    void finishCoefficientGlides() noexcept;
-    float glidePoint (int which) const noexcept { return static_cast<float> (coefficientGlides[which].current); }
-
-    /** The ramped coefficients of the sample at `position` (0..63) of the
-        flush interval; only while `ramping`. */
+    /** The ramped coefficients of the sample at `position` of the flush
+        interval; only while `ramping`. */
     void rampTo (int position) noexcept;
-
-    /** One sample's bass glide bookkeeping: every 32nd sample of a glide
-        steps it and redesigns the shelves.
+    /** One sample's bass glide bookkeeping: every bassStepInterval-th
+        sample of a glide steps it and redesigns the shelves.
     */
     void countBassSample() noexcept
     {
-        if (bassGliding && ++bassCounter >= 32)
+        if (bassGliding && ++bassCounter >= topology::bassStepInterval)
         {
             bassCounter = 0;
             stepBassGlide();
         }
     }
-
+    /** The input stage for a run, as `process` runs it: the stand-in while
+        a slope or a corner crossfades. No coefficient of it ramps. */
+    void inputStageRun (const float* inL, const float* inR, float* out, int count) noexcept;
     /** The pre-delay for a run of samples whose input is already flushed:
-        the lane-parallel path's stand-in while a crossfade runs. */
+        the stand-in while a crossfade ends. */
     void predelayRun (const float* flushedInput, float* out, int count) noexcept;
+    /** What ends every flush interval: filter states are flushed and the
+        coefficient glides take a step. */
+    void endFlushInterval() noexcept;
+    void startMotionSegments() noexcept;
+    static void startLfoSegment (RandomLfo& lfo) noexcept;
+
+private:
+    int scaled (double referenceSamples) const noexcept;
+
+    DelayLine& loopLine (topology::LoopLine at) noexcept { return halves[at.half].line[at.stage]; }
+    int loopLineLength (topology::LoopLine at) const noexcept { return halves[at.half].length[at.stage]; }
+    void designShelves() noexcept;
+    void glideBass() noexcept;
+    void stepBassGlide() noexcept;
+    void restartModulators() noexcept;
+    void jumpModulationDepths() noexcept;
+    void setCoefficientTargets (float gain, float newDamping, float diffusion1, float diffusion2, float onset) noexcept;
+    void stepCoefficientGlides (bool designShelvesNow) noexcept;
+    void takeCoefficients (const float (&values)[glidedCount]) noexcept;
+    void finishCoefficientGlides() noexcept;
+    float glidePoint (int which) const noexcept { return static_cast<float> (coefficientGlides[which].current); }
 
     // Low-pass corner: the corner apply asks for, the crossfade toward it,
     // the sections' outputs of one sample.
@@ -227,127 +181,13 @@ private:
     void loopPlain (float d) noexcept;
     void loopModulated (float d) noexcept;
     void loopHalf (int h, float x, float b, float s, float p) noexcept;
+    /** Both halves of the loop from the reads of a sample
+        (topology::loopReads). */
+    void loopHalves (float d, const float (&v)[2][topology::loopReadsPerHalf]) noexcept;
     void plateOutputs (float& outL, float& outR) noexcept;
     void modulatedTaps (int i) noexcept;
     void sumTaps (int count) noexcept;
     void processBlock (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept;
-    /** What ends every 64 samples: filter states are flushed and the
-        coefficient glides take a step. */
-    void endFlushInterval() noexcept;
-
-    // The input stage for a block, as `processBlock` runs it: the
-    // lane-parallel path's stand-in while a slope or a corner crossfades.
-    void inputStageRun (const float* inL, const float* inR, float* out, int count) noexcept;
-    void startMotionSegments() noexcept;
-    static void startLfoSegment (RandomLfo& lfo) noexcept;
-
-    double sampleRate = 48000.0;
-    double k = 1.0;
-    Voicing voicing;
-    bool shaped = false;
-    bool immediate = true;
-    bool built = false;
-
-    // Input stage
-    PredelayLine predelay;
-    Svf cut12, cut24a, cut24b;
-    float cutC = 0.0f, cutPrevious = 0.0f, cut6 = 0.0f;
-    SlopeFader cutFader;
-    double cutCorner = -1.0;
-
-    // Coefficients
-    float decayGain = 0.5f;
-    float decayDiffusion1 = 0.7f;
-    float decayDiffusion2 = 0.5f;
-    float inputDiffusion1 = 0.75f;
-    float inputDiffusion2 = 0.625f;
-    float bandwidth = 0.9995f;
-    float damping = 0.0005f;
-    double dampingCorner = -1.0; // the damping frequency `damping` was computed for
-    float onsetDiffusion = 0.6f;
-    float onsetAllpass = -0.9f;
-
-    // Where decay gain, damping and diffusion glide; the floats above are
-    // what the loop uses: the glides' points, or ramps between them.
-    Glide coefficientGlides[glidedCount];
-    bool gliding = false; // a glide has not reached its target
-    // This flush interval's ramps: sample j gets from + step * (j + 1).
-    bool ramping = false;
-    float rampFrom[glidedCount] = {};
-    float rampStep[glidedCount] = {};
-
-    // Diffusion
-    DelayLine diffusers[4];
-    int diffuserLength[4] = { 1, 1, 1, 1 };
-    float onsetStates[20] = {};
-    DelayLine onsetLines[8];
-    int onsetLengths[8] = { 1, 1, 1, 1, 1, 1, 1, 1 };
-
-    // Loop
-    Half halves[2];
-    float bandwidthState = 0.0f;
-    int outputTaps[14] = {};
-
-    // Low-pass
-    SlopeFader lpFader;
-    double lpCorner = -1.0; // the corner lp6 .. lp24b are designed at
-    double lpTarget = -1.0; // the corner apply asks for
-    bool lpActive = false;
-    BiquadSection lp6, lp12, lp24a, lp24b;
-    // While a corner change crossfades: the sections of the new design, in
-    // the order above, started from silence, and their corner.
-    BiquadSection lpIncoming[4];
-    double lpIncomingCorner = -1.0;
-    Crossfade lpFade;
-    BiquadSection inputFilter;
-
-    // Modulation
-    // The motion modulators tick together: A and B (decay diffusers 1), six
-    // inner (loop delays) and fourteen outer (output taps), in that order.
-    static constexpr int lfoA = 0, lfoB = 1, firstInner = 2, firstOuter = 8, motionLfos = 22;
-    RandomLfoBank<motionLfos> motion;
-    double motionValues[motionLfos] = {};
-    double innerValue (int i) const noexcept { return motionValues[firstInner + i]; }
-    double outerValue (int i) const noexcept { return motionValues[firstOuter + i]; }
-    double innerBase = 0.0, outerBase = 0.0, excursionBase = 0.0, earlyBase = 0.0;
-    int room = 4;
-    double fast = 0.0, slow = 0.0;
-    double excursionTarget = 0.0, excursionCurrent = 0.0;
-    double innerTarget = 0.0, innerCurrent = 0.0;
-    double outerTarget = 0.0, outerCurrent = 0.0;
-    double earlyTarget = 0.0, earlyCurrent = 0.0;
-    double tapDepthTarget = 0.0, tapDepthCurrent = 0.0;
-
-    // Bass
-    double bassCurrent = 1.0, bassTarget = 1.0;
-    double bassGlideFactor = 1.0; // ratio of one glide step, 2^(1/64); set by build
-    double shelfDb = 0.0;
-    // What the shelves were designed for, and the parts of the design that
-    // only change with the decay gain or the rate.
-    float shelfDecayGain = -1.0f;
-    double shelfBass = 0.0;
-    double shelfLevel = 0.0;   // 20 log10 of the decay gain
-    double shelfPrewarp = 0.0; // tan (pi f / fs) of the 250 Hz corner
-    bool shelvesStale = false; // the bass moved while the tank slept
-    bool bassGliding = false;
-    int bassCounter = 0;
-
-    // Early reflections
-    DelayLine earlyLine;
-    EarlySide early[2];
-    int earlyGroup = 1;
-
-    // Tap tables. The taps are summed for a block of samples at a time, once
-    // its lines are written: unmodulated taps then read runs of samples.
-    static constexpr int tapBlock = 64;
-    std::vector<Tap> taps[2];
-    std::vector<RandomLfo> tapLfos[2];
-    std::vector<int> modulatedRows[2];                   // rows with a modulation depth
-    float tapValues[2][Voicing::maxTaps][tapBlock] = {}; // modulated taps
-    float tapSum[2][tapBlock] = {};
-    float earlyBlock[2][tapBlock] = {};
-
-    int flushCounter = 0;
 };
 
 } // namespace quorvane::space::engines

@@ -12,6 +12,7 @@
 #include "engine/TankQuad.h"
 
 #include "engine/Tank.h"
+#include "engine/TankTopology.h"
 
 #include <immintrin.h>
 
@@ -25,7 +26,6 @@ namespace quorvane::space::engines
 namespace
 {
 constexpr int lanes = TankQuad::lanes;
-constexpr int segmentMax = 64; // Tank::tapBlock, the longest run the tanks sum taps over
 constexpr int maxEarlyLfos = 16;
 
 // Four floats, four doubles ---------------------------------------------------
@@ -238,7 +238,7 @@ void pushEach (DelayLine& line, int count, Values&& valuesAt)
     const int start = line.write;
     if (start + count > line.size())
     {
-        alignas (32) float copy[segmentMax + 8];
+        alignas (32) float copy[flushInterval + 8];
         for (int i = 0; i < count; i += 8)
             _mm256_store_ps (copy + i, valuesAt (i));
         pushRun (line, copy, count);
@@ -329,8 +329,8 @@ void schroederRun (DelayLine& line, int length, float q, const float* ramp, floa
 {
     float* data = line.line.data();
     const int size = line.size();
-    alignas (32) float copyT[segmentMax];
-    alignas (32) float copyV[segmentMax];
+    alignas (32) float copyT[flushInterval];
+    alignas (32) float copyV[flushInterval];
     for (int start = 0; start < count; start += length)
     {
         const int n = std::min (length, count - start);
@@ -387,7 +387,8 @@ void schroederRun (DelayLine& line, int length, float q, const float* ramp, floa
     sample i, so all twenty stages step together in three registers. */
 void onsetAllpasses (float* states, float a, float* x, int count)
 {
-    constexpr int stages = 20;
+    constexpr int stages = topology::onsetAllpassCount;
+    static_assert (stages <= 24, "the onset all-passes fill at most three registers");
     const __m256 coefficient = _mm256_set1_ps (a);
     const __m256i rotate = _mm256_setr_epi32 (7, 0, 1, 2, 3, 4, 5, 6);
     const __m256i stage[3] = { _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7),
@@ -445,7 +446,9 @@ void onsetAllpasses (float* states, float a, float* x, int count)
 
 namespace
 {
-constexpr int dd1 = 0, delay1 = 1, dd2 = 2, delay2 = 3;
+namespace topo = topology;
+using topo::dd1, topo::delay1, topo::dd2, topo::delay2;
+using topo::feedbackRead, topo::dd1Read, topo::delay1Read, topo::dd2Read;
 
 /** The rows of TankQuad::ramps. */
 enum Ramped
@@ -475,33 +478,17 @@ struct RampedOr
     }
 };
 
-/** Where a loop read or an output tap reads: loop half, stage. */
-struct LineOf
+/** One side's plate output for eight samples from i on: `tap (j, i)` summed
+    in table order with the taps' signs, scaled. */
+template <typename Tap>
+inline __m256 plateSide (Tap&& tap, int side, int i)
 {
-    int half, stage;
-};
-
-/** The four reads of a half, in the order the loop uses them: feedback (the
-    other half's delay 2), decay diffuser 1, delay 1, decay diffuser 2. */
-enum Read
-{
-    feedback,
-    diffuser1,
-    delay,
-    diffuser2
-};
-constexpr LineOf readLine (int h, int read)
-{
-    return read == feedback ? LineOf { 1 - h, delay2 }
-                            : LineOf { h, read == diffuser1 ? dd1
-                                          : read == delay   ? delay1
-                                                            : dd2 };
+    const int first = side * topo::plateTapsPerSide;
+    __m256 sum = tap (first, i);
+    for (int j = first + 1; j < first + topo::plateTapsPerSide; ++j)
+        sum = topo::plateTaps[j].sign > 0.0f ? _mm256_add_ps (sum, tap (j, i)) : _mm256_sub_ps (sum, tap (j, i));
+    return _mm256_mul_ps (_mm256_set1_ps (topo::outputScale), sum);
 }
-
-/** The lines the plate's fourteen output taps read. */
-constexpr LineOf plateTaps[14] = { { 1, delay1 }, { 1, delay1 }, { 1, dd2 },    { 1, delay2 }, { 0, delay1 },
-                                   { 0, dd2 },    { 0, delay2 }, { 0, delay1 }, { 0, delay1 }, { 0, dd2 },
-                                   { 0, delay2 }, { 1, delay1 }, { 1, dd2 },    { 1, delay2 } };
 
 /** count cubic reads of one line: sample i (in groups of eight) reads
     delayAt (i) back from write index writeAt + i. */
@@ -517,7 +504,6 @@ void cubicRun (const DelayLine& line, int writeAt, Delay&& delayAt, float* out, 
 struct TankQuad::Kernel
 {
     using Tanks = std::array<Tank, lanes>;
-    static_assert (segmentMax == Tank::tapBlock && segmentMax == TankQuad::segment);
     static constexpr int run = TankQuad::run;
     static constexpr int shortestSegment = 4;
 
@@ -537,16 +523,20 @@ struct TankQuad::Kernel
     bool ramped[lanes] = {};
     bool anyRamped = false;
 
+    // A tank's state, on which the lanes run, and the tank, whose own code
+    // runs what they do not.
+    TankState& state (int k) { return tanks[(size_t)k].state(); }
     Tank& tank (int k) { return tanks[(size_t)k]; }
 
     void process (int n)
     {
         for (int offset = 0; offset < n;)
         {
-            // A segment ends where the first tank's 64-sample flush falls.
-            int count = std::min (n - offset, segmentMax);
-            for (auto& t : tanks)
-                count = std::min (count, 64 - t.flushCounter);
+            // A segment ends where the first tank's flush falls: no longer
+            // than a tank's own code sums its taps over.
+            int count = n - offset;
+            for (int k = 0; k < lanes; ++k)
+                count = std::min (count, flushInterval - state (k).flushCounter);
             segment (offset, count);
             offset += count;
         }
@@ -559,7 +549,7 @@ struct TankQuad::Kernel
         if (count < shortestSegment || ! readyFor (count))
         {
             for (int k = 0; k < lanes; ++k)
-                tank (k).processBlock (inL + offset, inR + offset, outL[k] + offset, outR[k] + offset, count);
+                tank (k).process (inL + offset, inR + offset, outL[k] + offset, outR[k] + offset, count);
             return;
         }
 
@@ -575,7 +565,7 @@ struct TankQuad::Kernel
         }
         diffusion (count);
         for (int k = 0; k < lanes; ++k)
-            if (! tank (k).early[0].positions.empty())
+            if (! state (k).early[0].positions.empty())
                 earlyReflections (k, count);
 
         motion (count);
@@ -587,14 +577,14 @@ struct TankQuad::Kernel
 
         for (int k = 0; k < lanes; ++k)
         {
-            Tank& t = tank (k);
+            TankState& t = state (k);
             if (! t.taps[0].empty())
                 tapTable (k, offset, count);
             t.flushCounter += count;
-            if (t.flushCounter >= 64)
+            if (t.flushCounter >= flushInterval)
             {
                 t.flushCounter = 0;
-                t.endFlushInterval();
+                tank (k).endFlushInterval();
             }
         }
     }
@@ -607,7 +597,7 @@ struct TankQuad::Kernel
         anyRamped = false;
         for (int k = 0; k < lanes; ++k)
         {
-            Tank& t = tank (k);
+            TankState& t = state (k);
             ramped[k] = t.ramping;
             anyRamped = anyRamped || ramped[k];
         }
@@ -615,12 +605,12 @@ struct TankQuad::Kernel
             return;
         for (int k = 0; k < lanes; ++k)
         {
-            Tank& t = tank (k);
+            TankState& t = state (k);
             auto& row = q.ramps[k];
             if (ramped[k])
             {
                 rampRows (t, row, count);
-                t.rampTo (t.flushCounter + count - 1);
+                tank (k).rampTo (t.flushCounter + count - 1);
             }
             else
             {
@@ -638,25 +628,28 @@ struct TankQuad::Kernel
 
     /** What `Tank::rampTo` gives each sample of the segment, eight samples
         at a time, in the same operations. */
-    static void rampRows (const Tank& t, float (&row)[TankQuad::rampedCoefficients][run], int count)
+    static void rampRows (const TankState& t, float (&row)[TankQuad::rampedCoefficients][run], int count)
     {
-        constexpr int rowOf[Tank::glidedCount] = { rampedGain, rampedDamping, rampedInput1, rampedInput2, rampedOnset };
+        constexpr int rowOf[TankState::glidedCount] = { rampedGain, rampedDamping, rampedInput1, rampedInput2,
+                                                        rampedOnset };
         const bool fixedDiffusion2 = t.voicing.decayDiffusion2 >= 0.0;
         const __m256 diffusion2 = _mm256_set1_ps (t.decayDiffusion2);
         const __m256i lane = _mm256_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 8);
         for (int i = 0; i < count; i += 8)
         {
             const __m256 at = _mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_set1_epi32 (t.flushCounter + i), lane));
-            for (int c = 0; c < Tank::glidedCount; ++c)
+            for (int c = 0; c < TankState::glidedCount; ++c)
                 _mm256_store_ps (row[rowOf[c]] + i, _mm256_add_ps (_mm256_set1_ps (t.rampFrom[c]),
                                                                    _mm256_mul_ps (_mm256_set1_ps (t.rampStep[c]), at)));
             const __m256 gain = _mm256_load_ps (row[rampedGain] + i);
-            _mm256_store_ps (row[rampedDiffusion2] + i,
-                             fixedDiffusion2
-                                 ? diffusion2
-                                 : _mm256_min_ps (_mm256_max_ps (_mm256_add_ps (gain, _mm256_set1_ps (0.15f)),
-                                                                 _mm256_set1_ps (0.25f)),
-                                                  _mm256_set1_ps (0.5f)));
+            _mm256_store_ps (
+                row[rampedDiffusion2] + i,
+                fixedDiffusion2
+                    ? diffusion2
+                    : _mm256_min_ps (
+                          _mm256_max_ps (_mm256_add_ps (gain, _mm256_set1_ps (topo::autoDecayDiffusion2Offset)),
+                                         _mm256_set1_ps (topo::autoDecayDiffusion2Min)),
+                          _mm256_set1_ps (topo::autoDecayDiffusion2Max)));
         }
     }
 
@@ -665,10 +658,13 @@ struct TankQuad::Kernel
         samples (at its end the next one may start on a new design). */
     bool lanesRunInputStage (int count)
     {
-        for (auto& t : tanks)
+        for (int k = 0; k < lanes; ++k)
+        {
+            const TankState& t = state (k);
             if (! t.cutFader.settled || ! t.lpFader.settled ||
                 (t.lpFade.running && t.lpFade.done + count >= t.lpFade.length))
                 return false;
+        }
         return true;
     }
 
@@ -679,21 +675,23 @@ struct TankQuad::Kernel
     /** The conditions the shortcuts rely on: every loop read of the segment
         reaches back before the segment, and the lines are long enough that
         reads made after a segment's writes still find their samples.
-        Otherwise the segment runs the tanks' own code. */
-    bool readyFor (int count)
+        Otherwise the segment runs the tanks' own code. Inlined: as a call
+        it costs the path half a percent. */
+    [[gnu::always_inline]] bool readyFor (int count)
     {
-        for (auto& t : tanks)
+        for (int k = 0; k < lanes; ++k)
         {
+            const TankState& t = state (k);
             for (int h = 0; h < 2; ++h)
-                for (int read = 0; read < 4; ++read)
+                for (int read = 0; read < topo::loopReadsPerHalf; ++read)
                 {
-                    const auto where = readLine (h, read);
+                    const auto where = topo::loopReads[h][read].line;
                     const DelayLine& line = t.halves[where.half].line[where.stage];
                     const double length = t.halves[where.half].length[where.stage];
                     double moved = 0.0;
                     if (t.voicing.motion)
-                        moved = read == diffuser1 ? swing (t.excursionCurrent, t.excursionTarget)
-                                                  : swing (t.innerCurrent, t.innerTarget);
+                        moved = read == dd1Read ? swing (t.excursionCurrent, t.excursionTarget)
+                                                : swing (t.innerCurrent, t.innerTarget);
                     if (! (length - moved - 1.0 >= count + 2.0 && length + moved + count + 4.0 <= line.size()))
                         return false;
                 }
@@ -701,10 +699,12 @@ struct TankQuad::Kernel
             if (t.taps[0].empty())
             {
                 const double moved = t.voicing.motion ? swing (t.outerCurrent, t.outerTarget) : 0.0;
-                for (int j = 0; j < 14; ++j)
-                    if (! (t.outputTaps[j] + 1 + moved + count + 4.0 <=
-                           t.halves[plateTaps[j].half].line[plateTaps[j].stage].size()))
+                for (int j = 0; j < topo::plateTapCount; ++j)
+                {
+                    const auto where = topo::plateTaps[j].line;
+                    if (! (t.outputTaps[j] + 1 + moved + count + 4.0 <= t.halves[where.half].line[where.stage].size()))
                         return false;
+                }
             }
 
             if (! t.early[0].positions.empty())
@@ -797,21 +797,24 @@ struct TankQuad::Kernel
     {
         for (int k = 0; k < lanes; ++k)
         {
-            Tank& t = tank (k);
+            TankState& t = state (k);
             float* x = q.diffused[k];
             const auto row = [&] (int which) { return ramped[k] ? q.ramps[k][which] : nullptr; };
             if (t.voicing.onset)
             {
                 onsetAllpasses (t.onsetStates, t.onsetAllpass, x, count);
-                for (int i = 0; i < 8; ++i)
+                for (int i = 0; i < topo::onsetDiffuserCount; ++i)
                     schroederRun (t.onsetLines[i], t.onsetLengths[i], t.onsetDiffusion, row (rampedOnset), x, count);
             }
             else
             {
-                const float c[4] = { t.inputDiffusion1, t.inputDiffusion1, t.inputDiffusion2, t.inputDiffusion2 };
-                const int rows[4] = { rampedInput1, rampedInput1, rampedInput2, rampedInput2 };
-                for (int i = 0; i < 4; ++i)
-                    schroederRun (t.diffusers[i], t.diffuserLength[i], c[i], row (rows[i]), x, count);
+                const float c[2] = { t.inputDiffusion1, t.inputDiffusion2 };
+                const int rows[2] = { rampedInput1, rampedInput2 };
+                for (int i = 0; i < topo::inputDiffuserCount; ++i)
+                {
+                    const int which = topo::diffuserCoefficient[i];
+                    schroederRun (t.diffusers[i], t.diffuserLength[i], c[which], row (rows[which]), x, count);
+                }
             }
         }
     }
@@ -820,7 +823,7 @@ struct TankQuad::Kernel
     // first, then every tap reads its run of the segment.
     void earlyReflections (int k, int count)
     {
-        Tank& t = tank (k);
+        TankState& t = state (k);
         alignas (32) double depth[run];
         glideRun (
             t.earlyCurrent, [&] { glideDepth (t.earlyCurrent, t.earlyTarget, t.slow); }, depth, count);
@@ -872,7 +875,7 @@ struct TankQuad::Kernel
     {
         for (int k = 0; k < lanes; ++k)
         {
-            Tank& t = tank (k);
+            TankState& t = state (k);
             if (! t.voicing.motion)
                 continue;
 
@@ -892,15 +895,15 @@ struct TankQuad::Kernel
             for (int i = 0; i < count;)
             {
                 if (bank.untilSegmentEnd <= 0.0)
-                    t.startMotionSegments();
+                    tank (k).startMotionSegments();
                 const int n = std::min (count - i, (int)bank.untilSegmentEnd);
-                for (int m = 0; m < Tank::motionLfos; ++m)
+                for (int m = 0; m < topo::motionLfos; ++m)
                 {
                     const __m256d from = _mm256_set1_pd (bank.from[m]), delta = _mm256_set1_pd (bank.delta[m]);
                     const __m256d step = _mm256_set1_pd (bank.step[m]);
                     const __m256d start =
                         _mm256_add_pd (_mm256_set1_pd (bank.position[m]), _mm256_setr_pd (0.0, 1.0, 2.0, 3.0));
-                    const double* d = depth[m < Tank::firstInner ? 0 : m < Tank::firstOuter ? 1 : 2];
+                    const double* d = depth[m < topo::firstInner ? 0 : m < topo::firstOuter ? 1 : 2];
                     for (int j = 0; j < n; j += 4)
                     {
                         const __m256d position = _mm256_add_pd (start, _mm256_set1_pd ((double)j));
@@ -918,18 +921,13 @@ struct TankQuad::Kernel
     // Every read of the loop for the segment, before any of its writes.
     void loopReads (int count)
     {
-        // The modulator of each read: [half][read].
-        constexpr int modulatorOf[2][4] = {
-            { Tank::firstInner + 5, Tank::lfoA, Tank::firstInner + 2, Tank::firstInner + 0 },
-            { Tank::firstInner + 4, Tank::lfoB, Tank::firstInner + 3, Tank::firstInner + 1 },
-        };
         for (int k = 0; k < lanes; ++k)
         {
-            Tank& t = tank (k);
+            TankState& t = state (k);
             for (int h = 0; h < 2; ++h)
-                for (int read = 0; read < 4; ++read)
+                for (int read = 0; read < topo::loopReadsPerHalf; ++read)
                 {
-                    const auto where = readLine (h, read);
+                    const auto where = topo::loopReads[h][read].line;
                     const DelayLine& line = t.halves[where.half].line[where.stage];
                     const int length = t.halves[where.half].length[where.stage];
                     float* out = q.reads[k][h][read];
@@ -939,7 +937,7 @@ struct TankQuad::Kernel
                         continue;
                     }
                     reads[k][h][read] = out;
-                    const double* moved = q.modulation[k][modulatorOf[h][read]];
+                    const double* moved = q.modulation[k][topo::loopReads[h][read].modulator];
                     const __m256d whole = _mm256_set1_pd ((double)length);
                     cubicRun (
                         line, line.write, [&] (int i) { return _mm256_add_pd (whole, _mm256_load_pd (moved + i)); },
@@ -961,13 +959,13 @@ struct TankQuad::Kernel
     template <bool ramps>
     [[gnu::always_inline]] void firstDiffusersOf (int k, int count)
     {
-        Tank& t = tank (k);
+        TankState& t = state (k);
         const __m256 c = _mm256_set1_ps (t.decayDiffusion1);
         const RampedOr<ramps> gain { q.ramps[k][rampedGain], _mm256_set1_ps (t.decayGain) };
         for (int h = 0; h < 2; ++h)
         {
-            const float* fb = reads[k][h][feedback];
-            const float* b = reads[k][h][diffuser1];
+            const float* fb = reads[k][h][feedbackRead];
+            const float* b = reads[k][h][dd1Read];
             const auto v = [&] (int i) {
                 const __m256 x = _mm256_add_ps (_mm256_load_ps (q.diffused[k] + i),
                                                 _mm256_mul_ps (gain (i), _mm256_loadu_ps (fb + i)));
@@ -990,43 +988,45 @@ struct TankQuad::Kernel
             const auto each = [&] (auto&& get) {
                 return _mm256_setr_ps (get (0), get (1), get (2), get (3), get (0), get (1), get (2), get (3));
             };
-            keep = each ([&] (int k) { return 1.0f - tank (k).damping; });
-            damp = each ([&] (int k) { return tank (k).damping; });
-            const auto on = [&] (int k) { return tank (k).bassCurrent != 1.0 ? -1 : 0; };
+            keep = each ([&] (int k) { return 1.0f - state (k).damping; });
+            damp = each ([&] (int k) { return state (k).damping; });
+            const auto on = [&] (int k) { return state (k).bassCurrent != 1.0 ? -1 : 0; };
             bassOn = _mm256_castsi256_ps (
                 _mm256_setr_epi32 (on (0), on (1), on (2), on (3), on (0), on (1), on (2), on (3)));
             for (int h = 0; h < 2; ++h)
             {
                 const __m128 ic1 = shelf[h].ic1, ic2 = shelf[h].ic2;
-                shelf[h].load ([&] (int k) -> Svf& { return tank (k).halves[h].shelf; });
+                shelf[h].load ([&] (int k) -> Svf& { return state (k).halves[h].shelf; });
                 shelf[h].ic1 = ic1;
                 shelf[h].ic2 = ic2;
             }
         };
         for (int h = 0; h < 2; ++h)
-            shelf[h].load ([&] (int k) -> Svf& { return tank (k).halves[h].shelf; });
+            shelf[h].load ([&] (int k) -> Svf& { return state (k).halves[h].shelf; });
         loadCoefficients();
-        __m256 state =
-            _mm256_setr_ps (tank (0).halves[0].dampState, tank (1).halves[0].dampState, tank (2).halves[0].dampState,
-                            tank (3).halves[0].dampState, tank (0).halves[1].dampState, tank (1).halves[1].dampState,
-                            tank (2).halves[1].dampState, tank (3).halves[1].dampState);
+        __m256 dampStates =
+            _mm256_setr_ps (state (0).halves[0].dampState, state (1).halves[0].dampState, state (2).halves[0].dampState,
+                            state (3).halves[0].dampState, state (0).halves[1].dampState, state (1).halves[1].dampState,
+                            state (2).halves[1].dampState, state (3).halves[1].dampState);
 
         bool anyGliding = false;
-        for (auto& t : tanks)
-            anyGliding = anyGliding || t.bassGliding;
+        for (int k = 0; k < lanes; ++k)
+            anyGliding = anyGliding || state (k).bassGliding;
 
         const auto& r = reads;
         for (int i = 0; i < count; ++i)
         {
-            // Every 32nd sample of a bass glide steps it: new shelves from here.
+            // Every bassStepInterval-th sample of a bass glide steps it: new
+            // shelves from here.
             if (anyGliding)
             {
                 bool stepped = false;
                 anyGliding = false;
-                for (auto& t : tanks)
+                for (int k = 0; k < lanes; ++k)
                 {
+                    const TankState& t = state (k);
                     const bool gliding = t.bassGliding;
-                    t.countBassSample();
+                    tank (k).countBassSample();
                     stepped = stepped || (gliding && t.bassCounter == 0);
                     anyGliding = anyGliding || t.bassGliding;
                 }
@@ -1042,14 +1042,14 @@ struct TankQuad::Kernel
                                        d[2][rampedDamping][i], d[3][rampedDamping][i]);
                 keep = _mm256_sub_ps (_mm256_set1_ps (1.0f), damp);
             }
-            const __m256 s =
-                _mm256_setr_ps (r[0][0][delay][i], r[1][0][delay][i], r[2][0][delay][i], r[3][0][delay][i],
-                                r[0][1][delay][i], r[1][1][delay][i], r[2][1][delay][i], r[3][1][delay][i]);
-            state = flush8 (_mm256_add_ps (_mm256_mul_ps (keep, s), _mm256_mul_ps (damp, state)));
-            const __m256 shelved = _mm256_setr_m128 (shelf[0].tick (_mm256_castps256_ps128 (state)),
-                                                     shelf[1].tick (_mm256_extractf128_ps (state, 1)));
+            const __m256 s = _mm256_setr_ps (r[0][0][delay1Read][i], r[1][0][delay1Read][i], r[2][0][delay1Read][i],
+                                             r[3][0][delay1Read][i], r[0][1][delay1Read][i], r[1][1][delay1Read][i],
+                                             r[2][1][delay1Read][i], r[3][1][delay1Read][i]);
+            dampStates = flush8 (_mm256_add_ps (_mm256_mul_ps (keep, s), _mm256_mul_ps (damp, dampStates)));
+            const __m256 shelved = _mm256_setr_m128 (shelf[0].tick (_mm256_castps256_ps128 (dampStates)),
+                                                     shelf[1].tick (_mm256_extractf128_ps (dampStates, 1)));
             alignas (32) float out[8];
-            _mm256_store_ps (out, _mm256_blendv_ps (state, shelved, bassOn));
+            _mm256_store_ps (out, _mm256_blendv_ps (dampStates, shelved, bassOn));
             for (int k = 0; k < lanes; ++k)
             {
                 q.damped[k][0][i] = out[k];
@@ -1058,13 +1058,13 @@ struct TankQuad::Kernel
         }
 
         alignas (32) float states[8];
-        _mm256_store_ps (states, state);
+        _mm256_store_ps (states, dampStates);
         const __m128 all = _mm_castsi128_ps (_mm_set1_epi32 (-1));
         for (int h = 0; h < 2; ++h)
         {
-            shelf[h].store ([&] (int k) -> Svf& { return tank (k).halves[h].shelf; }, all);
+            shelf[h].store ([&] (int k) -> Svf& { return state (k).halves[h].shelf; }, all);
             for (int k = 0; k < lanes; ++k)
-                tank (k).halves[h].dampState = states[4 * h + k];
+                state (k).halves[h].dampState = states[4 * h + k];
         }
     }
 
@@ -1081,12 +1081,12 @@ struct TankQuad::Kernel
     template <bool ramps>
     [[gnu::always_inline]] void secondDiffusersOf (int k, int count)
     {
-        Tank& t = tank (k);
+        TankState& t = state (k);
         const RampedOr<ramps> gain { q.ramps[k][rampedGain], _mm256_set1_ps (t.decayGain) };
         const RampedOr<ramps> c { q.ramps[k][rampedDiffusion2], _mm256_set1_ps (t.decayDiffusion2) };
         for (int h = 0; h < 2; ++h)
         {
-            const float* p = reads[k][h][diffuser2];
+            const float* p = reads[k][h][dd2Read];
             const auto w = [&] (int i) {
                 return _mm256_sub_ps (_mm256_mul_ps (gain (i), _mm256_load_ps (q.damped[k][h] + i)),
                                       _mm256_mul_ps (c (i), _mm256_loadu_ps (p + i)));
@@ -1104,19 +1104,20 @@ struct TankQuad::Kernel
     {
         for (int k = 0; k < lanes; ++k)
         {
-            Tank& t = tank (k);
+            TankState& t = state (k);
             if (! t.taps[0].empty())
                 continue;
-            for (int j = 0; j < 14; ++j)
+            for (int j = 0; j < topo::plateTapCount; ++j)
             {
-                const DelayLine& line = t.halves[plateTaps[j].half].line[plateTaps[j].stage];
+                const auto where = topo::plateTaps[j].line;
+                const DelayLine& line = t.halves[where.half].line[where.stage];
                 const int writeAt = line.write - count + 1;
                 if (! t.voicing.motion)
                 {
                     readRun (line, (writeAt - t.outputTaps[j] - 1) & line.mask, q.taps[j], count);
                     continue;
                 }
-                const double* moved = q.modulation[k][Tank::firstOuter + j];
+                const double* moved = q.modulation[k][topo::firstOuter + j];
                 const __m256d base = _mm256_set1_pd ((double)(t.outputTaps[j] + 1));
                 cubicRun (
                     line, writeAt,
@@ -1126,19 +1127,12 @@ struct TankQuad::Kernel
                     q.taps[j], count);
             }
 
-            const __m256 scale = _mm256_set1_ps (0.6f);
             const auto tap = [&] (int j, int i) { return _mm256_load_ps (q.taps[j] + i); };
             alignas (32) float left[run], right[run];
             for (int i = 0; i < count; i += 8)
             {
-                __m256 l = _mm256_add_ps (tap (0, i), tap (1, i));
-                l = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (l, tap (2, i)), tap (3, i)), tap (4, i));
-                _mm256_store_ps (left + i,
-                                 _mm256_mul_ps (scale, _mm256_sub_ps (_mm256_sub_ps (l, tap (5, i)), tap (6, i))));
-                __m256 r = _mm256_add_ps (tap (7, i), tap (8, i));
-                r = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (r, tap (9, i)), tap (10, i)), tap (11, i));
-                _mm256_store_ps (right + i,
-                                 _mm256_mul_ps (scale, _mm256_sub_ps (_mm256_sub_ps (r, tap (12, i)), tap (13, i))));
+                _mm256_store_ps (left + i, plateSide (tap, 0, i));
+                _mm256_store_ps (right + i, plateSide (tap, 1, i));
             }
             emit (k, offset, count, left, right);
         }
@@ -1149,7 +1143,7 @@ struct TankQuad::Kernel
     // order, as Tank::sumTaps does.
     void tapTable (int k, int offset, int count)
     {
-        Tank& t = tank (k);
+        TankState& t = state (k);
         alignas (32) double depth[run];
         glideRun (
             t.tapDepthCurrent, [&] { t.tapDepthCurrent += (t.tapDepthTarget - t.tapDepthCurrent) * t.slow; }, depth,
@@ -1189,7 +1183,7 @@ struct TankQuad::Kernel
                                                              _mm256_mul_ps (gain, _mm256_loadu_ps (value + i))));
             }
         }
-        const __m256 scale = _mm256_set1_ps (0.6f);
+        const __m256 scale = _mm256_set1_ps (topo::outputScale);
         for (int i = 0; i < padded; i += 8)
         {
             _mm256_store_ps (sums[0] + i, _mm256_mul_ps (scale, _mm256_load_ps (sums[0] + i)));
@@ -1202,7 +1196,7 @@ struct TankQuad::Kernel
     // on top (Tank's finishOutputs).
     void emit (int k, int offset, int count, const float* left, const float* right)
     {
-        Tank& t = tank (k);
+        TankState& t = state (k);
         const bool hasEarly = ! t.early[0].positions.empty();
         const float crossFeed = static_cast<float> (t.voicing.crossFeed);
         const __m256 cf = _mm256_set1_ps (crossFeed);
@@ -1243,13 +1237,13 @@ void TankQuad::Kernel::inputStage (int offset, int count)
     // next may start there) runs the tank's own code.
     for (int k = 0; k < lanes; ++k)
     {
-        Tank& t = tank (k);
+        TankState& t = state (k);
         DelayLine& line = t.predelay.line;
         Crossfade& fade = t.predelay.fade;
         if (fade.running && fade.done + count >= fade.length)
         {
             alignas (32) float delayed[run];
-            t.predelayRun (mono, delayed, count);
+            tank (k).predelayRun (mono, delayed, count);
             for (int i = 0; i < count; ++i)
                 q.quad[4 * i + k] = delayed[i];
             continue;
@@ -1277,53 +1271,53 @@ void TankQuad::Kernel::inputStage (int offset, int count)
     }
 
     SvfLanes cut12, cut24a, cut24b;
-    cut12.load ([&] (int k) -> Svf& { return tank (k).cut12; });
-    cut24a.load ([&] (int k) -> Svf& { return tank (k).cut24a; });
-    cut24b.load ([&] (int k) -> Svf& { return tank (k).cut24b; });
+    cut12.load ([&] (int k) -> Svf& { return state (k).cut12; });
+    cut24a.load ([&] (int k) -> Svf& { return state (k).cut24a; });
+    cut24b.load ([&] (int k) -> Svf& { return state (k).cut24b; });
     BiquadLanes input, lp6, lp12, lp24a, lp24b;
-    input.load ([&] (int k) -> BiquadSection& { return tank (k).inputFilter; });
-    lp6.load ([&] (int k) -> BiquadSection& { return tank (k).lp6; });
-    lp12.load ([&] (int k) -> BiquadSection& { return tank (k).lp12; });
-    lp24a.load ([&] (int k) -> BiquadSection& { return tank (k).lp24a; });
-    lp24b.load ([&] (int k) -> BiquadSection& { return tank (k).lp24b; });
+    input.load ([&] (int k) -> BiquadSection& { return state (k).inputFilter; });
+    lp6.load ([&] (int k) -> BiquadSection& { return state (k).lp6; });
+    lp12.load ([&] (int k) -> BiquadSection& { return state (k).lp12; });
+    lp24a.load ([&] (int k) -> BiquadSection& { return state (k).lp24a; });
+    lp24b.load ([&] (int k) -> BiquadSection& { return state (k).lp24b; });
 
-    const __m128 c = floats ([&] (int k) { return tank (k).cutC; });
-    const __m128 half = floats ([&] (int k) { return (1.0f + tank (k).cutC) * 0.5f; });
-    __m128 previous = floats ([&] (int k) { return tank (k).cutPrevious; });
-    __m128 cut6 = floats ([&] (int k) { return tank (k).cut6; });
-    const __m128i cutIndex = _mm_setr_epi32 (tank (0).cutFader.index, tank (1).cutFader.index, tank (2).cutFader.index,
-                                             tank (3).cutFader.index);
-    const __m128 shaped = laneMask (tank (0).shaped, tank (1).shaped, tank (2).shaped, tank (3).shaped);
-    const __m128 bandwidth = floats ([&] (int k) { return tank (k).bandwidth; });
-    const __m128 keep = floats ([&] (int k) { return 1.0f - tank (k).bandwidth; });
-    __m128 bandwidthState = floats ([&] (int k) { return tank (k).bandwidthState; });
+    const __m128 c = floats ([&] (int k) { return state (k).cutC; });
+    const __m128 half = floats ([&] (int k) { return (1.0f + state (k).cutC) * 0.5f; });
+    __m128 previous = floats ([&] (int k) { return state (k).cutPrevious; });
+    __m128 cut6 = floats ([&] (int k) { return state (k).cut6; });
+    const __m128i cutIndex = _mm_setr_epi32 (state (0).cutFader.index, state (1).cutFader.index,
+                                             state (2).cutFader.index, state (3).cutFader.index);
+    const __m128 shaped = laneMask (state (0).shaped, state (1).shaped, state (2).shaped, state (3).shaped);
+    const __m128 bandwidth = floats ([&] (int k) { return state (k).bandwidth; });
+    const __m128 keep = floats ([&] (int k) { return 1.0f - state (k).bandwidth; });
+    __m128 bandwidthState = floats ([&] (int k) { return state (k).bandwidthState; });
     // Until its first design a resting low-pass passes its input untouched.
     const auto lpIdle = [&] (int k) {
-        const Tank& t = tank (k);
+        const TankState& t = state (k);
         return t.lpCorner < 0.0 && t.lpFader.settled && t.lpFader.index == 0;
     };
     const __m128 lpSkipped = laneMask (lpIdle (0), lpIdle (1), lpIdle (2), lpIdle (3));
     const bool lowPass = _mm_movemask_ps (lpSkipped) != 0xF;
-    const __m128i lpIndex =
-        _mm_setr_epi32 (tank (0).lpFader.index, tank (1).lpFader.index, tank (2).lpFader.index, tank (3).lpFader.index);
+    const __m128i lpIndex = _mm_setr_epi32 (state (0).lpFader.index, state (1).lpFader.index, state (2).lpFader.index,
+                                            state (3).lpFader.index);
 
     // A corner crossfade that does not end in the segment: the sections of
     // the new design run beside the old ones, weighted as Crossfade::next
     // weighs them.
-    const auto lpFading = [&] (int k) { return tank (k).lpFade.running; };
+    const auto lpFading = [&] (int k) { return state (k).lpFade.running; };
     const __m128 fading = laneMask (lpFading (0), lpFading (1), lpFading (2), lpFading (3));
     const bool anyFading = _mm_movemask_ps (fading) != 0;
     BiquadLanes in6 {}, in12 {}, in24a {}, in24b {};
     alignas (16) float weights[run][lanes];
     if (anyFading)
     {
-        in6.load ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[0]; });
-        in12.load ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[1]; });
-        in24a.load ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[2]; });
-        in24b.load ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[3]; });
+        in6.load ([&] (int k) -> BiquadSection& { return state (k).lpIncoming[0]; });
+        in12.load ([&] (int k) -> BiquadSection& { return state (k).lpIncoming[1]; });
+        in24a.load ([&] (int k) -> BiquadSection& { return state (k).lpIncoming[2]; });
+        in24b.load ([&] (int k) -> BiquadSection& { return state (k).lpIncoming[3]; });
         for (int k = 0; k < lanes; ++k)
         {
-            const Crossfade& fade = tank (k).lpFade;
+            const Crossfade& fade = state (k).lpFade;
             for (int i = 0; i < count; ++i)
                 weights[i][k] = fade.running ? fadeWeight (fade, i) : 0.0f;
         }
@@ -1369,25 +1363,25 @@ void TankQuad::Kernel::inputStage (int offset, int count)
     }
 
     const __m128 all = _mm_castsi128_ps (_mm_set1_epi32 (-1));
-    cut12.store ([&] (int k) -> Svf& { return tank (k).cut12; }, all);
-    cut24a.store ([&] (int k) -> Svf& { return tank (k).cut24a; }, all);
-    cut24b.store ([&] (int k) -> Svf& { return tank (k).cut24b; }, all);
-    input.store ([&] (int k) -> BiquadSection& { return tank (k).inputFilter; }, shaped);
+    cut12.store ([&] (int k) -> Svf& { return state (k).cut12; }, all);
+    cut24a.store ([&] (int k) -> Svf& { return state (k).cut24a; }, all);
+    cut24b.store ([&] (int k) -> Svf& { return state (k).cut24b; }, all);
+    input.store ([&] (int k) -> BiquadSection& { return state (k).inputFilter; }, shaped);
     const __m128 running = _mm_andnot_ps (lpSkipped, all);
-    lp6.store ([&] (int k) -> BiquadSection& { return tank (k).lp6; }, running);
-    lp12.store ([&] (int k) -> BiquadSection& { return tank (k).lp12; }, running);
-    lp24a.store ([&] (int k) -> BiquadSection& { return tank (k).lp24a; }, running);
-    lp24b.store ([&] (int k) -> BiquadSection& { return tank (k).lp24b; }, running);
+    lp6.store ([&] (int k) -> BiquadSection& { return state (k).lp6; }, running);
+    lp12.store ([&] (int k) -> BiquadSection& { return state (k).lp12; }, running);
+    lp24a.store ([&] (int k) -> BiquadSection& { return state (k).lp24a; }, running);
+    lp24b.store ([&] (int k) -> BiquadSection& { return state (k).lp24b; }, running);
     if (anyFading)
     {
-        in6.store ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[0]; }, fading);
-        in12.store ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[1]; }, fading);
-        in24a.store ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[2]; }, fading);
-        in24b.store ([&] (int k) -> BiquadSection& { return tank (k).lpIncoming[3]; }, fading);
+        in6.store ([&] (int k) -> BiquadSection& { return state (k).lpIncoming[0]; }, fading);
+        in12.store ([&] (int k) -> BiquadSection& { return state (k).lpIncoming[1]; }, fading);
+        in24a.store ([&] (int k) -> BiquadSection& { return state (k).lpIncoming[2]; }, fading);
+        in24b.store ([&] (int k) -> BiquadSection& { return state (k).lpIncoming[3]; }, fading);
     }
     for (int k = 0; k < lanes; ++k)
     {
-        Tank& t = tank (k);
+        TankState& t = state (k);
         if (t.lpFade.running)
             t.lpFade.done += count; // it does not end here (lanesRunInputStage)
         t.cutPrevious = lane (previous, k);
@@ -1405,7 +1399,7 @@ void TankQuad::process (std::array<Tank, lanes>& tanks, const float* inL, const 
     for (auto& t : tanks)
         t.designStaleShelves();
     for (auto& t : tanks)
-        if (! t.built)
+        if (! t.state().built)
         {
             for (int k = 0; k < lanes; ++k)
                 tanks[(size_t)k].process (inL, inR, outL[k], outR[k], n);

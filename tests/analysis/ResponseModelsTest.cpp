@@ -31,14 +31,14 @@ TEST (FilterResponse, CornersAreHalfPowerForEverySlope)
         EngineParams lowCut = plate();
         lowCut.cutslope = (float)slope;
         lowCut.lowcut = 150.0f;
-        EXPECT_NEAR (lowCut.filterResponseDb (rate, 150.0), halfPower, 0.001) << "low cut, slope " << slope;
+        EXPECT_NEAR (filterResponseDb (lowCut, rate, 150.0), halfPower, 0.001) << "low cut, slope " << slope;
 
         EngineParams lowPass = plate();
         lowPass.cuton = 0.0f;
         lowPass.lpfon = 1.0f;
         lowPass.lpf = 4000.0f;
         lowPass.lpfslope = (float)slope;
-        EXPECT_NEAR (lowPass.filterResponseDb (rate, 4000.0), halfPower, 0.001) << "low-pass, slope " << slope;
+        EXPECT_NEAR (filterResponseDb (lowPass, rate, 4000.0), halfPower, 0.001) << "low-pass, slope " << slope;
     }
 }
 
@@ -51,7 +51,7 @@ TEST (FilterResponse, SlopesFallAsTheirOrder)
         EngineParams p = plate();
         p.cutslope = (float)slope;
         p.lowcut = 400.0f;
-        EXPECT_NEAR (p.filterResponseDb (rate, 100.0), expected[slope], 0.3) << slope;
+        EXPECT_NEAR (filterResponseDb (p, rate, 100.0), expected[slope], 0.3) << slope;
     }
 }
 
@@ -60,8 +60,8 @@ TEST (FilterResponse, LowCutSwitchedOffStillHighPassesAt20Hz)
     EngineParams p = plate();
     p.cuton = 0.0f;
     p.cutslope = 0.0f;
-    EXPECT_NEAR (p.filterResponseDb (rate, 20.0), halfPower, 0.01);
-    EXPECT_NEAR (p.filterResponseDb (rate, 1000.0), 0.0, 0.01);
+    EXPECT_NEAR (filterResponseDb (p, rate, 20.0), halfPower, 0.01);
+    EXPECT_NEAR (filterResponseDb (p, rate, 1000.0), 0.0, 0.01);
 }
 
 TEST (FilterResponse, FrequenciesAreClampedToTheAudibleRange)
@@ -78,7 +78,7 @@ TEST (FilterResponse, FrequenciesAreClampedToTheAudibleRange)
         { 0.3, 1.0 }, { 0.0, 1.0 }, { -50.0, 1.0 }, { 30000.0, top }, { rate, top }, { 1e9, top },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (p.filterResponseDb (rate, c.asked), p.filterResponseDb (rate, c.used)) << c.asked;
+        EXPECT_EQ (filterResponseDb (p, rate, c.asked), filterResponseDb (p, rate, c.used)) << c.asked;
 }
 
 TEST (FilterResponse, PlateToneTermOnlyWhileTheLowPassIsOff)
@@ -89,14 +89,14 @@ TEST (FilterResponse, PlateToneTermOnlyWhileTheLowPassIsOff)
     const double w = 2.0 * M_PI * 20000.0 / rate, d = 0.0005;
     const double tone = 10.0 * std::log10 ((1 - d) * (1 - d) / (1 - 2 * d * std::cos (w) + d * d));
     const double lowCut20 = 10.0 * std::log10 (secondOrderPower (true, 20.0, 0.7071, 20000.0, rate));
-    EXPECT_NEAR (off.filterResponseDb (rate, 20000.0), tone + lowCut20, 1e-9);
+    EXPECT_NEAR (filterResponseDb (off, rate, 20000.0), tone + lowCut20, 1e-9);
 
     // On at 20000 the corner becomes 19999 and the low-pass term replaces it.
     EngineParams on = off;
     on.lpfon = 1.0f;
     on.lpf = 20000.0f;
-    EXPECT_LT (on.filterResponseDb (rate, 20000.0), -2.5);
-    EXPECT_GT (off.filterResponseDb (rate, 20000.0), -0.01);
+    EXPECT_LT (filterResponseDb (on, rate, 20000.0), -2.5);
+    EXPECT_GT (filterResponseDb (off, rate, 20000.0), -0.01);
 }
 
 TEST (FilterResponse, NeverBelowTheFloorAndAlwaysFinite)
@@ -113,7 +113,7 @@ TEST (FilterResponse, NeverBelowTheFloorAndAlwaysFinite)
                     p.lpfslope = (float)slope;
                     p.lowcut = 1000.0f;
                     p.cutslope = (float)slope;
-                    const double db = p.filterResponseDb (sr, f);
+                    const double db = filterResponseDb (p, sr, f);
                     ASSERT_TRUE (std::isfinite (db));
                     ASSERT_GE (db, -300.0);
                 }
@@ -121,7 +121,7 @@ TEST (FilterResponse, NeverBelowTheFloorAndAlwaysFinite)
     broken.lpf = std::numeric_limits<float>::quiet_NaN();
     broken.cutslope = 1e30f;
     broken.lpfslope = -1e30f;
-    EXPECT_TRUE (std::isfinite (broken.filterResponseDb (rate, 1000.0)));
+    EXPECT_TRUE (std::isfinite (filterResponseDb (broken, rate, 1000.0)));
 }
 
 TEST (SecondOrderPower, MeetsItsCornerAndLimits)

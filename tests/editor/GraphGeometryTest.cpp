@@ -281,7 +281,7 @@ TEST (GraphModel, ResponseIsFilledOnlyWithAFilterOrTheDeesser)
     EXPECT_EQ (model.response.size(), 506u);
     const auto& layout = model.layout;
     EXPECT_NEAR (model.response[100].y,
-                 layout.responseY (in.params.filterResponseDb (rate, layout.frequencyAt (200.0f))), 1e-3);
+                 layout.responseY (filterResponseDb (in.params, rate, layout.frequencyAt (200.0f))), 1e-3);
 }
 
 TEST (GraphModel, DeesserReductionDipsTheResponseAtItsCentre)
@@ -293,7 +293,7 @@ TEST (GraphModel, DeesserReductionDipsTheResponseAtItsCentre)
     in.params.deessBand (centre, q);
     ASSERT_TRUE (model.dipShown);
     EXPECT_FLOAT_EQ (model.dip.x, model.layout.xOf (centre));
-    EXPECT_NEAR (model.dip.y, model.layout.responseY (in.params.filterResponseDb (rate, centre) - 6.0), 1e-3);
+    EXPECT_NEAR (model.dip.y, model.layout.responseY (filterResponseDb (in.params, rate, centre) - 6.0), 1e-3);
 
     // The curve passes through the dip.
     const auto& near = model.response[(std::size_t)std::lround (model.dip.x / 2.0f)];
@@ -342,7 +342,7 @@ TEST (GraphModel, DecayContoursAndTheirTimes)
         EXPECT_EQ (contour.label, expected) << j;
         EXPECT_EQ (contour.labelArea,
                    juce::Rectangle<float> (x1k + 6.0f,
-                                           layout.responseY (in.params.filterResponseDb (rate, 1000.0) - drop) - 7.0f,
+                                           layout.responseY (filterResponseDb (in.params, rate, 1000.0) - drop) - 7.0f,
                                            44.0f, 14.0f));
         ASSERT_EQ (contour.points.size(), 337u); // x = 0, 3, ... 1008
         // At 1 kHz the contour lies exactly its drop below the response.
@@ -351,9 +351,9 @@ TEST (GraphModel, DecayContoursAndTheirTimes)
         const auto loop = quorvane::space::engines::loopModel (in.params, rate);
         EXPECT_NEAR (
             at.y,
-            layout.responseY (in.params.filterResponseDb (rate, f) - drop * loop.loopDb (f) / loop.loopDb (1000.0)),
+            layout.responseY (filterResponseDb (in.params, rate, f) - drop * loop.loopDb (f) / loop.loopDb (1000.0)),
             1e-3);
-        EXPECT_NEAR (at.y, layout.responseY (in.params.filterResponseDb (rate, 1000.0) - drop), 1.5) << j;
+        EXPECT_NEAR (at.y, layout.responseY (filterResponseDb (in.params, rate, 1000.0) - drop), 1.5) << j;
     }
 
     in.params.decay = 10.0f;
@@ -369,7 +369,7 @@ TEST (GraphModel, HandlesSitOnTheResponse)
     const auto model = computed (in);
     const auto& layout = model.layout;
     EXPECT_EQ (model.lowCutPoint,
-               juce::Point<float> (layout.xOf (300.0), layout.responseY (in.params.filterResponseDb (rate, 300.0))));
+               juce::Point<float> (layout.xOf (300.0), layout.responseY (filterResponseDb (in.params, rate, 300.0))));
     EXPECT_EQ (model.lowPassPoint, juce::Point<float> (layout.xOf (19999.0),
-                                                       layout.responseY (in.params.filterResponseDb (rate, 19999.0))));
+                                                       layout.responseY (filterResponseDb (in.params, rate, 19999.0))));
 }
