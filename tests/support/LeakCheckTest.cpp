@@ -35,7 +35,7 @@ bool startsSixteenBytesIntoAPage (const void* p) { return reinterpret_cast<std::
 
 // The allocator hands out the blocks of one size one after the other: takes
 // them until the next one starts 16 bytes into a page, and tells where.
-const char* nextBlockAtTheCheckersBlindSpot()
+[[maybe_unused]] const char* nextBlockAtTheCheckersBlindSpot() // only the sanitizer build runs it
 {
     static char* taken[20000];
 
