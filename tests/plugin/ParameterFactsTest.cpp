@@ -244,24 +244,15 @@ struct Feed
 
 // The engine field each single parameter feeds; decay and tone follow the mode.
 const Feed feeds[] = {
-    { "mode", &EngineParams::mode },
-    { "predelay", &EngineParams::predelay },
-    { "density", &EngineParams::density },
-    { "mod", &EngineParams::mod },
-    { "lowcut", &EngineParams::lowcut },
-    { "mix", &EngineParams::mix },
-    { "lpf", &EngineParams::lpf },
-    { "lpfslope", &EngineParams::lpfslope },
-    { "cutslope", &EngineParams::cutslope },
-    { "bass", &EngineParams::bass },
-    { "cuton", &EngineParams::cuton },
-    { "lpfon", &EngineParams::lpfon },
-    { "width", &EngineParams::width },
-    { "monoon", &EngineParams::monoon },
-    { "monobass", &EngineParams::monobass },
-    { "deesson", &EngineParams::deesson },
-    { "deesslo", &EngineParams::deesslo },
-    { "deesshi", &EngineParams::deesshi },
+    { "mode", &EngineParams::mode },         { "predelay", &EngineParams::predelay },
+    { "density", &EngineParams::density },   { "mod", &EngineParams::mod },
+    { "lowcut", &EngineParams::lowcut },     { "mix", &EngineParams::mix },
+    { "lpf", &EngineParams::lpf },           { "lpfslope", &EngineParams::lpfslope },
+    { "cutslope", &EngineParams::cutslope }, { "bass", &EngineParams::bass },
+    { "cuton", &EngineParams::cuton },       { "lpfon", &EngineParams::lpfon },
+    { "width", &EngineParams::width },       { "monoon", &EngineParams::monoon },
+    { "monobass", &EngineParams::monobass }, { "deesson", &EngineParams::deesson },
+    { "deesslo", &EngineParams::deesslo },   { "deesshi", &EngineParams::deesshi },
     { "deessthr", &EngineParams::deessthr },
 };
 
