@@ -54,9 +54,9 @@ enum class TextValue : uint8_t
 {
     framework,
     plainNumber,
-    tone, // "off" is the top of the tone and low-pass ranges
+    tone, // frequency, "off" reads as 20000 Hz
     multiplier,
-    deess // "off" is the top of the de-ess ranges
+    deess // frequency, "off" reads as 16000 Hz
 };
 
 // The host's side of a row. A row without a place has no parameter: its value
