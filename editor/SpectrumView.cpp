@@ -18,22 +18,21 @@ int tipRow (GraphPart part) noexcept
 {
     switch (part)
     {
-        case GraphPart::lowCutChip: return 31;
-        case GraphPart::lowPassChip: return 32;
-        case GraphPart::bassMonoChip: return 33;
-        case GraphPart::deesserChip: return 34;
-        case GraphPart::widthChip: return 35;
-        case GraphPart::lowCutHandle: return 37;
-        case GraphPart::lowPassHandle: return 38;
-        case GraphPart::monoCorner: return 39;
+        case GraphPart::lowCutChip: return tips::lowCut;
+        case GraphPart::lowPassChip: return tips::lowPass;
+        case GraphPart::bassMonoChip: return tips::bassMono;
+        case GraphPart::deesserChip: return tips::deesser;
+        case GraphPart::widthChip: return tips::width;
+        case GraphPart::lowCutHandle: return tips::lowCutCorner;
+        case GraphPart::lowPassHandle: return tips::lowPassCorner;
+        case GraphPart::monoCorner: return tips::monoCorner;
         case GraphPart::deessLowEdge:
-        case GraphPart::deessHighEdge: return 40;
-        case GraphPart::deessThreshold: return 41;
-        case GraphPart::widthLine: return 42;
+        case GraphPart::deessHighEdge: return tips::deessBand;
+        case GraphPart::deessThreshold: return tips::deessThreshold;
+        case GraphPart::widthLine: return tips::widthLine;
         default: return tips::none;
     }
 }
-constexpr int balanceTip = 43;
 
 juce::MouseCursor cursorFor (GraphPart part)
 {
@@ -332,7 +331,7 @@ juce::String SpectrumView::tip (juce::Point<float> point)
     if (part != GraphPart::none)
         return tipText (tipRow (part));
     if (balanceStrip && model.layout.balanceStrip.contains (point))
-        return tipText (balanceTip);
+        return tipText (tips::balance);
     return {};
 }
 

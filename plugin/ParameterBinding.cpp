@@ -1,17 +1,32 @@
 #include "plugin/ParameterBinding.h"
 
 #include "plugin/ParameterLayout.h"
+#include "presets/PresetSchema.h"
 
 namespace reverb::params
 {
+using quorvane::space::engines::EngineParams;
+
+// Each engine field is fed by the parameter of its own name.
 const std::array<EngineField, 22> engineFields { {
-    { "mode", 0 },      { "variant", 1 }, { "predelay", 3 },  { "density", 5 },   { "mod", 6 },      { "lowcut", 7 },
-    { "mix", 8 },       { "lpf", 9 },     { "lpfslope", 10 }, { "cutslope", 11 }, { "bass", 12 },    { "width", 15 },
-    { "duck", 16 },     { "monoon", 17 }, { "monobass", 18 }, { "deesson", 19 },  { "deesslo", 20 }, { "deesshi", 21 },
-    { "deessthr", 22 }, { "cuton", 13 },  { "lpfon", 14 },    { "duckon", 24 },
+    { "mode", &EngineParams::mode },         { "variant", &EngineParams::variant },
+    { "predelay", &EngineParams::predelay }, { "density", &EngineParams::density },
+    { "mod", &EngineParams::mod },           { "lowcut", &EngineParams::lowcut },
+    { "mix", &EngineParams::mix },           { "lpf", &EngineParams::lpf },
+    { "lpfslope", &EngineParams::lpfslope }, { "cutslope", &EngineParams::cutslope },
+    { "bass", &EngineParams::bass },         { "width", &EngineParams::width },
+    { "duck", &EngineParams::duck },         { "monoon", &EngineParams::monoon },
+    { "monobass", &EngineParams::monobass }, { "deesson", &EngineParams::deesson },
+    { "deesslo", &EngineParams::deesslo },   { "deesshi", &EngineParams::deesshi },
+    { "deessthr", &EngineParams::deessthr }, { "cuton", &EngineParams::cuton },
+    { "lpfon", &EngineParams::lpfon },       { "duckon", &EngineParams::duckon },
 } };
 
-bool hasParameter (const juce::String& id) { return id != "variant" && id != "duck" && id != "duckon"; }
+bool hasParameter (const juce::String& id)
+{
+    const int row = presetFieldIndex (id.toStdString());
+    return row < 0 || presetSchema[(size_t)row].applies();
+}
 
 void bind (Pointers& table, juce::AudioProcessorValueTreeState& tree)
 {
@@ -28,21 +43,21 @@ void bind (Pointers& table, juce::AudioProcessorValueTreeState& tree)
     }
 }
 
-quorvane::space::engines::EngineParams snapshot (const Pointers& table) noexcept
+EngineParams snapshot (const Pointers& table) noexcept
 {
-    quorvane::space::engines::EngineParams p;
+    EngineParams p;
 
     for (size_t i = 0; i < engineFields.size(); ++i)
         if (const auto* value = table.values[i])
-            p[engineFields[i].slot] = value->load (std::memory_order_relaxed);
+            p.*engineFields[i].field = value->load (std::memory_order_relaxed);
 
-    const auto index = (size_t)modeIndex (p.mode);
+    const auto index = (size_t)modeIndexOf (p.mode);
     if (const auto* decay = table.values[Pointers::firstDecay + index])
         p.decay = decay->load (std::memory_order_relaxed);
     if (const auto* tone = table.values[Pointers::firstTone + index])
         p.tone = tone->load (std::memory_order_relaxed);
 
-    return quorvane::space::engines::EngineParams::sanitised (p);
+    return EngineParams::sanitised (p);
 }
 
 } // namespace reverb::params

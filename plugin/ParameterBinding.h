@@ -9,18 +9,18 @@
 
 namespace reverb::params
 {
-/** A parameter id and the engine slot it feeds. */
+/** A parameter id and the engine field it feeds. */
 struct EngineField
 {
     const char* id;
-    int slot;
+    float quorvane::space::engines::EngineParams::*field;
 };
 
 /** The 22 engine settings that a single id feeds; decay and tone come from
     the per-mode rows instead. */
 extern const std::array<EngineField, 22> engineFields;
 
-/** False for the engine fields that no parameter sets ("variant", "duck", "duckon"). */
+/** False for the preset schema's rows without a parameter ("variant", "duck", "duckon"). */
 bool hasParameter (const juce::String& id);
 
 /** Bound raw parameter values: slots 0-21 follow engineFields, 22-25 the

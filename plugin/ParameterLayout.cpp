@@ -1,40 +1,38 @@
 #include "plugin/ParameterLayout.h"
 
 #include "plugin/ParameterText.h"
+#include "presets/PresetSchema.h"
 
 #include <cmath>
 
 namespace reverb::params
 {
-const std::array<ModeRow, 4> modeDecays { {
-    { "decayplate", "Plate decay", "plate_decay_s", 0.6f, 10.0f, 2.0f },
-    { "decayhall", "Hall decay", "hall_decay_s", 1.0f, 10.0f, 3.5f },
-    { "decayambience", "Ambience decay", "ambience_decay_s", 0.25f, 3.0f, 0.8f },
-    { "decayroom", "Room decay", "room_decay_s", 0.25f, 4.0f, 1.3f },
-} };
-
-const std::array<ModeRow, 4> modeTones { {
-    { "toneplate", "Plate tone", "plate_tone_hz", 1500.0f, 20000.0f, 5000.0f },
-    { "tonehall", "Hall tone", "hall_tone_hz", 1800.0f, 5400.0f, 5000.0f },
-    { "toneambience", "Ambience tone", "ambience_tone_hz", 1800.0f, 11000.0f, 5000.0f },
-    { "toneroom", "Room tone", "room_tone_hz", 1850.0f, 20000.0f, 5000.0f },
-} };
-
-const std::array<LegacyRow, 2> legacyRows { {
-    { &modeDecays, "decay", "decay_s", 0.25f, 10.0f, 2.0f },
-    { &modeTones, "tone", "tone_hz", 1000.0f, 20000.0f, 5000.0f },
-} };
-
-int modeIndex (float m) noexcept
+namespace
 {
-    if (m >= 2.5f)
-        return 3;
-    if (m >= 1.5f)
-        return 2;
-    if (m >= 0.5f)
-        return 1;
-    return 0;
+// The schema's texts are literals, so their views end in a terminating zero.
+const char* text (std::string_view literal) { return literal.data(); }
+
+ModeRow modeRow (int schemaRow)
+{
+    const PresetField& f = presetSchema[(size_t)schemaRow];
+    return { text (f.id), text (f.host.name), text (f.key), (float)f.min, (float)f.max, (float)f.host.defaultValue };
 }
+
+std::array<ModeRow, 4> perModeRows (int firstRow)
+{
+    return { modeRow (firstRow), modeRow (firstRow + 1), modeRow (firstRow + 2), modeRow (firstRow + 3) };
+}
+
+LegacyRow legacyRow (const LegacyField& f, const std::array<ModeRow, 4>& perMode)
+{
+    return { &perMode, text (f.id), text (f.key), (float)f.min, (float)f.max, (float)f.defaultValue };
+}
+} // namespace
+
+const std::array<ModeRow, 4> modeDecays = perModeRows (presetRow::firstDecay);
+const std::array<ModeRow, 4> modeTones = perModeRows (presetRow::firstTone);
+const std::array<LegacyRow, 2> legacyRows { { legacyRow (legacyFields[0], modeDecays),
+                                              legacyRow (legacyFields[1], modeTones) } };
 
 float snapSignificant (float start, float end, float v) noexcept
 {
@@ -91,31 +89,79 @@ namespace
 {
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 
-juce::NormalisableRange<float> linear (float start, float end) { return { start, end, 0.1f, 1.0f }; }
+juce::String nameOf (std::string_view literal) { return juce::String::fromUTF8 (literal.data(), (int)literal.size()); }
 
-const juce::StringArray slopeNames { "6 dB/oct", "12 dB/oct", "24 dB/oct" };
-
-void addChoice (Layout& target, const char* id, const char* name, const juce::StringArray& choices, int defaultIndex)
+juce::StringArray choiceNames (PresetFieldType type)
 {
-    target.add (
-        std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, choices, defaultIndex));
+    juce::StringArray names;
+    if (type == PresetFieldType::Mode)
+        for (auto n : modeNames)
+            names.add (nameOf (n));
+    else
+        for (auto n : slopeNames)
+            names.add (nameOf (n));
+    return names;
 }
 
-void addModeDecays (Layout& target)
+juce::NormalisableRange<float> rangeOf (const PresetField& f)
 {
-    for (const auto& row : modeDecays)
-        makeFloat (target, row.id, row.name, logRange (row.min, row.max), row.defaultValue, secondsText, plainNumber,
-                   2);
+    const auto start = (float)f.min;
+    const auto end = (float)f.max;
+    if (f.host.scale == HostScale::logarithmic)
+        return logRange (start, end);
+    return { start, end, 0.1f, 1.0f };
 }
 
-void addModeTones (Layout& target)
+ValueToText valueToText (ValueText kind)
 {
-    for (const auto& row : modeTones)
+    switch (kind)
     {
-        const bool offAllowed = &row == &modeTones[0];
-        makeFloat (
-            target, row.id, row.name, logRange (row.min, row.max), row.defaultValue,
-            [offAllowed] (float v, int) { return toneText (v, offAllowed); }, parseTone, 2);
+        case ValueText::seconds: return secondsText;
+        case ValueText::milliseconds: return msText;
+        case ValueText::percent: return percentText;
+        case ValueText::hertz: return hzText;
+        case ValueText::kilohertz: return kHzText;
+        case ValueText::tone: return [] (float v, int) { return toneText (v, false); };
+        case ValueText::toneOrOff: return [] (float v, int) { return toneText (v, true); };
+        case ValueText::multiplier: return multiplierText;
+        case ValueText::deess: return deessText;
+        case ValueText::decibels: return dbText;
+        case ValueText::framework: break;
+    }
+    return {};
+}
+
+TextToValue textToValue (TextValue kind)
+{
+    switch (kind)
+    {
+        case TextValue::plainNumber: return plainNumber;
+        case TextValue::tone: return parseTone;
+        case TextValue::multiplier: return parseMultiplier;
+        case TextValue::deess: return parseDeess;
+        case TextValue::framework: break;
+    }
+    return {};
+}
+
+void addParameter (Layout& target, const PresetField& f)
+{
+    const auto id = nameOf (f.id);
+    const auto name = nameOf (f.host.name);
+    const int hint = f.host.versionHint;
+    switch (f.type)
+    {
+        case PresetFieldType::Mode:
+        case PresetFieldType::Slope:
+            target.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, hint }, name,
+                                                                      choiceNames (f.type), (int)f.host.defaultValue));
+            break;
+        case PresetFieldType::Bool: target.add (makeBool (id, hint, name, f.host.defaultValue >= 0.5)); break;
+        case PresetFieldType::Decimal:
+            makeFloat (target, id, name, rangeOf (f), (float)f.host.defaultValue, valueToText (f.host.valueText),
+                       textToValue (f.host.textValue), hint);
+            break;
+        case PresetFieldType::Voice: break; // no parameter
     }
 }
 } // namespace
@@ -123,27 +169,8 @@ void addModeTones (Layout& target)
 juce::AudioProcessorValueTreeState::ParameterLayout layout()
 {
     Layout l;
-    addChoice (l, "mode", "Mode", { "Plate", "Hall", "Ambience", "Room" }, 0);
-    addModeDecays (l);
-    makeFloat (l, "predelay", "Pre-delay", linear (0.0f, 100.0f), 10.0f, msText, {}, 1);
-    addModeTones (l);
-    makeFloat (l, "density", "Density", linear (0.0f, 125.0f), 100.0f, percentText, {}, 1);
-    makeFloat (l, "mod", "Mod", linear (0.0f, 200.0f), 100.0f, percentText, {}, 1);
-    makeFloat (l, "lowcut", "Low cut", logRange (20.0f, 1000.0f), 150.0f, hzText, {}, 1);
-    makeFloat (l, "mix", "Mix", linear (0.0f, 100.0f), 30.0f, percentText, {}, 1);
-    l.add (makeBool ("cuton", 1, "Low cut on", true));
-    l.add (makeBool ("lpfon", 1, "Low-pass on", false));
-    makeFloat (l, "lpf", "Low-pass", logRange (500.0f, 20000.0f), 8000.0f, kHzText, parseTone, 1);
-    addChoice (l, "lpfslope", "Low-pass slope", slopeNames, 0);
-    addChoice (l, "cutslope", "Low cut slope", slopeNames, 1);
-    makeFloat (l, "bass", "Bass decay", logRange (0.5f, 2.0f), 1.0f, multiplierText, parseMultiplier, 1);
-    makeFloat (l, "width", "Width", linear (0.0f, 100.0f), 100.0f, percentText, {}, 1);
-    l.add (makeBool ("monoon", 1, "Bass mono", false));
-    makeFloat (l, "monobass", "Bass mono below", logRange (40.0f, 300.0f), 120.0f, hzText, plainNumber, 1);
-    l.add (makeBool ("deesson", 1, "De-ess", false));
-    makeFloat (l, "deesslo", "De-ess low", logRange (2000.0f, 12000.0f), 5000.0f, deessText, parseDeess, 1);
-    makeFloat (l, "deesshi", "De-ess high", logRange (3000.0f, 16000.0f), 9000.0f, deessText, parseDeess, 1);
-    makeFloat (l, "deessthr", "De-ess threshold", linear (-60.0f, 0.0f), -45.0f, dbText, {}, 1);
+    for (int place = 0; place < hostParameterCount; ++place)
+        addParameter (l, presetSchema[(size_t)hostParameterRow (place)]);
     return l;
 }
 

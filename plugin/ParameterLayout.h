@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/PresetSchema.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -7,6 +9,9 @@
 
 namespace reverb::params
 {
+// The parameters are built from the rows of reverb::presetSchema, which holds
+// every fact about them; the tables here are views of those rows.
+
 /** One per-mode parameter: the decay time or the tone of one mode. */
 struct ModeRow
 {
@@ -34,12 +39,12 @@ extern const std::array<ModeRow, 4> modeDecays;
 extern const std::array<ModeRow, 4> modeTones;
 extern const std::array<LegacyRow, 2> legacyRows;
 
-constexpr int numLayoutParameters = 27;
+constexpr int numLayoutParameters = hostParameterCount;
 
 /** Mode index 0..3 (Plate, Hall, Ambience, Room) from a stored mode value. */
-int modeIndex (float modeValue) noexcept;
+inline int modeIndex (float modeValue) noexcept { return modeIndexOf (modeValue); }
 
-/** The 27 host-visible parameters, in their fixed order. */
+/** The 27 host-visible parameters, in the order of their places. */
 juce::AudioProcessorValueTreeState::ParameterLayout layout();
 
 /** The separate "bypass" parameter; the caller owns it until it hands it on. */

@@ -37,15 +37,6 @@ namespace
 // Integers stand for that many units of a decimal row, within this bound.
 constexpr int64_t maxIntegerUnits = 900719925474099;
 
-struct LegacyKey
-{
-    std::string_view key;
-    double min;
-    double max;
-};
-constexpr LegacyKey legacyDecayKey { "decay_s", 0.25, 10 };
-constexpr LegacyKey legacyToneKey { "tone_hz", 1000, 20000 };
-
 // A table being decoded, with a flag per entry telling whether it was read.
 struct Scope
 {
@@ -90,7 +81,7 @@ private:
     void decodeName (Scope& top);
     void decodeRow (Scope& scope, int row);
     std::optional<double> decodeDecimal (const Value& v, double min, double max, const std::string& path);
-    void decodeLegacy (Scope& top, const LegacyKey& legacy, std::optional<double>& into);
+    void decodeLegacy (Scope& top, const LegacyField& legacy, std::optional<double>& into);
     void decodeSection (Scope& top, std::string_view section);
     void reportUnread (const Scope& scope);
     bool holdsAnyValue() const;
@@ -215,7 +206,7 @@ void Decoder::decodeRow (Scope& scope, int row)
     }
 }
 
-void Decoder::decodeLegacy (Scope& top, const LegacyKey& legacy, std::optional<double>& into)
+void Decoder::decodeLegacy (Scope& top, const LegacyField& legacy, std::optional<double>& into)
 {
     if (const Value* v = top.lookup (legacy.key))
         into = decodeDecimal (*v, legacy.min, legacy.max, top.pathOf (legacy.key));
@@ -291,8 +282,8 @@ PresetResult Decoder::run (const Table& root)
     }
     if (! strict)
     {
-        decodeLegacy (top, legacyDecayKey, record.legacyDecay);
-        decodeLegacy (top, legacyToneKey, record.legacyTone);
+        decodeLegacy (top, legacyFields[0], record.legacyDecay);
+        decodeLegacy (top, legacyFields[1], record.legacyTone);
     }
     for (std::string_view section : presetSections)
         decodeSection (top, section);
@@ -360,10 +351,10 @@ void applyLegacyKeys (PresetRecord& record, int modeIndex)
 {
     const auto& mode = record.values[presetRow::mode];
     const int m = modeIndexOf (mode ? *mode : static_cast<double> (modeIndex));
-    auto move = [&] (std::optional<double>& legacy, int firstRow) {
+    auto move = [&] (std::optional<double>& legacy, const LegacyField& field) {
         if (! legacy)
             return;
-        const auto row = static_cast<size_t> (firstRow + m);
+        const auto row = static_cast<size_t> (field.firstRow + m);
         if (! record.values[row])
         {
             const PresetField& f = presetSchema[row];
@@ -371,8 +362,8 @@ void applyLegacyKeys (PresetRecord& record, int modeIndex)
         }
         legacy.reset();
     };
-    move (record.legacyDecay, presetRow::firstDecay);
-    move (record.legacyTone, presetRow::firstTone);
+    move (record.legacyDecay, legacyFields[0]);
+    move (record.legacyTone, legacyFields[1]);
 }
 
 std::optional<Value> encodeField (const PresetField& row, double value)

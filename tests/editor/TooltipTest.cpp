@@ -41,6 +41,30 @@ TEST (TooltipTable, NamedRowsMatchTheirTexts)
     EXPECT_EQ (tipText (tips::none), "");
 }
 
+TEST (TooltipTable, GraphRowsAreNamed)
+{
+    const struct
+    {
+        int row;
+        const char* text;
+    } cases[] = {
+        { tips::lowCut, "Low cut" },
+        { tips::lowPass, "Low-pass" },
+        { tips::bassMono, "Bass mono" },
+        { tips::deesser, "De-esser" },
+        { tips::width, "Width" },
+        { tips::lowCutCorner, "Low cut corner" },
+        { tips::lowPassCorner, "Low-pass corner" },
+        { tips::monoCorner, "Mono corner" },
+        { tips::deessBand, "De-ess band" },
+        { tips::deessThreshold, "De-ess threshold" },
+        { tips::widthLine, "Width line" },
+        { tips::balance, "Wet/dry balance" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (tipText (c.row), c.text) << c.row;
+}
+
 namespace
 {
 class TooltipGeometry : public ::testing::Test

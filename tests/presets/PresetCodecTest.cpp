@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 
 using namespace reverb;
 using namespace reverb::toml;
@@ -108,6 +110,58 @@ TEST (PresetSchema, RowsAndTables)
     EXPECT_EQ (modeIndexOf (1.49), 1);
     EXPECT_EQ (modeIndexOf (-4), 0);
     EXPECT_EQ (modeIndexOf (std::nan ("")), 0);
+}
+
+TEST (PresetSchema, EveryHostPlaceHoldsOneRow)
+{
+    std::array<int, hostParameterCount> rowsAt {};
+    int withoutPlace = 0;
+    for (const PresetField& f : presetSchema)
+    {
+        if (! f.applies())
+        {
+            ++withoutPlace;
+            continue;
+        }
+        ASSERT_LT (f.host.place, hostParameterCount) << f.id;
+        ++rowsAt[static_cast<size_t> (f.host.place)];
+        EXPECT_EQ (presetSchema[static_cast<size_t> (hostParameterRow (f.host.place))].id, f.id);
+        EXPECT_FALSE (f.host.name.empty()) << f.id;
+        EXPECT_GE (f.host.defaultValue, f.min) << f.id;
+        EXPECT_LE (f.host.defaultValue, f.max) << f.id;
+    }
+    EXPECT_EQ (withoutPlace, presetFieldCount - hostParameterCount);
+    for (int count : rowsAt)
+        EXPECT_EQ (count, 1);
+    EXPECT_EQ (hostParameterRow (-1), -1);
+    EXPECT_EQ (hostParameterRow (hostParameterCount), -1);
+}
+
+TEST (PresetSchema, ModeIndexIsTheNearestModeWithHalvesUpwards)
+{
+    const struct
+    {
+        double value;
+        int mode;
+    } cases[] = {
+        { 0, 0 },
+        { 1, 1 },
+        { 2, 2 },
+        { 3, 3 },
+        { 0.99999994, 1 },
+        { 1.9999999, 2 },
+        { 0.49, 0 },
+        { 0.5, 1 },
+        { 2.6, 3 },
+        { 9, 3 },
+        { -0.3, 0 },
+        { -1e30, 0 },
+        { 1e30, 3 },
+        { std::numeric_limits<double>::infinity(), 3 },
+        { -std::numeric_limits<double>::infinity(), 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (modeIndexOf (c.value), c.mode) << c.value;
 }
 
 TEST (PresetCodec, WritesTheCanonicalPresetFile)
