@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 using test_support::editorLandmarks;
@@ -26,6 +29,12 @@ void expectLandmarks (const juce::Image& image, const char* source)
             << ", not " << test_support::hex (mark.rgb);
     }
 }
+bool showsEveryLandmark (const juce::Image& image)
+{
+    return std::all_of (std::begin (editorLandmarks), std::end (editorLandmarks), [&] (const auto& mark) {
+        return test_support::looksLike (rgbAt (image, mark.x, mark.y), mark.rgb);
+    });
+}
 } // namespace
 
 TEST (EditorScreenshot, TheWholeWindowIsThereAtItsPlaces)
@@ -37,7 +46,14 @@ TEST (EditorScreenshot, TheWholeWindowIsThereAtItsPlaces)
     shots::save (painted, "editor.png");
     expectLandmarks (painted, "painted");
 
-    const auto shown = shots::screen (e.editor->getScreenBounds());
+    // On a loaded machine the display server may show the window's first
+    // paint a while after the editor made it: look again until it is there.
+    auto shown = shots::screen (e.editor->getScreenBounds());
+    for (int tries = 0; tries < 50 && ! showsEveryLandmark (shown); ++tries)
+    {
+        testing_support::pumpMessages (100);
+        shown = shots::screen (e.editor->getScreenBounds());
+    }
     shots::save (shown, "editor-screen.png");
     expectLandmarks (shown, "on the screen");
 }
