@@ -3,6 +3,7 @@
 #include "appkit/Look.h"
 #include "editor/controls/BareValueText.h"
 #include "editor/controls/ControlGestures.h"
+#include "editor/controls/RaisedThumb.h"
 #include "editor/shared/TooltipTable.h"
 
 #include <cmath>
@@ -16,6 +17,22 @@ constexpr float trackWidth = 5.0f;
 constexpr float minTravel = 40.0f;
 
 bool differs (float a, float b) { return a != b || std::isnan (a) || std::isnan (b); }
+
+// Dark, with a stripe in the fader's colour.
+ThumbLook thumbLook (juce::Colour colour, bool lit)
+{
+    ThumbLook look;
+    look.corner = 3.0f;
+    look.nearShadow = 0.35;
+    look.farShadow = 0.18;
+    look.top = juce::Colour (lit ? 0xFF3E3B4B : 0xFF34323F);
+    look.bottom = juce::Colour (0xFF1A1922);
+    look.sheen = lit ? 0.32 : 0.22;
+    look.sheenInset = 2.0f;
+    look.stripe = lit ? brightened (colour, 0.3) : colour;
+    look.stripeInset = 3.0f;
+    return look;
+}
 } // namespace
 
 Fader::Fader (params::Handle h, const juce::String& t, juce::Colour c) : handle (std::move (h)), title (t), colour (c)
@@ -226,7 +243,7 @@ void Fader::paintTrack (juce::Graphics& g, float value)
         g.fillRect (juce::Rectangle<float> (x, valueY, trackWidth, juce::jmax (top + len - valueY, 0.0f)));
     }
 
-    drawThumb (g, { x - 7.0f, valueY - 5.0f, 19.0f, 10.0f }, colour, hover || dragging);
+    drawRaisedThumb (g, { x - 7.0f, valueY - 5.0f, 19.0f, 10.0f }, thumbLook (colour, hover || dragging));
 }
 
 void Fader::paintValue (juce::Graphics& g, bool lit)
@@ -239,27 +256,6 @@ void Fader::paintValue (juce::Graphics& g, bool lit)
     g.setFont (textFont (height));
     g.setColour (lit ? palette::text : palette::textDim);
     g.drawText (text, valueStrip(), juce::Justification::centred, true);
-}
-
-void drawThumb (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour, bool lit)
-{
-    constexpr float corner = 3.0f;
-
-    g.setColour (atAlpha (juce::Colours::black, 0.35));
-    g.fillRoundedRectangle (r.translated (0.0f, 1.0f), corner);
-    g.setColour (atAlpha (juce::Colours::black, 0.18));
-    g.fillRoundedRectangle (r.translated (0.0f, 3.0f), corner);
-
-    g.setGradientFill (juce::ColourGradient (juce::Colour (lit ? 0xFF3E3B4B : 0xFF34323F), 0.0f, r.getY(),
-                                             juce::Colour (0xFF1A1922), 0.0f, r.getBottom(), false));
-    g.fillRoundedRectangle (r, corner);
-
-    g.setColour (atAlpha (juce::Colours::white, lit ? 0.32 : 0.22));
-    g.drawHorizontalLine ((int)r.getY() + 1, r.getX() + 2.0f, r.getRight() - 2.0f);
-
-    g.setColour (lit ? brightened (colour, 0.3) : colour);
-    g.fillRect (
-        juce::Rectangle<float> (r.getX() + 3.0f, r.getY() + (r.getHeight() - 2.0f) / 2.0f, r.getWidth() - 6.0f, 2.0f));
 }
 
 } // namespace reverb::ui

@@ -78,7 +78,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Fader)
 };
 
-// The thumb of a fader: a raised bar with a coloured centre stripe.
-void drawThumb (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, bool lit);
-
 } // namespace reverb::ui

@@ -4,6 +4,7 @@
 #include "editor/controls/BareValueText.h"
 #include "editor/controls/ControlGestures.h"
 #include "editor/controls/LockShapes.h"
+#include "editor/controls/RaisedThumb.h"
 #include "editor/shared/TooltipTable.h"
 
 #include <cmath>
@@ -21,6 +22,22 @@ bool differs (float a, float b) { return a != b || std::isnan (a) || std::isnan 
 juce::Rectangle<float> widenedX (juce::Rectangle<float> r, float by)
 {
     return r.withX (r.getX() - by).withWidth (r.getWidth() + 2.0f * by);
+}
+
+// In the handle's colour, with a dark stripe.
+ThumbLook handleLook (juce::Colour colour, bool lit)
+{
+    ThumbLook look;
+    look.corner = 3.5f;
+    look.nearShadow = 0.4;
+    look.farShadow = 0.2;
+    look.top = brightened (colour, lit ? 0.35 : 0.12);
+    look.bottom = colour.darker (lit ? 0.25f : 0.45f);
+    look.sheen = lit ? 0.45 : 0.32;
+    look.sheenInset = 3.0f;
+    look.stripe = atAlpha (juce::Colours::black, 0.55);
+    look.stripeInset = 5.0f;
+    return look;
 }
 } // namespace
 
@@ -436,23 +453,7 @@ void MixColumn::paintHandle (juce::Graphics& g)
     const juce::Rectangle<float> r (bar.getX() - 4.0f, mixY (mix.real()) - 5.0f, bar.getWidth() + 8.0f, 10.0f);
     const bool lit = mixActive && (dragging || barHover);
     const auto c = wetOnly ? palette::textDim.darker (0.4f) : palette::warn;
-    constexpr float corner = 3.5f;
-
-    g.setColour (atAlpha (juce::Colours::black, 0.4));
-    g.fillRoundedRectangle (r.translated (0.0f, 1.0f), corner);
-    g.setColour (atAlpha (juce::Colours::black, 0.2));
-    g.fillRoundedRectangle (r.translated (0.0f, 3.0f), corner);
-
-    g.setGradientFill (juce::ColourGradient (brightened (c, lit ? 0.35 : 0.12), 0.0f, r.getY(),
-                                             c.darker (lit ? 0.25f : 0.45f), 0.0f, r.getBottom(), false));
-    g.fillRoundedRectangle (r, corner);
-
-    g.setColour (atAlpha (juce::Colours::white, lit ? 0.45 : 0.32));
-    g.drawHorizontalLine ((int)r.getY() + 1, r.getX() + 3.0f, r.getRight() - 3.0f);
-
-    g.setColour (atAlpha (juce::Colours::black, 0.55));
-    g.fillRect (
-        juce::Rectangle<float> (r.getX() + 5.0f, r.getY() + (r.getHeight() - 2.0f) / 2.0f, r.getWidth() - 10.0f, 2.0f));
+    drawRaisedThumb (g, r, handleLook (c, lit));
 }
 
 void MixColumn::paintValue (juce::Graphics& g)
