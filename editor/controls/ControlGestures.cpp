@@ -24,6 +24,30 @@ float DragAnchor::follow (float current, float y, bool shift, float travel, floa
     return juce::jlimit (0.0f, span, startValue - (y - startY) / travel * span * scale);
 }
 
+void HandleDrag::start (params::Handle& handle, const juce::MouseEvent& e)
+{
+    dragging = true;
+    anchor.set (handle.normalised(), e.position.y, e.mods.isShiftDown());
+    handle.beginGesture();
+}
+
+bool HandleDrag::follow (params::Handle& handle, const juce::MouseEvent& e, float travel)
+{
+    if (! dragging)
+        return false;
+    handle.setNormalised (anchor.follow (handle.normalised(), e.position.y, e.mods.isShiftDown(), travel, 1.0f));
+    return true;
+}
+
+bool HandleDrag::end (params::Handle& handle)
+{
+    if (! dragging)
+        return false;
+    dragging = false;
+    handle.endGesture();
+    return true;
+}
+
 void wheelNudge (params::Handle& handle, const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     if (wheel.deltaY == 0.0f || ! handle.isBound())

@@ -75,7 +75,7 @@ void Fader::refresh()
 
 void Fader::rebind (params::Handle h)
 {
-    dragging = false;
+    drag.forget();
     typer.closeNow();
     if (&h != &handle)
         handle = std::move (h); // ends the old handle's open gestures
@@ -130,29 +130,20 @@ void Fader::mouseDown (const juce::MouseEvent& e)
     if (getHeight() <= 0) // nothing to drag along
         return;
 
-    dragging = true;
-    drag.set (handle.normalised(), e.position.y, e.mods.isShiftDown());
-    handle.beginGesture();
+    drag.start (handle, e);
     repaint();
 }
 
 void Fader::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! dragging)
-        return;
-
-    const float travel = juce::jmax (trackLen(), minTravel);
-    handle.setNormalised (drag.follow (handle.normalised(), e.position.y, e.mods.isShiftDown(), travel, 1.0f));
-    refresh();
+    if (drag.follow (handle, e, juce::jmax (trackLen(), minTravel)))
+        refresh();
 }
 
 void Fader::mouseUp (const juce::MouseEvent&)
 {
-    if (! dragging)
-        return;
-    dragging = false;
-    handle.endGesture();
-    repaint();
+    if (drag.end (handle))
+        repaint();
 }
 
 void Fader::mouseDoubleClick (const juce::MouseEvent& e)
@@ -201,7 +192,7 @@ void Fader::paint (juce::Graphics& g)
     if (! handle.isBound())
         return;
 
-    const bool lit = hover || dragging;
+    const bool lit = hover || drag.isDragging();
     paintTitle (g, lit);
     paintTrack (g, handle.normalised());
     if (! typer.exists())
@@ -243,7 +234,7 @@ void Fader::paintTrack (juce::Graphics& g, float value)
         g.fillRect (juce::Rectangle<float> (x, valueY, trackWidth, juce::jmax (top + len - valueY, 0.0f)));
     }
 
-    drawRaisedThumb (g, { x - 7.0f, valueY - 5.0f, 19.0f, 10.0f }, thumbLook (colour, hover || dragging));
+    drawRaisedThumb (g, { x - 7.0f, valueY - 5.0f, 19.0f, 10.0f }, thumbLook (colour, hover || drag.isDragging()));
 }
 
 void Fader::paintValue (juce::Graphics& g, bool lit)

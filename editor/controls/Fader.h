@@ -70,9 +70,9 @@ private:
     juce::String title;
     juce::Colour colour;
     float shownValue = -1.0f;
-    DragAnchor drag;
+    HandleDrag drag;
     juce::String shownText;
-    bool hover = false, dragging = false;
+    bool hover = false;
     InlineTyper typer { *this, *this };
 
     JUCE_DECLARE_NON_COPYABLE (Fader)

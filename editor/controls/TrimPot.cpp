@@ -25,7 +25,7 @@ void TrimPot::refresh()
     {
         shownValue = v;
         repaint();
-        if (hover || dragging)
+        if (hover || drag.isDragging())
             report (true);
     }
 }
@@ -47,7 +47,7 @@ void TrimPot::mouseExit (const juce::MouseEvent&)
 {
     hover = false;
     repaint();
-    if (! dragging)
+    if (! drag.isDragging())
         report (false);
 }
 
@@ -55,27 +55,20 @@ void TrimPot::mouseDown (const juce::MouseEvent& e)
 {
     if (! e.mods.isAltDown() || ! handle.isBound())
         return;
-    dragging = true;
-    drag.set (handle.normalised(), e.position.y, e.mods.isShiftDown());
-    handle.beginGesture();
+    drag.start (handle, e);
     report (true);
 }
 
 void TrimPot::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! dragging)
-        return;
-    handle.setNormalised (drag.follow (handle.normalised(), e.position.y, e.mods.isShiftDown(), travel, 1.0f));
-    refresh();
+    if (drag.follow (handle, e, travel))
+        refresh();
 }
 
 void TrimPot::mouseUp (const juce::MouseEvent&)
 {
-    if (! dragging)
-        return;
-    dragging = false;
-    handle.endGesture();
-    report (hover);
+    if (drag.end (handle))
+        report (hover);
 }
 
 void TrimPot::mouseDoubleClick (const juce::MouseEvent&)
@@ -94,7 +87,7 @@ void TrimPot::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
 
 void TrimPot::paint (juce::Graphics& g)
 {
-    const bool lit = hover || dragging;
+    const bool lit = hover || drag.isDragging();
     const float kx = (float)getWidth() / 2.0f - knob / 2.0f, ky = (float)getHeight() / 2.0f - knob / 2.0f;
     const float cx = kx + knob / 2.0f, cy = ky + knob / 2.0f;
 

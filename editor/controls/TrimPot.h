@@ -45,8 +45,8 @@ private:
     params::Handle handle;
     juce::String title;
     float shownValue = -1.0f;
-    DragAnchor drag;
-    bool hover = false, dragging = false;
+    HandleDrag drag;
+    bool hover = false;
 
     JUCE_DECLARE_NON_COPYABLE (TrimPot)
 };
