@@ -54,7 +54,7 @@ float Fader::trackLen() const
 
 juce::Rectangle<int> Fader::valueStrip() const
 {
-    const int s = juce::jmin (getHeight(), 22);
+    const int s = juce::jmin (getHeight(), valueStripHeight);
     return { 0, getHeight() - s, getWidth(), s };
 }
 

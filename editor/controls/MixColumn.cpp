@@ -101,7 +101,7 @@ juce::Rectangle<float> MixColumn::barHitArea() const
 
 juce::Rectangle<int> MixColumn::valueStrip() const
 {
-    const int s = juce::jmin (getHeight(), 22);
+    const int s = juce::jmin (getHeight(), valueStripHeight);
     return { 0, getHeight() - s, getWidth(), s };
 }
 
