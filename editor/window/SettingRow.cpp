@@ -51,8 +51,8 @@ void SettingRow::mouseExit (const juce::MouseEvent&)
 
 float SettingRow::positionAt (int x) const
 {
-    const int length = std::max (getWidth() - 24, 0);
-    return std::clamp ((float)(x - 12) / (float)std::max (1, length), 0.0f, 1.0f);
+    const int length = std::max (getWidth() - 2 * sliderRowInset, 0);
+    return std::clamp ((float)(x - sliderRowInset) / (float)std::max (1, length), 0.0f, 1.0f);
 }
 
 void SettingRow::mouseDown (const juce::MouseEvent& e)
@@ -72,12 +72,13 @@ void SettingRow::mouseDoubleClick (const juce::MouseEvent&)
 void SettingRow::getIdealSize (int& idealWidth, int& idealHeight)
 {
     idealWidth = 300;
-    idealHeight = 34;
+    idealHeight = sliderRowHeight;
 }
 
 void SettingRow::paint (juce::Graphics& g)
 {
-    const auto track = RowTrack::forRow (12.0f, (float)std::max (getWidth() - 24, 0), getHeight());
+    const auto track =
+        RowTrack::forRow ((float)sliderRowInset, (float)std::max (getWidth() - 2 * sliderRowInset, 0), getHeight());
     const auto strip = track.strip();
 
     g.setFont (textFont (13.0f));

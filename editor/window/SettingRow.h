@@ -10,6 +10,11 @@
 
 namespace reverb::ui
 {
+// Both slider rows of the options menu: their content's inset from either
+// side, and their height.
+constexpr int sliderRowInset = 12;
+constexpr int sliderRowHeight = 34;
+
 // What both slider rows of the options menu draw, for a row of height H:
 // the text strip (x0, 4, length, S) and the track below it.
 struct RowTrack

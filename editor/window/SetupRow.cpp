@@ -16,7 +16,7 @@ SetupRow::SetupRow (params::Handle h, juce::String text, juce::Colour c, std::fu
 
 SetupRow::~SetupRow() = default;
 
-juce::Rectangle<int> SetupRow::switchBox() const { return { 12, getHeight() / 2 - 8, 16, 16 }; }
+juce::Rectangle<int> SetupRow::switchBox() const { return { sliderRowInset, getHeight() / 2 - 8, 16, 16 }; }
 
 bool SetupRow::inSwitch (juce::Point<int> p) const
 {
@@ -26,13 +26,13 @@ bool SetupRow::inSwitch (juce::Point<int> p) const
 
 float SetupRow::trackStart() const
 {
-    const int length = std::max (getWidth() - 24, 0);
-    return 12.0f + (hasSwitch() ? (float)std::min (length, 26) : 0.0f);
+    const int length = std::max (getWidth() - 2 * sliderRowInset, 0);
+    return (float)sliderRowInset + (hasSwitch() ? (float)std::min (length, 26) : 0.0f);
 }
 
 float SetupRow::trackLength() const
 {
-    const int length = std::max (getWidth() - 24, 0);
+    const int length = std::max (getWidth() - 2 * sliderRowInset, 0);
     return (float)(length - (hasSwitch() ? std::min (length, 26) : 0));
 }
 
@@ -107,7 +107,7 @@ void SetupRow::setFromMouse (int x)
 void SetupRow::getIdealSize (int& idealWidth, int& idealHeight)
 {
     idealWidth = 330;
-    idealHeight = 34;
+    idealHeight = sliderRowHeight;
 }
 
 void SetupRow::paint (juce::Graphics& g)
