@@ -14,7 +14,7 @@ constexpr float guideGrab = 8.0f;   // distance of a point on a handle's guide
 constexpr float handleGrab = 14.0f; // farthest grip of a handle
 constexpr float slopeStep = 24.0f;  // pixels of vertical travel per slope step
 constexpr float slopeLimit = 30.0f;
-constexpr double widthFloorDb = -54.0;
+constexpr double widthFloorDb = -GraphLayout::responseSpanDb;
 
 const GraphPart chipOrder[] = { GraphPart::lowCutChip, GraphPart::lowPassChip, GraphPart::bassMonoChip,
                                 GraphPart::deesserChip, GraphPart::widthChip };
@@ -111,7 +111,7 @@ int widthChange (GraphDrag& drag, const GraphModel& model, float y, bool fine, P
     float width = drag.anchorWidth;
     if (y != drag.anchorY)
     {
-        const double pxPerDb = std::max ((double)model.layout.h / 54.0, 0.001);
+        const double pxPerDb = std::max ((double)model.layout.h / GraphLayout::responseSpanDb, 0.001);
         const double db = anchorDb (drag.anchorWidth) - (y - drag.anchorY) / pxPerDb * (fine ? 0.1 : 1.0);
         width = widthFromDb (db);
     }

@@ -78,7 +78,10 @@ double GraphLayout::frequencyAt (float x) const noexcept
     return std::pow (10.0, logMin + logSpan * t);
 }
 
-float GraphLayout::responseY (double db) const noexcept { return T + (float)(-std::clamp (db, -60.0, 0.0) / 54.0) * h; }
+float GraphLayout::responseY (double db) const noexcept
+{
+    return T + (float)(-std::clamp (db, -60.0, 0.0) / responseSpanDb) * h;
+}
 
 float GraphLayout::thresholdY (double db) const noexcept
 {

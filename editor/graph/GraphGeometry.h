@@ -75,6 +75,8 @@ struct GraphLayout
     static constexpr float labelRow = 18.0f;
     static constexpr float stripHeight = 20.0f;
     static constexpr float chipHeight = 22.0f;
+    // The response scale: 0 dB at the plot's top, minus this at its bottom.
+    static constexpr double responseSpanDb = 54.0;
 
     GraphLayout() = default;
     GraphLayout (int width, int height, bool balanceStrip, double sampleRate);

@@ -45,7 +45,7 @@ int GraphModel::widthModeFor (const EngineParams& params, GraphEmphasis emphasis
 
 float GraphModel::widthLineY (double hz) const noexcept
 {
-    const double db = std::max (-54.0, widthDb (inputs.params, inputs.sampleRate, hz));
+    const double db = std::max (-GraphLayout::responseSpanDb, widthDb (inputs.params, inputs.sampleRate, hz));
     return std::min (layout.B - 1.0f, layout.responseY (db));
 }
 
