@@ -115,7 +115,7 @@ juce::PopupMenu ReverbEditor::optionsMenu()
     {
         const double z = zoomLevels[i];
         menu.addItem (firstZoomId + i, juce::String ((int)std::round (z * 100.0)) + " %", zoomAvailable (z, area),
-                      std::abs (getHeight() - (int)std::round (600.0 * z)) <= 2);
+                      std::abs (getHeight() - (int)std::round (editorsize::canvasHeight * z)) <= 2);
     }
     return menu;
 }
@@ -125,7 +125,8 @@ bool ReverbEditor::zoomAvailable (double z, EditorSize area)
 {
     if (z <= editorsize::minScale || area.width <= 0 || area.height <= 0)
         return true;
-    const int h = std::clamp ((int)std::round (600.0 * z), editorsize::minHeight, editorsize::maxHeight);
+    const int h =
+        std::clamp ((int)std::round (editorsize::canvasHeight * z), editorsize::minHeight, editorsize::maxHeight);
     const int narrowest = (h * editorsize::minDesignWidth + editorsize::canvasHeight - 1) / editorsize::canvasHeight;
     return narrowest <= area.width && h <= area.height;
 }

@@ -150,7 +150,8 @@ ReverbEditor::ReverbEditor (ReverbProcessor& p)
     setResizable (true, true);
 
     const double scale = settings != nullptr ? settings->getDoubleValue ("scale", 1.0) : 1.0;
-    const int designWidth = settings != nullptr ? settings->getIntValue ("designWidth", 1280) : 1280;
+    const int designWidth = settings != nullptr ? settings->getIntValue ("designWidth", editorsize::minDesignWidth)
+                                                : editorsize::minDesignWidth;
     targetSize = sizeFor (std::isfinite (scale) ? scale : 1.0, designWidth);
     fittedSize = fitSize (targetSize, usableArea());
     if (getWidth() != fittedSize.width || getHeight() != fittedSize.height)
