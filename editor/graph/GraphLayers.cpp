@@ -132,7 +132,7 @@ void paintDeessScale (juce::Graphics& g, const GraphModel& model, juce::Colour c
     g.setFont (textFont (10.0f));
     for (std::size_t k = 0; k < model.thresholdLabels.size(); ++k)
     {
-        const float y = model.layout.thresholdY (-12.0 * (double)k);
+        const float y = model.layout.thresholdY (-GraphModel::thresholdStepDb * (double)k);
         g.fillRect (juce::Rectangle<float> (model.deessLoX - 3.0f, y - 0.5f, 6.0f, 1.0f));
         g.drawText (GraphModel::thresholdTexts[k], model.thresholdLabels[k], juce::Justification::centredLeft, false);
     }

@@ -102,7 +102,7 @@ void GraphModel::placeDeesser()
     deessCaption = { deessLoX + 4.0f, layout.B - 16.0f, deessHiX - deessLoX - 8.0f, 12.0f };
     for (std::size_t k = 0; k < thresholdLabels.size(); ++k)
     {
-        const float levelY = layout.thresholdY (-12.0 * (double)k);
+        const float levelY = layout.thresholdY (-thresholdStepDb * (double)k);
         thresholdLabels[k] = { deessLoX + 5.0f, k == 0 ? levelY : levelY - 6.0f, 28.0f, 12.0f };
     }
 }

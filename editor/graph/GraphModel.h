@@ -32,6 +32,8 @@ class GraphModel
 {
 public:
     static constexpr int pointCapacity = 4098;
+    // The de-esser's scale: a mark every 12 dB from 0 down, with these texts.
+    static constexpr double thresholdStepDb = 12.0;
     static const std::array<const char*, 5> thresholdTexts;
 
     GraphModel();
