@@ -2,7 +2,7 @@
 // it is always linked: loading the module hands every processor the
 // product's editor before any host can open a window.
 
-#include "editor/ReverbEditor.h"
+#include "editor/window/ReverbEditor.h"
 #include "plugin/EditorFactory.h"
 
 namespace

@@ -4,9 +4,15 @@
     deliverables -> editor -> plugin -> presets, analysis, engine
     appkit beside them: plugin and editor may use it, it uses none of them
 
-Within presets, the TOML dialect (presets/toml) stands below the codec. The
-engine, the analysis and the presets use no framework; the engine uses no
-threads and no FFT either. Tests are held to the layer they mirror
+Within presets, the TOML dialect (presets/toml) stands below the codec.
+Within the editor, the window stands on the controls and the graph, which
+stand beside each other on what the editor shares and on the pixel loops:
+
+    editor/window -> editor/controls, editor/graph -> editor/shared, editor/raster
+
+editor/shared may use the layers below the editor; editor/raster uses nothing
+else of ours. The engine, the analysis and the presets use no framework; the
+engine uses no threads and no FFT either. Tests are held to the layer they mirror
 (tests/plugin/... to plugin's rule); tests/support, tests/fuzz and bench may
 use every layer.
 
@@ -21,6 +27,9 @@ import re
 import sys
 
 # Layer -> the layers its files may include (itself always).
+BELOW_EDITOR = {"plugin", "appkit", "presets", "presets/toml", "analysis", "engine"}
+EDITOR_BASE = {"editor/raster", "editor/shared"}
+EDITOR = EDITOR_BASE | {"editor/controls", "editor/graph", "editor/window", "editor"}
 MAY_USE = {
     "engine": set(),
     "analysis": {"engine"},
@@ -28,8 +37,13 @@ MAY_USE = {
     "presets": {"presets/toml"},
     "appkit": set(),
     "plugin": {"appkit", "presets", "presets/toml", "analysis", "engine"},
-    "editor": {"plugin", "appkit", "presets", "presets/toml", "analysis", "engine"},
-    "deliverables": {"editor", "plugin", "appkit", "presets", "presets/toml", "analysis", "engine"},
+    "editor/raster": set(),
+    "editor/shared": BELOW_EDITOR,
+    "editor/controls": BELOW_EDITOR | EDITOR_BASE,
+    "editor/graph": BELOW_EDITOR | EDITOR_BASE,
+    "editor/window": BELOW_EDITOR | EDITOR_BASE | {"editor/controls", "editor/graph"},
+    "editor": BELOW_EDITOR | EDITOR,
+    "deliverables": BELOW_EDITOR | EDITOR,
 }
 LAYERS = sorted(MAY_USE, key=len, reverse=True)  # longest prefix first
 

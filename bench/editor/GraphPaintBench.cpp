@@ -5,8 +5,8 @@
 // of twice the size, as a scaled editor window does.
 
 #include "analysis/SpectrumAnalyser.h"
-#include "editor/DecayGlass.h"
-#include "editor/SpectrumView.h"
+#include "editor/graph/DecayGlass.h"
+#include "editor/graph/SpectrumView.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

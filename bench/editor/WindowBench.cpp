@@ -9,7 +9,7 @@
 // in use. The editor sits in a desktop window of a display of the program's
 // own; the program's home is a temporary folder.
 
-#include "editor/ReverbEditor.h"
+#include "editor/window/ReverbEditor.h"
 #include "plugin/ReverbProcessor.h"
 #include "support/BareDisplay.h"
 #include "support/MessagePump.h"

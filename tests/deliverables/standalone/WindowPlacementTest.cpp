@@ -3,7 +3,7 @@
 // display of its own, and with a window manager on it (TARNWICK_TEST_WITH_WM).
 
 #include "deliverables/standalone/StandaloneWindow.h"
-#include "editor/ReverbEditor.h"
+#include "editor/window/ReverbEditor.h"
 #include "plugin/EditorFactory.h"
 #include "support/BareDisplay.h"
 #include "support/MessagePump.h"

@@ -4,7 +4,7 @@
 
 #include "appkit/AudioSettingsPanel.h"
 #include "deliverables/standalone/StandaloneWindow.h"
-#include "editor/ReverbEditor.h"
+#include "editor/window/ReverbEditor.h"
 #include "plugin/EditorFactory.h"
 #include "plugin/ReverbProcessor.h"
 #include "support/BareDisplay.h"

@@ -1,0 +1,158 @@
+#include "editor/graph/SpectraRaster.h"
+
+#include "appkit/Look.h"
+#include "editor/raster/RowGradient.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace reverb::ui
+{
+namespace
+{
+float bottomFade (const GraphLayout& layout) noexcept { return std::max (0.07f * layout.h, 18.0f); }
+
+juce::ColourGradient vertical (juce::Colour top, float y0, juce::Colour bottom, float y1)
+{
+    return juce::ColourGradient (top, 0.0f, y0, bottom, 0.0f, y1, false);
+}
+
+// The wash under a spectrum: from alpha fill at 30 % of the plot down to 0
+// at its bottom, at 23 % of fill where the bottom fade begins.
+juce::ColourGradient wash (const GraphLayout& layout, juce::Colour colour, double fill)
+{
+    const float start = layout.T + 0.3f * layout.h, m = layout.B - bottomFade (layout);
+    auto gradient = vertical (withAlphaOf (colour, fill), start, withAlphaOf (colour, 0.0), layout.B);
+    gradient.addColour (std::clamp ((m - start) / (layout.B - start), 0.001f, 0.999f),
+                        withAlphaOf (colour, 0.23 * fill));
+    return gradient;
+}
+
+// A shade of logical coordinates for the rows of a picture at a scale.
+std::function<juce::Colour (float)> rowsOf (const Shade& shade, float scale)
+{
+    return [shade, scale] (float row) { return shade (row / scale); };
+}
+} // namespace
+
+namespace
+{
+enum Line
+{
+    inputPeak,
+    inputAverage,
+    wetPeak,
+    wetAverage,
+    bandTop,
+    bandBottom
+};
+enum Colours
+{
+    inputPeakShade,
+    inputAverageShade,
+    wetPeakShade,
+    wetAverageShade,
+    inputWash,
+    wetWash,
+    bothWashes,
+    bandShade
+};
+} // namespace
+
+void SpectraRaster::prepare (const GraphLayout& layout, const SpectrumCurves& curves, const GraphScheme& colours,
+                             bool widthLit, float s, int rows)
+{
+    scale = s;
+    xs.resize (curves.input.average.size());
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        xs[i] = curves.input.average[i].x * s;
+    const std::vector<juce::Point<float>>* lines[] = { &curves.input.peak,  &curves.input.average, &curves.wet.peak,
+                                                       &curves.wet.average, &curves.bandTop,       &curves.bandBottom };
+    for (std::size_t k = 0; k < 6; ++k)
+    {
+        auto& out = ys[k];
+        out.resize (std::min (xs.size(), lines[k]->size()));
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = (*lines[k])[i].y * s;
+    }
+    band = curves.bandTop.size() >= 3;
+
+    const float m = layout.B - bottomFade (layout);
+    const auto lineShade = [&] (juce::Colour colour, double alpha) {
+        return rowsOf (shadeOf (vertical (withAlphaOf (colour, alpha), m, withAlphaOf (colour, 0.0), layout.B)), s);
+    };
+    ColumnRaster::shade (shades[inputPeakShade], rows, lineShade (palette::greyLilac, 0.45 * 0.28));
+    ColumnRaster::shade (shades[inputAverageShade], rows, lineShade (palette::greyLilac, 0.28));
+    ColumnRaster::shade (shades[wetPeakShade], rows, lineShade (colours[0], 0.45 * 0.85));
+    ColumnRaster::shade (shades[wetAverageShade], rows, lineShade (colours[0], 0.85));
+
+    const auto inputShade = shadeOf (wash (layout, palette::greyLilac, 0.08));
+    const auto wetShade = shadeOf (wash (layout, colours[0], 0.34), withAlphaOf (palette::bgWell, 0.7));
+    ColumnRaster::shade (shades[inputWash], rows, rowsOf (inputShade, s));
+    ColumnRaster::shade (shades[wetWash], rows, rowsOf (wetShade, s));
+    ColumnRaster::shade (shades[bothWashes], rows,
+                         [&] (float row) { return inputShade (row / s).overlaidWith (wetShade (row / s)); });
+
+    const auto bandColour = withAlphaOf (colours[1], widthLit ? 0.45 : 0.26);
+    ColumnRaster::shade (shades[bandShade], rows,
+                         rowsOf (shadeOf (vertical (bandColour, layout.B - bottomFade (layout),
+                                                    bandColour.withAlpha ((juce::uint8)0), layout.B)),
+                                 s));
+}
+
+void SpectraRaster::paintArea (juce::Image::BitmapData& pixels, juce::Rectangle<int> area, float bottom)
+{
+    ColumnRaster raster (pixels, area);
+    const int count = (int)xs.size();
+    // The input's lines go first, so that the reverb's wash covers them
+    // where the reverb is the louder, as if each spectrum were drawn whole.
+    raster.stroke (xs.data(), ys[inputPeak].data(), count, 1.0f * scale, shades[inputPeakShade]);
+    raster.stroke (xs.data(), ys[inputAverage].data(), count, 1.3f * scale, shades[inputAverageShade]);
+    raster.fillUnderBoth (xs.data(), ys[inputAverage].data(), ys[wetAverage].data(), bottom, count, shades[inputWash],
+                          shades[wetWash], shades[bothWashes]);
+    raster.stroke (xs.data(), ys[wetPeak].data(), count, 1.0f * scale, shades[wetPeakShade]);
+    raster.stroke (xs.data(), ys[wetAverage].data(), count, 1.3f * scale, shades[wetAverageShade]);
+    if (band)
+        raster.fillBetween (xs.data(), ys[bandTop].data(), ys[bandBottom].data(), (int)ys[bandTop].size(),
+                            shades[bandShade]);
+}
+
+void SpectraRaster::paint (juce::Image& picture, const juce::RectangleList<int>& areas, float s,
+                           const GraphLayout& layout, const SpectrumCurves& curves, const GraphScheme& colours,
+                           bool widthLit)
+{
+    if (layout.h <= 0.0f || curves.input.average.empty())
+        return;
+    juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
+    const int bottom = std::min (pixels.height, (int)std::ceil (layout.B * s));
+    prepare (layout, curves, colours, widthLit, s, bottom);
+    for (const auto& area : areas)
+        paintArea (pixels, area.getIntersection ({ 0, 0, pixels.width, bottom }), layout.B * s);
+}
+
+void SpectraRaster::reach (const SpectrumCurves& curves, const GraphLayout& layout, float band,
+                           std::vector<juce::Range<float>>& spans)
+{
+    const int bands = std::max (1, (int)std::ceil (layout.W / band));
+    spans.assign ((std::size_t)bands, { layout.B, layout.B });
+    const auto mark = [&] (float x, float top, float bottom) {
+        auto& span = spans[(std::size_t)std::clamp ((int)std::floor (x / band), 0, bands - 1)];
+        span = span.getUnionWith ({ top, bottom });
+    };
+    const std::vector<juce::Point<float>>* lines[] = { &curves.input.peak,  &curves.input.average, &curves.wet.peak,
+                                                       &curves.wet.average, &curves.bandTop,       &curves.bandBottom };
+    for (const auto* line : lines)
+        for (std::size_t i = 0; i + 1 < line->size(); ++i)
+        {
+            // A segment reaches into the bands of both its ends, its stroke
+            // by up to half its thickness across it beyond them.
+            const auto p = (*line)[i], q = (*line)[i + 1];
+            const float slope = (q.y - p.y) / std::max (q.x - p.x, 1e-3f);
+            const float half = 0.65f * std::sqrt (1.0f + slope * slope);
+            const float top = std::min (p.y, q.y) - half, bottom = std::max (p.y, q.y) + half;
+            mark (p.x, top, bottom);
+            mark (q.x, top, bottom);
+        }
+}
+
+} // namespace reverb::ui

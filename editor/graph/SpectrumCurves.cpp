@@ -1,0 +1,104 @@
+#include "editor/graph/SpectrumCurves.h"
+
+#include "analysis/SpectrumAnalyser.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace reverb::ui
+{
+namespace
+{
+constexpr double silentDb = -200.0;
+constexpr double sideFloorDb = -110.0;
+constexpr float bandScale = 14.0f;
+
+void reserveAll (SpectrumTrace& trace)
+{
+    trace.average.reserve (SpectrumCurves::maxPoints + 1);
+    trace.peak.reserve (SpectrumCurves::maxPoints + 1);
+}
+} // namespace
+
+SpectrumCurves::SpectrumCurves()
+{
+    reserveAll (input);
+    reserveAll (wet);
+    for (auto* v : { &bandTop, &bandBottom, &lowerAverage })
+        v->reserve (maxPoints + 1);
+    thickness.reserve (maxPoints + 1);
+    frequencies.reserve (maxPoints + 1);
+    tilts.reserve (maxPoints + 1);
+}
+
+void SpectrumCurves::placePoints (const GraphLayout& layout, int n)
+{
+    if (placedWidth == layout.W && placedLow == layout.axes.fMin && placedHigh == layout.axes.fMax &&
+        (int)frequencies.size() == n + 1)
+        return;
+    frequencies.clear();
+    tilts.clear();
+    for (int i = 0; i <= n; ++i)
+    {
+        const double f = layout.frequencyAt ((float)i / (float)n * layout.W);
+        frequencies.push_back (f);
+        tilts.push_back (tilt (f));
+    }
+    placedWidth = layout.W;
+    placedLow = layout.axes.fMin;
+    placedHigh = layout.axes.fMax;
+}
+
+double SpectrumCurves::tilt (double hz) noexcept { return std::pow (10.0, 4.5 * std::log2 (hz / 1000.0) / 10.0); }
+
+double SpectrumCurves::shownDb (double power, double tiltFactor) noexcept
+{
+    const double shown = power * tiltFactor;
+    return shown > 1e-20 ? 10.0 * std::log10 (shown) : silentDb;
+}
+
+void SpectrumCurves::compute (const GraphLayout& layout, double sampleRate, const SpectrumAnalyser& inputSpectrum,
+                              const SpectrumAnalyser& wetMid, const SpectrumAnalyser& wetSide)
+{
+    for (auto* v : { &input.average, &input.peak, &wet.average, &wet.peak, &bandTop, &bandBottom, &lowerAverage })
+        v->clear();
+    thickness.clear();
+
+    const int n = std::clamp ((int)layout.W, minPoints, maxPoints);
+    placePoints (layout, n);
+    for (int i = 0; i <= n; ++i)
+    {
+        const float x = (float)i / (float)n * layout.W;
+        const double f = frequencies[(std::size_t)i];
+        const double slope = tilts[(std::size_t)i];
+        const auto level = [&] (const SpectrumAnalyser& a, const double* prefix) {
+            return shownDb (a.bandPower (prefix, f, sampleRate), slope);
+        };
+        input.average.push_back ({ x, layout.spectrumY (level (inputSpectrum, inputSpectrum.averagePrefix)) });
+        input.peak.push_back ({ x, layout.spectrumY (level (inputSpectrum, inputSpectrum.peakPrefix)) });
+
+        const double mid = level (wetMid, wetMid.averagePrefix);
+        wet.average.push_back ({ x, layout.spectrumY (mid) });
+        wet.peak.push_back ({ x, layout.spectrumY (level (wetMid, wetMid.peakPrefix)) });
+
+        const double side = level (wetSide, wetSide.averagePrefix);
+        const double ratio = mid <= sideFloorDb ? 0.0 : std::sqrt (std::pow (10.0, (side - mid) / 10.0));
+        thickness.push_back (std::clamp ((float)ratio, 0.0f, 1.25f) * bandScale);
+    }
+
+    const int count = (int)thickness.size();
+    for (int i = 0; i < count; ++i)
+    {
+        const int from = std::max (0, i - bandSmoothing), to = std::min (count - 1, i + bandSmoothing);
+        float sum = 0.0f;
+        for (int k = from; k <= to; ++k)
+            sum += thickness[(std::size_t)k];
+        const float d = sum / (float)(to - from + 1);
+        const auto centre = wet.average[(std::size_t)i];
+        lowerAverage.push_back ({ centre.x, std::max (centre.y, input.average[(std::size_t)i].y) });
+        bandTop.push_back ({ centre.x, std::min (layout.B, centre.y - d) });
+        bandBottom.push_back ({ centre.x, std::min (layout.B, centre.y + d) });
+    }
+}
+
+} // namespace reverb::ui

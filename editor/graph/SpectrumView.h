@@ -1,0 +1,187 @@
+#pragma once
+
+// The editor's response graph: the live spectra of the input and of the
+// reverb, the filters' response, bass mono, the de-esser, the stereo width,
+// the decay display underneath and the wet/dry balance strip; the filter,
+// mono, de-esser and width settings are edited by dragging them on the
+// curves. Message thread only.
+
+#include "editor/graph/BalanceStrip.h"
+#include "editor/graph/GraphDrag.h"
+#include "editor/graph/GraphLayers.h"
+#include "editor/graph/GraphModel.h"
+#include "editor/graph/GraphScheme.h"
+#include "editor/graph/SpectraRaster.h"
+#include "editor/graph/SpectrumCurves.h"
+#include "editor/raster/GroundBuffer.h"
+#include "editor/raster/SparseLayer.h"
+#include "editor/shared/HandleTable.h"
+#include "editor/shared/TipParts.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace reverb
+{
+class SpectrumAnalyser;
+}
+
+namespace reverb::ui
+{
+class SpectrumView : public juce::Component, public TipParts
+{
+public:
+    // The de-esser's detector level and its (smoothed) gain reduction.
+    struct DeessReadout
+    {
+        float levelDb = -120.0f;
+        float gainDb = 0.0f;
+    };
+
+    SpectrumView (params::HandleTable handles, const SpectrumAnalyser& input, const SpectrumAnalyser& wetMid,
+                  const SpectrumAnalyser& wetSide);
+    ~SpectrumView() override;
+
+    // Paints the decay display under the curves, into the plot rectangle.
+    Underlay underlay;
+
+    // Optional: the revision of what the underlay draws (DecayGlass::revision).
+    // With it the underlay is kept in the buffered ground and drawn again only
+    // when the revision changes; without it, it is drawn at every paint.
+    std::function<std::uint64_t()> underlayRevision;
+
+    // The refresh's snapshot (the mix already forced for wet only), the
+    // processing rate, whether any spectrum was updated, and the de-esser's
+    // readouts. Repaints only when something shown changed, and says whether
+    // it did.
+    bool update (const EngineParams& params, double sampleRate, bool spectraUpdated, DeessReadout meters);
+
+    // Writes the changes through the handles; with asGesture each one is a
+    // gesture of its own. Ids without a handle are skipped.
+    void apply (const ParamChange* changes, int count, bool asGesture);
+
+    void setBalanceStrip (bool shown);
+    bool isBalanceStripShown() const noexcept { return balanceStrip; }
+
+    // The first colour set draws the curves; the second the ground, which
+    // is painted again when it changes.
+    void setColours (const GraphScheme& colours);
+    void setGroundColours (const GraphScheme& colours);
+
+    // The settings the graph shows: the last update with the handles' own
+    // values for the parameters that the drags change.
+    GraphInputs liveInputs() const;
+
+    GraphPart hoveredPart() const noexcept { return hoverPart; }
+    GraphPart activePart() const noexcept { return active; }
+    const BalanceBands& balanceBands() const noexcept { return bands; }
+    const GraphDrag& dragState() const noexcept { return drag; }
+    const GraphModel& placedModel(); // placed for the current settings and pointer
+
+    juce::String tip (juce::Point<float> point) override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void resized() override;
+
+    // The whole picture: the buffered background (the lit well, its grain,
+    // the grid and the decay display), the spectra over it and the layers
+    // of the settings over them, each kept until what it shows changes.
+    class Ground : public juce::Component
+    {
+    public:
+        explicit Ground (SpectrumView& owner);
+        void paint (juce::Graphics&) override;
+
+        // Paints the background again at the next paint.
+        void invalidate();
+        int renders() const noexcept { return buffer.baseRenders(); }
+
+    private:
+        SpectrumView& view;
+        GroundBuffer buffer;
+    };
+
+    const Ground& groundComponent() const noexcept { return ground; }
+
+    // How often the layers of the settings were painted.
+    int settingLayerRenders() const noexcept { return layerRenders; }
+
+private:
+    // What the layers of the settings depend on beyond the model.
+    struct LayerKey
+    {
+        GraphInputs inputs;
+        GraphEmphasis emphasis;
+        GraphPart hover = GraphPart::none, active = GraphPart::none;
+        float deessLevelDb = 0.0f, deessGainDb = 0.0f;
+        GraphScheme colours;
+        juce::Rectangle<int> size;
+        float scale = 0.0f;
+        bool operator== (const LayerKey& other) const noexcept;
+    };
+
+    // Draws the picture over the background into g, at the background's
+    // scale; backgroundVersion changes whenever the background was painted.
+    void paintOver (juce::Graphics& g, const juce::Image& background, std::uint64_t backgroundVersion, float scale);
+    // New spectra: the curves now, and a repaint of the bands they move in.
+    void followSpectra();
+    GraphLayout currentLayout() const;
+    // The background copied into the picture within the area (pixels).
+    void composeArea (juce::Rectangle<int> area, const juce::Image& background);
+    // withText: the width's value text too, which only the readout needs.
+    LayerState layerState (bool withText) const;
+    void paintSettingsLayer (const LayerKey& key, const LayerState& state);
+
+    GraphEmphasis emphasis() const noexcept;
+    void setHover (GraphPart part);
+    // The handles whose gestures a press on the part opens, in order.
+    std::array<params::Handle*, 2> gestureHandles (GraphPart part);
+    void openGestures (GraphPart part);
+    void closeGestures (GraphPart part);
+    params::Handle* handleFor (const char* id);
+
+    GraphDrag drag;
+    GraphModel model;
+    params::HandleTable handles;
+    const SpectrumAnalyser& inputSpectrum;
+    const SpectrumAnalyser& midSpectrum;
+    const SpectrumAnalyser& sideSpectrum;
+    EngineParams params;
+    double sampleRate = 48000.0;
+    GraphPart active = GraphPart::none, hoverPart = GraphPart::none;
+    float deessLevelDb = -120.0f;
+    float deessGainDb = 0.0f;
+    GraphScheme colours = plainScheme(), groundColours = plainScheme();
+    bool balanceStrip = true;
+    BalanceBands bands;
+    SpectrumCurves curves;
+    juce::Image picture;
+    SpectraRaster spectra;
+    SparseLayer settingsLayer;
+    LayerKey shownKey;
+    bool keyValid = false, layerValid = false;
+    // New spectra repaint the view in bands of this width (pixels).
+    static constexpr float spectraBand = 64.0f;
+    // What the curves were computed for, and what of each band they reached.
+    GraphLayout curvesLayout;
+    bool curvesValid = false;
+    std::vector<juce::Range<float>> reached, reaching;
+    // The parts of the picture (the view's pixels) that new spectra left out of date.
+    juce::RectangleList<int> staleSpectra;
+    std::uint64_t shownBackground = 0;
+    bool pictureValid = false;
+    int layerRenders = 0;
+    Ground ground { *this };
+
+    JUCE_DECLARE_NON_COPYABLE (SpectrumView)
+};
+
+} // namespace reverb::ui

@@ -1,0 +1,15 @@
+#include "editor/window/Callout.h"
+
+namespace reverb::ui
+{
+juce::CallOutBox& showInCallout (juce::Component& anchor, std::unique_ptr<juce::Component> content)
+{
+    auto* top = anchor.getTopLevelComponent();
+    const bool inside = top != nullptr && top != &anchor;
+    const auto area = inside ? top->getLocalArea (&anchor, anchor.getLocalBounds()) : anchor.getScreenBounds();
+
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), area, inside ? top : nullptr);
+    box.setLookAndFeel (&anchor.getLookAndFeel());
+    return box;
+}
+} // namespace reverb::ui

@@ -1,0 +1,76 @@
+// The balance strip's bands: the follower, the median balance, and the
+// reading at the top of the band range that an odd view width reaches.
+
+#include "editor/graph/BalanceStrip.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace reverb::ui;
+
+TEST (GraphBalance, BandsSpanThreeDecadesInTwentiethsOfADecade)
+{
+    EXPECT_DOUBLE_EQ (BalanceBands::bandFrequency (0), 20.0);
+    EXPECT_NEAR (BalanceBands::bandFrequency (20), 200.0, 1e-9);
+    EXPECT_NEAR (BalanceBands::bandFrequency (60), 20000.0, 1e-9);
+}
+
+TEST (GraphBalance, TheTopPositionReadsTheLastBand)
+{
+    // A value just past the bands that must never be read: NaN would spoil
+    // the interpolation even with a weight of 0.
+    struct Guarded
+    {
+        BandPowers bands {};
+        double after = std::numeric_limits<double>::quiet_NaN();
+    } g;
+    for (int k = 0; k < balanceBandCount; ++k)
+        g.bands[(std::size_t)k] = k + 1.0;
+
+    EXPECT_EQ (BalanceSummary::interpolate (g.bands, 60.0), 61.0);
+    EXPECT_EQ (BalanceSummary::interpolate (g.bands, 75.0), 61.0);
+    EXPECT_EQ (BalanceSummary::interpolate (g.bands, 59.5), 60.5);
+    EXPECT_EQ (BalanceSummary::interpolate (g.bands, 0.0), 1.0);
+    EXPECT_EQ (BalanceSummary::interpolate (g.bands, -3.0), 1.0);
+    EXPECT_TRUE (std::isnan (g.after));
+}
+
+TEST (GraphBalance, DeviationIsMeasuredFromTheMedianBalance)
+{
+    BalanceBands bands;
+    for (int k = 0; k < balanceBandCount; ++k)
+    {
+        bands.input[(std::size_t)k] = 1e-3;
+        bands.wet[(std::size_t)k] = 1e-4; // the reverb 10 dB below the input
+    }
+    for (int k = 50; k < balanceBandCount; ++k)
+        bands.wet[(std::size_t)k] = 1e-3; // and level with it at the top
+
+    const BalanceSummary summary (bands);
+    ASSERT_TRUE (summary.hasContent());
+    EXPECT_NEAR (summary.medianDb(), -10.0, 1e-9);
+    double d = 0.0;
+    ASSERT_TRUE (summary.deviationAt (20.0, d));
+    EXPECT_NEAR (d, 0.0, 1e-9);
+    ASSERT_TRUE (summary.deviationAt (60.0, d)); // the last bar of an odd width
+    EXPECT_NEAR (d, 10.0, 1e-9);
+    ASSERT_TRUE (summary.deviationAt (55.0, d));
+    EXPECT_NEAR (d, 10.0, 1e-9);
+}
+
+TEST (GraphBalance, QuietBandsDoNotCount)
+{
+    BalanceBands bands;
+    bands.input[10] = 1.0;
+    bands.wet[10] = 1.0;
+    bands.wet[40] = 1e-12; // far below 1e-5 of the loudest
+    bands.input[40] = 1e-13;
+    const BalanceSummary summary (bands);
+    ASSERT_TRUE (summary.hasContent());
+    double d = 0.0;
+    EXPECT_FALSE (summary.deviationAt (40.0, d));
+    EXPECT_TRUE (summary.deviationAt (10.0, d));
+    EXPECT_NEAR (d, 0.0, 1e-9);
+}

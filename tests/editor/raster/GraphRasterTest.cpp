@@ -1,0 +1,241 @@
+// The graph's own pixel code: coverage of pixels by areas under straight
+// edges, fills along polylines, the sparse layer of the settings and the
+// byte blends, each against a plain reference (a numeric integral, the
+// framework's own blend or drawing).
+
+#include "editor/raster/ColumnRaster.h"
+#include "editor/raster/RgbSpans.h"
+#include "editor/raster/SparseLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using namespace reverb::ui;
+
+// The share of the pixel row [row, row + 1] x [0, 1] below the edge, by sampling.
+double sampledCover (double row, double y0, double y1)
+{
+    constexpr int n = 400;
+    int inside = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+        {
+            const double x = (i + 0.5) / n, y = row + (j + 0.5) / n;
+            inside += y > y0 + (y1 - y0) * x ? 1 : 0;
+        }
+    return (double)inside / (n * n);
+}
+
+juce::Image grey (int w, int h)
+{
+    juce::Image image (juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+    image.clear (image.getBounds(), juce::Colour (0xFF404040));
+    return image;
+}
+
+int channelDistance (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()) });
+}
+} // namespace
+
+TEST (GraphRaster, CoverageOfARowIsTheAreaBelowTheEdge)
+{
+    struct Case
+    {
+        float row, y0, y1;
+    };
+    // Level, gentle, steep, rising and falling edges; rows above, through
+    // and below them; edges that only touch the row.
+    const Case cases[] = { { 10, 10.5f, 10.5f }, { 10, 10.2f, 10.9f }, { 10, 9.5f, 10.5f }, { 10, 4.0f, 30.0f },
+                           { 12, 30.0f, 4.0f },  { 10, 11.0f, 11.0f }, { 10, 9.0f, 10.0f }, { 10, 2.0f, 3.0f },
+                           { 10, 40.0f, 50.0f }, { 10, 9.7f, 12.3f },  { 11, 9.7f, 12.3f }, { 10, 10.0f, 10.001f } };
+    for (const auto& c : cases)
+        EXPECT_NEAR (ColumnRaster::coverBelow (c.row, c.y0, c.y1), sampledCover (c.row, c.y0, c.y1), 0.01)
+            << c.row << " " << c.y0 << " " << c.y1;
+}
+
+TEST (GraphRaster, FillsCoverWhatTheirLinesEnclose)
+{
+    // A band 10 pixels high with a steep and a level stretch, in opaque white
+    // over black: each column holds as much white as the band's height there.
+    juce::Image image (juce::Image::RGB, 40, 60, true, juce::SoftwareImageType());
+    const std::vector<float> xs { 0.0f, 10.0f, 12.5f, 40.0f };
+    const std::vector<float> upper { 20.0f, 20.0f, 35.3f, 35.3f };
+    std::vector<float> lower;
+    for (float y : upper)
+        lower.push_back (y + 10.0f);
+    ColumnRaster::RowColours white;
+    ColumnRaster::shade (white, 60, [] (float) { return juce::Colours::white; });
+    {
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+        ColumnRaster (pixels, image.getBounds()).fillBetween (xs.data(), upper.data(), lower.data(), 4, white);
+    }
+    for (int x : { 2, 11, 30 })
+    {
+        double sum = 0.0;
+        for (int y = 0; y < 60; ++y)
+            sum += image.getPixelAt (x, y).getRed() / 255.0;
+        EXPECT_NEAR (sum, 10.0, 0.1) << x;
+    }
+    EXPECT_EQ (image.getPixelAt (30, 40).getRed(), 255); // inside the level stretch
+    EXPECT_EQ (image.getPixelAt (30, 30).getRed(), 0);   // above it
+    EXPECT_EQ (image.getPixelAt (30, 50).getRed(), 0);   // below it
+}
+
+TEST (GraphRaster, TwoWashesComposeLikeTwoFillsOneAfterTheOther)
+{
+    // Under two crossing lines down to a bottom: the composed colour where
+    // both cover a pixel must equal blending a, then b.
+    const std::vector<float> xs { 0.0f, 20.0f, 40.0f };
+    const std::vector<float> a { 10.0f, 30.0f, 12.0f }, b { 25.0f, 8.5f, 20.0f };
+    const auto colourA = juce::Colour (0x40FF8000), colourB = juce::Colour (0x8000C0FF);
+    ColumnRaster::RowColours ra, rb, both;
+    ColumnRaster::shade (ra, 60, [&] (float) { return colourA; });
+    ColumnRaster::shade (rb, 60, [&] (float) { return colourB; });
+    ColumnRaster::shade (both, 60, [&] (float) { return colourA.overlaidWith (colourB); });
+
+    auto together = grey (40, 60), apart = grey (40, 60);
+    {
+        juce::Image::BitmapData pixels (together, juce::Image::BitmapData::readWrite);
+        ColumnRaster (pixels, together.getBounds())
+            .fillUnderBoth (xs.data(), a.data(), b.data(), 50.5f, 3, ra, rb, both);
+    }
+    {
+        // The same areas one by one, as regions between each line and the bottom.
+        juce::Image::BitmapData pixels (apart, juce::Image::BitmapData::readWrite);
+        const std::vector<float> bottom (3, 50.5f);
+        ColumnRaster (pixels, apart.getBounds()).fillBetween (xs.data(), a.data(), bottom.data(), 3, ra);
+        ColumnRaster (pixels, apart.getBounds()).fillBetween (xs.data(), b.data(), bottom.data(), 3, rb);
+    }
+    int worst = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 40; ++x)
+            worst = std::max (worst, channelDistance (together.getPixelAt (x, y), apart.getPixelAt (x, y)));
+    EXPECT_LE (worst, 2);
+    // Far below both lines, both colours; above both, the grey untouched.
+    EXPECT_LE (channelDistance (together.getPixelAt (20, 45), apart.getPixelAt (20, 45)), 2);
+    EXPECT_NE (together.getPixelAt (20, 45), juce::Colour (0xFF404040));
+    EXPECT_EQ (together.getPixelAt (5, 2), juce::Colour (0xFF404040));
+}
+
+TEST (GraphRaster, AStrokeIsAsWideAsAskedAtAnySlope)
+{
+    // Lines of 1.3 pixels through the middle of an image at slopes 0, 1 and
+    // 4: summed down a column, the ink is the thickness over the cosine of
+    // the line's angle.
+    for (float rise : { 0.0f, 1.0f, 4.0f })
+    {
+        juce::Image image (juce::Image::RGB, 80, 80, true, juce::SoftwareImageType());
+        const std::vector<float> xs { 0.0f, 80.0f };
+        const std::vector<float> ys { 40.0f - 40.0f * rise, 40.0f + 40.0f * rise };
+        ColumnRaster::RowColours white;
+        ColumnRaster::shade (white, 80, [] (float) { return juce::Colours::white; });
+        {
+            juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+            ColumnRaster (pixels, image.getBounds()).stroke (xs.data(), ys.data(), 2, 1.3f, white);
+        }
+        double ink = 0.0;
+        for (int y = 0; y < 80; ++y)
+            ink += image.getPixelAt (40, y).getRed() / 255.0;
+        EXPECT_NEAR (ink, 1.3 * std::sqrt (1.0 + rise * rise), 0.05) << rise;
+    }
+}
+
+TEST (GraphRaster, ByteBlendsMatchTheFrameworksPixelBlend)
+{
+    const juce::PixelARGB sources[] = { juce::Colour (0x00000000).getPixelARGB(),
+                                        juce::Colour (0xFFFFFFFF).getPixelARGB(),
+                                        juce::Colour (0x80FF2010).getPixelARGB(),
+                                        juce::Colour (0x1A9778FF).getPixelARGB(),
+                                        juce::Colour (0xFE01FE80).getPixelARGB() };
+    for (const auto& source : sources)
+    {
+        // 50 pixels: more than one of blendSolid's vector chunks and a tail.
+        std::vector<juce::PixelRGB> expected (50), solid (50), bytes (50);
+        for (int i = 0; i < 50; ++i)
+        {
+            expected[(size_t)i].setARGB (255, (juce::uint8) (i * 5), (juce::uint8) (255 - i * 3),
+                                         (juce::uint8) (i * 2));
+            solid[(size_t)i] = bytes[(size_t)i] = expected[(size_t)i];
+            expected[(size_t)i].blend (source);
+        }
+        rgb::blendSolid (reinterpret_cast<juce::uint8*> (solid.data()), 50, source);
+        std::vector<juce::uint8> colour (150), alpha (150, source.getAlpha());
+        for (int i = 0; i < 50; ++i)
+            rgb::pixelBytes (source, colour.data() + 3 * i);
+        rgb::blendBytes (reinterpret_cast<juce::uint8*> (bytes.data()), colour.data(), alpha.data(), 150);
+        for (int i = 0; i < 50; ++i)
+        {
+            const auto& e = expected[(size_t)i];
+            for (const auto* got : { &solid[(size_t)i], &bytes[(size_t)i] })
+            {
+                EXPECT_EQ (got->getRed(), e.getRed()) << i;
+                EXPECT_EQ (got->getGreen(), e.getGreen()) << i;
+                EXPECT_EQ (got->getBlue(), e.getBlue()) << i;
+            }
+        }
+    }
+}
+
+TEST (GraphRaster, TheSparseLayerComposesLikeDrawingItOver)
+{
+    // Translucent shapes with gaps wider and narrower than the runs join,
+    // composed over a picture, against the framework drawing the layer.
+    SparseLayer layer;
+    const juce::Rectangle<int> size (0, 0, 120, 40);
+    {
+        juce::Graphics g (layer.begin (size));
+        g.setColour (juce::Colour (0x60FF8A3D));
+        g.fillEllipse (5.0f, 5.0f, 30.0f, 30.0f);
+        g.setColour (juce::Colour (0xC05EC8FF));
+        g.drawLine (40.0f, 2.0f, 118.0f, 37.0f, 1.3f);
+        g.fillRect (60, 10, 3, 3);
+        g.fillRect (66, 10, 3, 3);  // 3 pixels apart: one run
+        g.fillRect (100, 10, 3, 3); // far apart: runs of their own
+    }
+    layer.finish();
+    EXPECT_GT (layer.runCount(), 0u);
+
+    auto composed = grey (120, 40), drawn = grey (120, 40);
+    {
+        juce::Image::BitmapData pixels (composed, juce::Image::BitmapData::readWrite);
+        layer.composeOnto (pixels, size);
+    }
+    {
+        // The same layer drawn by the framework, from a second painting.
+        SparseLayer again;
+        juce::Image& image = again.begin (size);
+        {
+            juce::Graphics g (image);
+            g.setColour (juce::Colour (0x60FF8A3D));
+            g.fillEllipse (5.0f, 5.0f, 30.0f, 30.0f);
+            g.setColour (juce::Colour (0xC05EC8FF));
+            g.drawLine (40.0f, 2.0f, 118.0f, 37.0f, 1.3f);
+            g.fillRect (60, 10, 3, 3);
+            g.fillRect (66, 10, 3, 3);
+            g.fillRect (100, 10, 3, 3);
+        }
+        juce::Graphics g (drawn);
+        g.drawImageAt (image, 0, 0);
+    }
+    int worst = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x)
+            worst = std::max (worst, channelDistance (composed.getPixelAt (x, y), drawn.getPixelAt (x, y)));
+    EXPECT_LE (worst, 1);
+
+    // Within an area only that area changes.
+    auto part = grey (120, 40);
+    {
+        juce::Image::BitmapData pixels (part, juce::Image::BitmapData::readWrite);
+        layer.composeOnto (pixels, { 0, 0, 60, 40 });
+    }
+    EXPECT_EQ (part.getPixelAt (20, 20), composed.getPixelAt (20, 20));
+    EXPECT_EQ (part.getPixelAt (101, 11), juce::Colour (0xFF404040));
+}

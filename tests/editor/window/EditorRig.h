@@ -1,0 +1,77 @@
+#pragma once
+
+// The whole editor on a real processor, in a window on the test's own
+// display. Nothing runs between the test's own steps: the editor's timer
+// fires only while a test pumps messages.
+
+#include "editor/shared/GuiRig.h"
+#include "editor/shared/ProcessorRig.h"
+#include "editor/window/ReverbEditor.h"
+#include "support/MessagePump.h"
+
+#include <memory>
+
+namespace rig
+{
+// Runs the message loop until the condition holds or the time is up.
+inline bool pumpUntil (const std::function<bool()>& condition, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        testing_support::pumpMessages (10);
+    }
+    return true;
+}
+
+struct Editor
+{
+    // Settings to start from; the shared settings file is emptied first.
+    using Prepare = std::function<void (juce::PropertiesFile&)>;
+
+    explicit Editor (int width = 1280, int height = 600, const Prepare& prepare = {})
+        : window ({ 0, 0, std::max (width, 400), std::max (height, 300) })
+    {
+        settings().clear();
+        if (prepare)
+            prepare (settings());
+        settings().saveIfNeeded();
+        open();
+        editor->setSize (width, height);
+    }
+
+    ~Editor() { close(); }
+
+    void open()
+    {
+        editor = std::make_unique<reverb::ReverbEditor> (*plugin.processor);
+        window.addAndMakeVisible (*editor);
+        editor->setTopLeftPosition (0, 0);
+    }
+
+    void close()
+    {
+        if (editor != nullptr)
+            window.removeChildComponent (editor.get());
+        editor.reset();
+    }
+
+    // One tick of the editor's timer, with the time step given.
+    void tick (double dt = 1.0 / 30.0) { editor->refresh (false, dt); }
+
+    reverb::ReverbProcessor& processor() { return *plugin.processor; }
+    juce::PropertiesFile& settings() { return processor().settings->file(); }
+
+    // Where a widget lies on the canvas, in canvas units.
+    juce::Rectangle<int> onCanvas (const juce::Component& c) const
+    {
+        return editor->canvas.getLocalArea (c.getParentComponent(), c.getBounds());
+    }
+
+    Plugin plugin;
+    gui::TestWindow window;
+    std::unique_ptr<reverb::ReverbEditor> editor;
+};
+} // namespace rig
