@@ -1,5 +1,6 @@
 #include "deliverables/vst3/HeldEditor.h"
 
+#include "deliverables/XErrorGuard.h"
 #include "plugin/ReverbProcessor.h"
 
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -35,5 +36,9 @@ InstanceHold::~InstanceHold()
         instance->release();
 }
 
-HeldEditor::HeldEditor (ReverbProcessor& owner) : InstanceHold (owner), ReverbEditor (owner) {}
+HeldEditor::HeldEditor (ReverbProcessor& owner) : InstanceHold (owner), ReverbEditor (owner)
+{
+    // The client embeds the editor in the host's window once it is built.
+    xerrors::guard();
+}
 } // namespace reverb::vst3

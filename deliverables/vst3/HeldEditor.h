@@ -26,6 +26,8 @@ private:
     Steinberg::FUnknown* instance = nullptr;
 };
 
+// The VST3 module's editor: it holds the instance, and X errors of its own
+// window never end the host (see XErrorGuard).
 class HeldEditor final : private InstanceHold, public ReverbEditor
 {
 public:

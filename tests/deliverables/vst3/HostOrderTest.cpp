@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 using namespace Steinberg;
 
@@ -62,7 +63,8 @@ struct ParentWindow
     {
         if (display == nullptr)
             return;
-        XDestroyWindow (display, window);
+        if (window != 0)
+            XDestroyWindow (display, window);
         XCloseDisplay (display);
     }
     Display* display = nullptr;
@@ -120,69 +122,129 @@ struct Module
 };
 
 void waitFor (std::chrono::milliseconds time) { std::this_thread::sleep_for (time); }
+
+// A plug-in with its view open in a window of the host's.
+struct OpenPlugIn
+{
+    OpenPlugIn()
+    {
+        if (module.factory == nullptr || parent.display == nullptr)
+            return;
+        TUID componentId {};
+        bool found = false;
+        for (int32 i = 0; i < module.factory->countClasses() && ! found; ++i)
+        {
+            PClassInfo info {};
+            if (module.factory->getClassInfo (i, &info) == kResultOk &&
+                std::strcmp (info.category, kVstAudioEffectClass) == 0)
+            {
+                std::memcpy (componentId, info.cid, sizeof (TUID));
+                found = true;
+            }
+        }
+        component = found ? module.create<Vst::IComponent> (componentId) : nullptr;
+        TUID controllerId {};
+        if (component == nullptr || component->initialize (nullptr) != kResultOk ||
+            component->getControllerClassId (controllerId) != kResultOk)
+            return;
+        controller = module.create<Vst::IEditController> (controllerId);
+        if (controller == nullptr || controller->initialize (nullptr) != kResultOk)
+            return;
+        componentPoint = query<Vst::IConnectionPoint> (component);
+        controllerPoint = query<Vst::IConnectionPoint> (controller);
+        if (componentPoint == nullptr || controllerPoint == nullptr)
+            return;
+        componentPoint->connect (controllerPoint);
+        controllerPoint->connect (componentPoint);
+
+        view = controller->createView (Vst::ViewType::kEditor);
+        if (view == nullptr)
+            return;
+        view->setFrame (&frame);
+        attached = view->attached (reinterpret_cast<void*> (parent.window), kPlatformTypeX11EmbedWindowID) == kResultOk;
+    }
+
+    ~OpenPlugIn()
+    {
+        closeView();
+        releaseInstance();
+    }
+
+    // The host terminates and releases the component and the controller.
+    void releaseInstance()
+    {
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+        }
+        for (auto** point : { &componentPoint, &controllerPoint })
+            if (*point != nullptr)
+                std::exchange (*point, nullptr)->release();
+        if (controller != nullptr)
+        {
+            controller->terminate();
+            std::exchange (controller, nullptr)->release();
+        }
+        if (component != nullptr)
+        {
+            component->terminate();
+            std::exchange (component, nullptr)->release();
+        }
+    }
+
+    // The view's count after the host let go of it.
+    uint32 closeView()
+    {
+        if (view == nullptr)
+            return 0;
+        view->removed();
+        return std::exchange (view, nullptr)->release();
+    }
+
+    Module module;
+    ParentWindow parent;
+    Frame frame;
+    Vst::IComponent* component = nullptr;
+    Vst::IEditController* controller = nullptr;
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+    IPlugView* view = nullptr;
+    bool attached = false;
+};
 } // namespace
 
 TEST (Vst3HostOrder, ReleasingThePlugInWhileItsViewIsOpenLeavesTheEditorWorking)
 {
-    Module module;
-    ASSERT_NE (module.factory, nullptr) << dlerror();
-
-    TUID componentId {};
-    bool found = false;
-    for (int32 i = 0; i < module.factory->countClasses() && ! found; ++i)
-    {
-        PClassInfo info {};
-        if (module.factory->getClassInfo (i, &info) == kResultOk &&
-            std::strcmp (info.category, kVstAudioEffectClass) == 0)
-        {
-            std::memcpy (componentId, info.cid, sizeof (TUID));
-            found = true;
-        }
-    }
-    ASSERT_TRUE (found);
-
-    auto* component = module.create<Vst::IComponent> (componentId);
-    ASSERT_NE (component, nullptr);
-    ASSERT_EQ (component->initialize (nullptr), kResultOk);
-    TUID controllerId {};
-    ASSERT_EQ (component->getControllerClassId (controllerId), kResultOk);
-    auto* controller = module.create<Vst::IEditController> (controllerId);
-    ASSERT_NE (controller, nullptr);
-    ASSERT_EQ (controller->initialize (nullptr), kResultOk);
-    auto* componentPoint = query<Vst::IConnectionPoint> (component);
-    auto* controllerPoint = query<Vst::IConnectionPoint> (controller);
-    ASSERT_TRUE (componentPoint != nullptr && controllerPoint != nullptr);
-    componentPoint->connect (controllerPoint);
-    controllerPoint->connect (componentPoint);
-
-    ParentWindow parent;
-    ASSERT_NE (parent.display, nullptr);
-    Frame frame;
-    auto* view = controller->createView (Vst::ViewType::kEditor);
-    ASSERT_NE (view, nullptr);
-    view->setFrame (&frame);
-    ASSERT_EQ (view->attached (reinterpret_cast<void*> (parent.window), kPlatformTypeX11EmbedWindowID), kResultOk);
+    OpenPlugIn p;
+    ASSERT_TRUE (p.attached);
     waitFor (std::chrono::milliseconds (500));
 
-    // The host ends the plug-in with its view still open.
-    componentPoint->disconnect (controllerPoint);
-    controllerPoint->disconnect (componentPoint);
-    componentPoint->release();
-    controllerPoint->release();
-    controller->terminate();
-    component->terminate();
-    controller->release();
-    component->release();
-
+    p.releaseInstance();
     // The editor's refresh runs on in the plug-in's own message loop.
     waitFor (std::chrono::milliseconds (600));
     ViewRect size {};
-    EXPECT_EQ (view->getSize (&size), kResultOk);
+    EXPECT_EQ (p.view->getSize (&size), kResultOk);
     EXPECT_EQ (size.getWidth(), 1280);
     EXPECT_EQ (size.getHeight(), 600);
 
     // The processor ends with the view; the leak check of the sanitizer
     // build sees it if it did not.
-    view->removed();
-    EXPECT_EQ (view->release(), 0u) << "the host held the last reference";
+    EXPECT_EQ (p.closeView(), 0u) << "the host held the last reference";
+}
+
+// Without an X error handler of its own, the plug-in's next drawing into its
+// window, which died with the host's, would end the host through Xlib's
+// default handler.
+TEST (Vst3HostOrder, DestroyingTheHostsWindowBeforeRemovingTheViewLeavesTheHostRunning)
+{
+    OpenPlugIn p;
+    ASSERT_TRUE (p.attached);
+    waitFor (std::chrono::milliseconds (500));
+
+    XDestroyWindow (p.parent.display, p.parent.window);
+    XSync (p.parent.display, False);
+    p.parent.window = 0;
+    waitFor (std::chrono::milliseconds (1000));
+    EXPECT_EQ (p.closeView(), 0u);
 }
