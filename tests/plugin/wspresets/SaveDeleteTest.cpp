@@ -3,6 +3,9 @@
 #include "presets/PresetCodec.h"
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <sys/resource.h>
 
 namespace wspresets
@@ -233,6 +236,44 @@ TEST_F (PresetTest, ListedFilesLoadAndDeleteWhateverTheirNames)
         EXPECT_FALSE (ws().userPresetNames().contains (name));
     }
     EXPECT_EQ (readRaw ("abc.reverb"), "mix_pct = 1.0\n");
+}
+
+// A file name that is not UTF-8, as another program may leave one: it is
+// listed with U+FFFD for each byte that starts no character, and that name
+// stands for that very file in load, revert, save and delete.
+TEST_F (PresetTest, AFileNameThatIsNotUtf8IsShownDecodedAndStandsForItsFile)
+{
+    presetsDir().createDirectory();
+    const auto raw = presetsDir().getFullPathName().toStdString() + "/X\xff\xc3.reverb";
+    std::ofstream (raw, std::ios::binary) << "mix_pct = 64.0\n";
+    // Gone before the fixture lists the folder with the framework, which such names break.
+    const std::unique_ptr<const std::string, void (*) (const std::string*)> removal (
+        &raw, [] (const std::string* path) {
+            std::error_code error;
+            std::filesystem::remove (*path, error);
+        });
+    const auto shown = juce::String::fromUTF8 ("X\xef\xbf\xbd\xef\xbf\xbd");
+
+    EXPECT_EQ (ws().userPresetNames(), juce::StringArray (shown));
+    ASSERT_TRUE (ws().loadUser (shown)) << ws().lastError;
+    EXPECT_FLOAT_EQ (real ("mix"), 64.0f);
+    EXPECT_EQ (ws().presetName(), shown);
+
+    set ("mix", 12.0f);
+    EXPECT_TRUE (ws().presetInTheWay (shown).isEmpty());
+    ASSERT_TRUE (ws().saveUser (shown)) << ws().lastError;
+    const std::filesystem::directory_iterator folder (presetsDir().getFullPathName().toStdString());
+    EXPECT_EQ (std::distance (begin (folder), end (folder)), 1) << "saved over the file it came from";
+    std::stringstream saved;
+    saved << std::ifstream (raw, std::ios::binary).rdbuf();
+    EXPECT_NE (saved.str().find ("mix_pct = 12.0\n"), std::string::npos);
+
+    set ("mix", 70.0f);
+    ASSERT_TRUE (ws().reload()) << ws().lastError;
+    EXPECT_FLOAT_EQ (real ("mix"), 12.0f);
+    EXPECT_TRUE (ws().deleteUser (shown));
+    EXPECT_FALSE (std::filesystem::exists (raw));
+    EXPECT_TRUE (ws().userPresetNames().isEmpty());
 }
 
 TEST_F (PresetTest, NamesFromAStoredReferenceStayInsideThePresetsFolder)
