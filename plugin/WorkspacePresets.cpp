@@ -10,6 +10,7 @@
 #include "plugin/RegularFile.h"
 #include "plugin/Settings.h"
 #include "plugin/StateIds.h"
+#include "plugin/VisibleText.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetCodec.h"
 
@@ -29,6 +30,7 @@ const juce::String defaultName ("Default");
 const juce::String cannotOpen ("cannot open the file");
 const juce::String cannotWrite ("cannot write the file");
 const juce::String noFileName ("the name has no characters a file name can hold");
+const juce::String noVisibleCharacter ("the name has no visible character");
 const juce::String tooLong ("the name is too long for a file name");
 
 // The longest file name, in bytes, of the usual file systems.
@@ -396,6 +398,11 @@ bool Workspace::saveUser (const juce::String& name, bool replaceOther)
     if (trimmed.isEmpty())
     {
         lastError = noFileName;
+        return false;
+    }
+    if (! hasVisibleCharacter (trimmed))
+    {
+        lastError = noVisibleCharacter;
         return false;
     }
 

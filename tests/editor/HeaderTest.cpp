@@ -448,3 +448,13 @@ TEST (Header, ANameWithNoFileNameIsReportedNotSaved)
     EXPECT_EQ (Header::title(), "Preset not saved");
     EXPECT_EQ (Header::message(), "\"///\": the name has no characters a file name can hold");
 }
+
+TEST (Header, ANameThatShowsNothingIsReportedNotSaved)
+{
+    Header h;
+    const auto marks = juce::String::fromUTF8 ("\xcc\x81\xcc\x88");
+    h.header->saveAs (marks);
+    EXPECT_EQ (Header::title(), "Preset not saved");
+    EXPECT_EQ (Header::message(), "\"" + marks + "\": the name has no visible character");
+    EXPECT_EQ (h.plugin.workspace().presetName(), "Default");
+}

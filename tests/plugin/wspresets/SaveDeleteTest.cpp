@@ -102,6 +102,34 @@ TEST_F (PresetTest, NamesWithoutAFileNameFailWithoutTouchingTheDisk)
     EXPECT_EQ (ws().presetName(), "Default");
 }
 
+// A name that draws nothing by itself would leave the header showing no name.
+TEST_F (PresetTest, NamesWithNoVisibleCharacterAreRefused)
+{
+    const char* refused[] = {
+        "\xcc\x81",                 // a combining acute accent alone
+        "\xcc\x81\xcc\x88\xcc\xa7", // three combining marks
+        " \xe2\x80\x8b ",           // a zero-width space between spaces
+        "\xc2\xa0",                 // a no-break space
+        "\xe3\x80\x80\xe3\x85\xa4", // an ideographic space and a Hangul filler
+        "\xe2\xa0\x80",             // the braille blank
+        "\xef\xb8\x8f\xe2\x81\xa0", // a variation selector and a word joiner
+        "\xd6\xb7\xd9\x8e",         // a Hebrew and an Arabic vowel mark
+    };
+    for (const char* name : refused)
+    {
+        EXPECT_FALSE (ws().saveUser (juce::String::fromUTF8 (name))) << name;
+        EXPECT_EQ (ws().lastError, "the name has no visible character") << name;
+    }
+    EXPECT_FALSE (presetsDir().exists());
+    EXPECT_EQ (ws().presetName(), "Default");
+
+    for (const char* name : { "e\xcc\x81", "\xc3\xa9", "\xd7\x90", "\xe2\x80\x8b" "A", "." })
+    {
+        EXPECT_TRUE (ws().saveUser (juce::String::fromUTF8 (name))) << name << ": " << ws().lastError;
+        EXPECT_EQ (ws().presetName(), juce::String::fromUTF8 (name).trim());
+    }
+}
+
 TEST_F (PresetTest, SavingOverAnExistingPresetReplacesIt)
 {
     set ("mix", 20.0f);
