@@ -6,6 +6,17 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
+stages=${TARNWICK_STAGES:-"main fuzz tsan asan"}
+# A misspelt stage would otherwise be skipped and the run reported green.
+for stage in $stages; do
+  if [ "$stage" != main ] && [ ! -f "scripts/stages/$stage.sh" ]; then
+    known=$(cd scripts/stages && ls ./*.sh | sed 's|^\./||; s|\.sh$||' | paste -sd ' ')
+    echo "test.sh: unknown stage '$stage' in TARNWICK_STAGES (known: main $known)" >&2
+    exit 2
+  fi
+done
+[ -n "${stages// /}" ] || { echo "test.sh: TARNWICK_STAGES names no stage" >&2; exit 2; }
+
 bash scripts/setup.sh
 
 # Every include points down the layers; checked before anything is built.
@@ -27,7 +38,7 @@ on_display() { xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; }
 for stage in $stages; do
   case "$stage" in
     main) ;;
-    *) [ -x "scripts/stages/$stage.sh" ] && bash "scripts/stages/$stage.sh" ;;
+    *) bash "scripts/stages/$stage.sh" ;;
   esac
 done
 

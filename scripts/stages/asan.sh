@@ -21,7 +21,17 @@ not_built=$(python3 scripts/stages/test_targets.py --labels tsan | sed 's/$/_NOT
 whole_program='Standalone\..*'
 
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-asan="detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+# The leak check of this toolchain guesses where a thread's dynamic TLS block
+# (a loaded module's thread-local storage) ends from the 16 bytes before it
+# whenever the block starts 16 bytes into a page, a header that glibc no
+# longer writes: with this glibc those bytes are the sanitizer's own chunk
+# header, and the checker dies scanning the range it reads from them
+# ("Tracer caught signal 11"). Which blocks land there depends on the
+# machine's allocation order. glibc takes these blocks from malloc, so the
+# leak check reaches them, and what they point to, through each thread's
+# block table without watching __tls_get_addr: the check stays whole.
+# tests/support/LeakCheckTest.cpp puts a block there on purpose.
+asan="detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0"
 run() {
   xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'tsan|fuzz' "$@"
