@@ -328,6 +328,26 @@ TEST (ClapGui, AHostThatDestroysItsWindowFirstIsToldAndLivesOn)
     EXPECT_FALSE (e.host.callFromWrongThread);
 }
 
+// A host that, told the window is gone, hands the editor a new one instead of
+// destroying it first.
+TEST (ClapGui, AfterItsWindowWasDestroyedTheEditorTakesANewParent)
+{
+    Embedded e;
+    {
+        HostWindow window (1280, 600);
+        destroyTheWindowUnderTheEditor (e, window);
+    }
+    HostWindow again (1280, 600);
+    clap_window parent {};
+    parent.api = CLAP_WINDOW_API_X11;
+    parent.x11 = again.id();
+    ASSERT_TRUE (e.gui().set_parent (e.plugin(), &parent));
+    ASSERT_TRUE (e.gui().show (e.plugin()));
+    EXPECT_TRUE (e.shownAt (again, 1280, 600));
+    e.gui().destroy (e.plugin());
+    EXPECT_EQ (e.host.windowClosings, std::vector<bool> { true });
+}
+
 // A host with an X error handler of its own keeps it for its own errors and
 // gets none of the plug-in's; it is in force again once the plug-in is gone.
 TEST (ClapGui, TheHostsOwnXErrorHandlerGetsItsOwnErrorsAndNoneOfThePlugIns)
