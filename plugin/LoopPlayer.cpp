@@ -1,5 +1,6 @@
 #include "plugin/LoopPlayer.h"
 
+#include "plugin/FileNameText.h"
 #include "plugin/RegularFile.h"
 
 #include <cmath>
@@ -216,10 +217,21 @@ juce::Array<juce::File> findLoops (const juce::Array<juce::File>& folders)
         if (! folder.isDirectory())
             continue;
 
+        // Listed by hand: the framework's listing takes a name that is not
+        // UTF-8 into its text as it is and writes past the end of it. Such a
+        // file cannot be named by a framework path, and is left out.
         juce::Array<juce::File> found;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-            if (isLoopFileName (entry.getFile().getFileName()) && isRegularFile (entry.getFile()))
-                found.add (entry.getFile());
+        std::error_code error;
+        for (std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error), end;
+             ! error && it != end; it.increment (error))
+        {
+            const auto fileName = it->path().filename().string();
+            if (! isWellFormedName (fileName))
+                continue;
+            const juce::File file (folder.getFullPathName() + "/" + fileNameText (fileName));
+            if (isLoopFileName (file.getFileName()) && isRegularFile (file))
+                found.add (file);
+        }
 
         std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b) {
             return compareNatural (a.getFullPathName(), b.getFullPathName()) < 0;

@@ -54,18 +54,25 @@ private:
 };
 } // namespace
 
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info
-    {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-}
+bool isRegularFile (const juce::File& file) { return isRegularFile (file.getFullPathName().toStdString()); }
 
 std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file)
 {
+    return openRegularFile (file.getFullPathName().toStdString());
+}
+
+bool isRegularFile (const std::string& path)
+{
+    struct stat info
+    {};
+    return ::stat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+std::unique_ptr<juce::InputStream> openRegularFile (const std::string& path)
+{
     // Non-blocking, so that opening a FIFO returns at once; the check below
     // then refuses it. A regular file reads the same either way.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
 

@@ -3,12 +3,14 @@
 
 #include "plugin/Workspace.h"
 
+#include "plugin/FileNameText.h"
 #include "plugin/LoopPlayer.h"
 #include "plugin/ParameterBinding.h"
 #include "plugin/ParameterTree.h"
 #include "plugin/RegularFile.h"
 #include "plugin/Settings.h"
 #include "plugin/StateIds.h"
+#include "plugin/VisibleText.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetCodec.h"
 
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace reverb
 {
@@ -27,6 +30,7 @@ const juce::String defaultName ("Default");
 const juce::String cannotOpen ("cannot open the file");
 const juce::String cannotWrite ("cannot write the file");
 const juce::String noFileName ("the name has no characters a file name can hold");
+const juce::String noVisibleCharacter ("the name has no visible character");
 const juce::String tooLong ("the name is too long for a file name");
 
 // The longest file name, in bytes, of the usual file systems.
@@ -46,19 +50,26 @@ void forEachParameterRow (Fn&& fn)
 
 bool isMixRow (size_t row) { return (int)row == presetRow::mix; }
 
-// The preset name of a listed file: its name without the extension. A file
+// A preset's file as the file system names it: the bytes of its path, which
+// need not be UTF-8. Empty for none.
+using PresetPath = std::string;
+
+// The preset name of a file: its name without the extension, decoded. A file
 // named just ".reverb" has none and is no preset.
-juce::String presetNameOf (const juce::File& file)
+juce::String presetNameOf (const PresetPath& path)
 {
-    return file.getFileName().dropLastCharacters (presetExtension.length());
+    const auto fileName = std::filesystem::path (path).filename().string();
+    const auto ext = presetExtension.toStdString();
+    return fileNameText (
+        std::string_view (fileName).substr (0, fileName.size() - std::min (ext.size(), fileName.size())));
 }
 
-// The names of the regular files "*.reverb" directly in the folder. A FIFO or
-// a device is no preset: loading one would wait or never end.
-juce::StringArray presetNamesIn (const juce::File& folder)
+// The regular files "*.reverb" directly in the folder. A FIFO or a device is
+// no preset: loading one would wait or never end.
+std::vector<PresetPath> presetFilesIn (const juce::File& folder)
 {
     const auto ext = presetExtension.toStdString();
-    juce::StringArray names;
+    std::vector<PresetPath> files;
     std::error_code error;
     for (std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error), end;
          ! error && it != end; it.increment (error))
@@ -67,8 +78,16 @@ juce::StringArray presetNamesIn (const juce::File& folder)
         std::error_code typeError;
         if (fileName.size() > ext.size() && fileName.compare (fileName.size() - ext.size(), ext.size(), ext) == 0 &&
             it->is_regular_file (typeError))
-            names.add (juce::String::fromUTF8 (fileName.data(), (int)(fileName.size() - ext.size())));
+            files.push_back (it->path().string());
     }
+    return files;
+}
+
+juce::StringArray presetNamesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& file : presetFilesIn (folder))
+        names.add (presetNameOf (file));
     return names;
 }
 
@@ -77,9 +96,9 @@ juce::File presetsFolderPath() { return Settings::settingsFile().getParentDirect
 
 // A file directly in the folder. Built by hand: the framework's getChildFile
 // takes a name that starts with "~" for a home folder.
-juce::File childOf (const juce::File& folder, const juce::String& fileName)
+PresetPath childOf (const juce::File& folder, const juce::String& fileName)
 {
-    return juce::File (folder.getFullPathName() + "/" + fileName);
+    return (folder.getFullPathName() + "/" + fileName).toStdString();
 }
 
 bool fitsAFileName (const juce::String& fileName) { return fileName.getNumBytesAsUTF8() <= maxFileNameBytes; }
@@ -87,15 +106,21 @@ bool fitsAFileName (const juce::String& fileName) { return fileName.getNumBytesA
 // The one file a preset name stands for, whether it is saved, loaded,
 // reverted or deleted: the listed file of that very name when there is one
 // (whatever characters it holds), else the file of the name's legal form.
-// Found without listing the folder. None, with the reason, when the name
-// maps to no file.
-juce::File presetFileFor (const juce::String& name, juce::String* whyNot = nullptr)
+// Found without listing the folder, but for a name that shows a file name
+// which is not UTF-8: that one is looked up among the listed files. None,
+// with the reason, when the name maps to no file.
+PresetPath presetFileFor (const juce::String& name, juce::String* whyNot = nullptr)
 {
     const auto folder = presetsFolderPath();
     const auto exact = name + presetExtension;
     if (name.isNotEmpty() && ! name.containsChar ('/') && fitsAFileName (exact))
         if (const auto listed = childOf (folder, exact); isRegularFile (listed))
             return listed;
+
+    if (name.containsChar (replacementCharacter))
+        for (const auto& file : presetFilesIn (folder))
+            if (presetNameOf (file) == name)
+                return file;
 
     const auto legal = juce::String::fromUTF8 (presetFileName (name.toStdString()).c_str());
     const auto problem = legal.isEmpty()                             ? noFileName
@@ -112,7 +137,7 @@ juce::File presetFileFor (const juce::String& name, juce::String* whyNot = nullp
 // byte-order mark), one byte more than a preset may hold so that the reader
 // sees an oversized file. False when the file cannot be read or is no
 // regular file.
-bool readPresetBytes (const juce::File& file, std::string& bytes)
+bool readPresetBytes (const PresetPath& file, std::string& bytes)
 {
     const auto in = openRegularFile (file);
     if (in == nullptr)
@@ -134,7 +159,7 @@ bool readPresetBytes (const juce::File& file, std::string& bytes)
 
 // Another preset whose file saving under `name` would replace: its listed
 // name. A file that carries the name itself was saved under it before.
-juce::String otherOwnerOf (const juce::File& file, const juce::String& name)
+juce::String otherOwnerOf (const PresetPath& file, const juce::String& name)
 {
     if (! isRegularFile (file) || presetNameOf (file) == name)
         return {};
@@ -148,10 +173,10 @@ juce::String otherOwnerOf (const juce::File& file, const juce::String& name)
 
 // Writes the text beside the target and moves it into place, so that a failed
 // write never leaves a truncated preset where a good one was.
-bool replaceFileWith (const juce::File& target, const std::string& text)
+bool replaceFileWith (const PresetPath& target, const std::string& text)
 {
     // Hidden and without the preset extension: never listed, even when left over.
-    const juce::TemporaryFile temp (target.getSiblingFile (".saving.tmp"));
+    const juce::TemporaryFile temp (presetsFolderPath().getChildFile (".saving.tmp"));
     {
         // Unbuffered: the framework's buffered flush does not report a short
         // write (a full disk), a direct write does.
@@ -166,8 +191,7 @@ bool replaceFileWith (const juce::File& target, const std::string& text)
     }
 
     std::error_code error;
-    std::filesystem::rename (temp.getFile().getFullPathName().toStdString(), target.getFullPathName().toStdString(),
-                             error);
+    std::filesystem::rename (temp.getFile().getFullPathName().toStdString(), target, error);
     return ! error;
 }
 } // namespace
@@ -376,10 +400,15 @@ bool Workspace::saveUser (const juce::String& name, bool replaceOther)
         lastError = noFileName;
         return false;
     }
+    if (! hasVisibleCharacter (trimmed))
+    {
+        lastError = noVisibleCharacter;
+        return false;
+    }
 
     // Only the file takes the legal form; the reference keeps the name as typed.
     const auto file = presetFileFor (trimmed, &lastError);
-    if (file == juce::File())
+    if (file.empty())
         return false;
     if (const auto owner = otherOwnerOf (file, trimmed); owner.isNotEmpty() && ! replaceOther)
     {
@@ -407,11 +436,13 @@ bool Workspace::saveUser (const juce::String& name, bool replaceOther)
 bool Workspace::deleteUser (const juce::String& name)
 {
     const auto file = presetFileFor (name);
-    if (file == juce::File() || file.isDirectory())
+    std::error_code error;
+    if (file.empty() || std::filesystem::is_directory (file, error))
         return false;
-    const bool deleted = file.deleteFile();
+    // True also when there was no such file.
+    std::filesystem::remove (file, error);
     generation.fetch_add (1);
-    return deleted;
+    return ! error;
 }
 
 bool Workspace::reload()
@@ -441,7 +472,7 @@ juce::String Workspace::presetInTheWay (const juce::String& name)
 {
     const auto trimmed = name.trim();
     const auto file = presetFileFor (trimmed);
-    return file == juce::File() ? juce::String() : otherOwnerOf (file, trimmed);
+    return file.empty() ? juce::String() : otherOwnerOf (file, trimmed);
 }
 
 juce::StringArray Workspace::userPresetNames()

@@ -155,7 +155,7 @@ void PresetSlotCell::setNameWidth (int width)
 void PresetSlotCell::layout()
 {
     const int h = getHeight();
-    shownNameWidth = juce::jlimit (0, juce::jmax (textWidth, 0), nameWidth);
+    shownNameWidth = juce::jlimit (0, juce::jmax (textWidth, minimumNameWidth), nameWidth);
     markX = shownNameWidth + 41;
     prevArrow.setBounds (prevX, 0, 18, h);
     nextArrow.setBounds (nextX, 0, 18, h);

@@ -74,6 +74,11 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
+    // The name is as wide as its text, but never narrower than this while the
+    // given width allows: a name of spaces or marks alone still leaves a
+    // target to click.
+    static constexpr int minimumNameWidth = 36;
+
     PresetCallbacks callbacks;
 
 private:

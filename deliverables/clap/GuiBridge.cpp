@@ -1,5 +1,7 @@
 #include "deliverables/clap/GuiBridge.h"
 
+#include "deliverables/XErrorGuard.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -79,13 +81,18 @@ bool GuiBridge::create (const char* api, bool floating)
     if (editor == nullptr)
         return false;
 
+    xerrors::guard();
     frame = std::make_unique<Frame> (*this, editor);
     applyScale();
     frame->lastAccepted = { frame->getEditor().getWidth(), frame->getEditor().getHeight() };
     return true;
 }
 
-void GuiBridge::destroy() { frame.reset(); }
+void GuiBridge::destroy()
+{
+    parentWatch.reset();
+    frame.reset();
+}
 
 bool GuiBridge::setScale (double newScale)
 {
@@ -210,10 +217,26 @@ bool GuiBridge::setParent (const clap_window& window)
         window.x11 == 0)
         return false;
 
+    parentWatch = std::make_unique<ParentWatch> ((unsigned long)window.x11, [this] { parentDestroyed(); });
+    if (! parentWatch->parentExists())
+    {
+        parentWatch.reset();
+        return false;
+    }
+
     frame->addToDesktop (0, reinterpret_cast<void*> (window.x11));
     // Now that the window's display is known, its own factor is too.
     applyScale();
     return frame->getPeer() != nullptr;
+}
+
+void GuiBridge::parentDestroyed()
+{
+    // The editor's window went with its parent: the framework lets go of it
+    // (its own requests on it fail harmlessly) and nothing is drawn any more.
+    frame->removeFromDesktop();
+    if (hostGui != nullptr && hostGui->closed != nullptr)
+        hostGui->closed (&host, true);
 }
 
 bool GuiBridge::show()

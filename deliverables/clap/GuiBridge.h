@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deliverables/clap/ClapAbi.h"
+#include "deliverables/clap/ParentWatch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,6 +15,8 @@ namespace reverb::clap
 // refused. Sizes towards the host are physical pixels: the editor's own size
 // times the host's scale. The editor's resizes (its corner, its zoom) are
 // offered to the host; the host's go through the editor's own size rules.
+// A host that destroys its window before the editor's is told that the
+// window is gone (closed, destroyed) and the editor stops drawing.
 // Main thread only.
 class GuiBridge
 {
@@ -45,11 +48,13 @@ private:
     juce::Point<int> constrained (juce::Point<int> editorSize) const;
     void applyScale();
     void offerSizeToHost();
+    void parentDestroyed();
 
     juce::AudioProcessor& processor;
     const clap_host& host;
     const clap_host_gui* hostGui = nullptr;
     std::unique_ptr<Frame> frame;
+    std::unique_ptr<ParentWatch> parentWatch;
     double scale = 1.0;
 };
 } // namespace reverb::clap

@@ -99,6 +99,35 @@ TEST_F (PresetSlotTest, LayoutClampsTheNameToItsTextAndTheGivenWidth)
     EXPECT_EQ (slot->nameItem().shownText(), "...");
 }
 
+// Names that draw little or nothing (one space, combining marks alone, one
+// narrow letter) still leave a target to click, within the given width.
+TEST_F (PresetSlotTest, ANameThatDrawsLittleKeepsATargetToClick)
+{
+    auto m = factoryModel();
+    m.kind = presetmenu::userPreset;
+    for (const char* name : { " ", "\xcc\x81\xcc\x88\xcc\xa7", "i", "" })
+    {
+        m.name = name;
+        slot->setModel (m);
+        slot->setNameWidth (200);
+        EXPECT_EQ (slot->nameItem().getWidth(), PresetSlotCell::minimumNameWidth) << name;
+
+        int opened = 0;
+        slot->callbacks.showMenu = [&] (juce::Component&) { ++opened; };
+        // Near the right end of the smallest target.
+        mouse->click (mouse->at (slot->nameItem(), { (float)PresetSlotCell::minimumNameWidth - 4.0f, 11.0f }));
+        EXPECT_EQ (opened, 1) << name;
+        slot->callbacks = {};
+
+        slot->setNameWidth (20);
+        EXPECT_EQ (slot->nameItem().getWidth(), 20) << "never wider than the given width";
+    }
+    m.name = "Small";
+    slot->setModel (m);
+    slot->setNameWidth (200);
+    EXPECT_EQ (slot->nameItem().getWidth(), juce::jmax (widthOf ("Small"), PresetSlotCell::minimumNameWidth));
+}
+
 TEST_F (PresetSlotTest, LongNamesEndInAnEllipsis)
 {
     auto m = factoryModel();

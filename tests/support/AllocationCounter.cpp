@@ -131,3 +131,10 @@ void operator delete (void* p, std::align_val_t) noexcept { release (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+
+#if TARNWICK_SANITIZER_HEAP
+// The leak check counts the blocks that the dynamic loader allocates as in
+// use, telling them by the caller of malloc, which is this file here. Loading
+// and unloading a module makes such blocks; they are named instead.
+extern "C" const char* __lsan_default_suppressions() { return "leak:_dl_map_object_deps\n"; }
+#endif

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 
@@ -279,4 +282,93 @@ TEST (ClapGui, TheEditorsOwnResizeIsOfferedToTheHost)
     e.host.runFor (500ms);
     EXPECT_EQ (e.size(), before);
     e.gui().destroy (e.plugin());
+}
+
+namespace
+{
+std::atomic<int> hostErrors { 0 };
+
+int countHostError (Display*, XErrorEvent*)
+{
+    ++hostErrors;
+    return 0;
+}
+
+// The host destroys its window with the plug-in's still in it, and lets the
+// plug-in run on for thirty of its frames.
+void destroyTheWindowUnderTheEditor (Embedded& e, HostWindow& window)
+{
+    ASSERT_TRUE (e.open (window));
+    ASSERT_TRUE (e.shownAt (window, 1280, 600));
+    e.host.runFor (300ms);
+    window.destroy();
+    EXPECT_TRUE (e.host.runUntil ([&] { return ! e.host.windowClosings.empty(); }, 3000ms));
+    e.host.runFor (1000ms);
+}
+} // namespace
+
+// A host that destroys its window before it destroys the plug-in's: without
+// an X error handler of its own, the plug-in's next drawing into its dead
+// window would end the host through Xlib's default handler.
+TEST (ClapGui, AHostThatDestroysItsWindowFirstIsToldAndLivesOn)
+{
+    Embedded e;
+    {
+        HostWindow window (1280, 600);
+        destroyTheWindowUnderTheEditor (e, window);
+        EXPECT_EQ (e.host.windowClosings, std::vector<bool> { true }) << "the plug-in's window is gone";
+    }
+    e.gui().destroy (e.plugin());
+
+    HostWindow again (1280, 600);
+    ASSERT_TRUE (e.open (again));
+    EXPECT_TRUE (e.shownAt (again, 1280, 600));
+    e.gui().destroy (e.plugin());
+    EXPECT_EQ (e.host.windowClosings.size(), 1u);
+    EXPECT_FALSE (e.host.callFromWrongThread);
+}
+
+// A host that, told the window is gone, hands the editor a new one instead of
+// destroying it first.
+TEST (ClapGui, AfterItsWindowWasDestroyedTheEditorTakesANewParent)
+{
+    Embedded e;
+    {
+        HostWindow window (1280, 600);
+        destroyTheWindowUnderTheEditor (e, window);
+    }
+    HostWindow again (1280, 600);
+    clap_window parent {};
+    parent.api = CLAP_WINDOW_API_X11;
+    parent.x11 = again.id();
+    ASSERT_TRUE (e.gui().set_parent (e.plugin(), &parent));
+    ASSERT_TRUE (e.gui().show (e.plugin()));
+    EXPECT_TRUE (e.shownAt (again, 1280, 600));
+    e.gui().destroy (e.plugin());
+    EXPECT_EQ (e.host.windowClosings, std::vector<bool> { true });
+}
+
+// A host with an X error handler of its own keeps it for its own errors and
+// gets none of the plug-in's; it is in force again once the plug-in is gone.
+TEST (ClapGui, TheHostsOwnXErrorHandlerGetsItsOwnErrorsAndNoneOfThePlugIns)
+{
+    const auto before = XSetErrorHandler (countHostError);
+    {
+        Embedded e;
+        HostWindow window (1280, 600);
+        ASSERT_TRUE (e.open (window));
+        ASSERT_TRUE (e.shownAt (window, 1280, 600));
+
+        // A window id of the host's connection that names no window.
+        XMapWindow (window.connection(), XAllocID (window.connection()));
+        XSync (window.connection(), False);
+        EXPECT_EQ (hostErrors.load(), 1);
+        e.gui().destroy (e.plugin());
+
+        HostWindow second (1280, 600);
+        destroyTheWindowUnderTheEditor (e, second);
+        e.gui().destroy (e.plugin());
+        EXPECT_EQ (hostErrors.load(), 1) << "the plug-in's errors on its dead window are its own";
+    }
+    EXPECT_EQ (XSetErrorHandler (before), &countHostError) << "the host's handler is in force again";
 }

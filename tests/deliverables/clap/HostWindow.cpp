@@ -23,8 +23,17 @@ HostWindow::~HostWindow()
 {
     if (display == nullptr)
         return;
-    XDestroyWindow (display, window);
+    destroy();
     XCloseDisplay (display);
+}
+
+void HostWindow::destroy()
+{
+    if (window == 0)
+        return;
+    XDestroyWindow (display, window);
+    XSync (display, False);
+    window = 0;
 }
 
 void HostWindow::resize (int w, int h)

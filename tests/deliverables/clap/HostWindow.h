@@ -25,6 +25,11 @@ public:
 
     unsigned long id() const noexcept { return window; }
     bool isOpen() const noexcept { return display != nullptr; }
+    // The host's own connection to the display.
+    Display* connection() const noexcept { return display; }
+
+    // Destroys the window (and whatever is embedded in it) at once.
+    void destroy();
 
     void resize (int width, int height);
     int width() const;

@@ -129,7 +129,11 @@ Host::Host (HostOptions o) : options (o), mainThread (std::this_thread::get_id()
     };
     gui.request_show = [] (const clap_host*) { return false; };
     gui.request_hide = [] (const clap_host*) { return false; };
-    gui.closed = [] (const clap_host*, bool) {};
+    gui.closed = [] (const clap_host* h, bool wasDestroyed) {
+        auto& self = of (h);
+        self.checkMainThread();
+        self.windowClosings.push_back (wasDestroyed);
+    };
 }
 
 void Host::checkMainThread()

@@ -77,6 +77,8 @@ public:
     // callback's (refused without one).
     std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
     std::function<bool (uint32_t, uint32_t)> onResizeRequest;
+    // The plug-in's reports that its window was closed: was it destroyed?
+    std::vector<bool> windowClosings;
 
 private:
     static Host& of (const clap_host* h) { return *static_cast<Host*> (h->host_data); }

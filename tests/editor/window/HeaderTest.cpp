@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace
 {
 struct Header
@@ -205,6 +208,33 @@ TEST (Header, TheSaveDialogStartsFromTheCurrentName)
     EXPECT_EQ (h.plugin.workspace().presetName(), "Big Plate");
     EXPECT_TRUE (h.presetFile ("Big Plate").existsAsFile());
     EXPECT_EQ (Header::alert(), nullptr) << "a new name asks nothing";
+}
+
+// A preset file whose name is not UTF-8: the menu, the bar and the save
+// dialog all show the name the workspace decoded from it.
+TEST (Header, AFileNameThatIsNotUtf8ReachesTheSaveDialogDecoded)
+{
+    Header h;
+    const auto raw = reverb::Workspace::presetFolder().getFullPathName().toStdString() + "/X\xff.reverb";
+    std::ofstream (raw, std::ios::binary) << "mix_pct = 64.0\n";
+    // Gone before the fixture empties the folder with the framework, which such names break.
+    const std::unique_ptr<const std::string, void (*) (const std::string*)> removal (
+        &raw, [] (const std::string* path) {
+            std::error_code error;
+            std::filesystem::remove (*path, error);
+        });
+    const auto shown = juce::String::fromUTF8 ("X\xef\xbf\xbd");
+
+    const auto model = h.header->buildModel();
+    ASSERT_EQ (model.user, std::vector<std::string> { shown.toStdString() });
+    h.header->presetChosen (100000, model.user);
+    EXPECT_EQ (h.plugin.workspace().presetName(), shown);
+    EXPECT_FLOAT_EQ (h.plugin.real ("mix"), 64.0f);
+
+    h.header->savePresetAs();
+    ASSERT_EQ (Header::title(), "Save preset");
+    EXPECT_EQ (Header::alert()->getTextEditorContents ("name"), shown);
+    Header::answer (0);
 }
 
 TEST (Header, SavingOverAPresetAsksFirst)
@@ -417,4 +447,14 @@ TEST (Header, ANameWithNoFileNameIsReportedNotSaved)
     h.header->saveAs ("///");
     EXPECT_EQ (Header::title(), "Preset not saved");
     EXPECT_EQ (Header::message(), "\"///\": the name has no characters a file name can hold");
+}
+
+TEST (Header, ANameThatShowsNothingIsReportedNotSaved)
+{
+    Header h;
+    const auto marks = juce::String::fromUTF8 ("\xcc\x81\xcc\x88");
+    h.header->saveAs (marks);
+    EXPECT_EQ (Header::title(), "Preset not saved");
+    EXPECT_EQ (Header::message(), "\"" + marks + "\": the name has no visible character");
+    EXPECT_EQ (h.plugin.workspace().presetName(), "Default");
 }

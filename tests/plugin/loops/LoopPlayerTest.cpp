@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -17,7 +18,12 @@ struct TempFolder
 {
     juce::File root = juce::File::createTempFile ("loops");
     TempFolder() { root.createDirectory(); }
-    ~TempFolder() { root.deleteRecursively(); }
+    // Not through the framework's listing, which names that are not UTF-8 break.
+    ~TempFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all (root.getFullPathName().toStdString(), error);
+    }
 };
 
 // Writes `channels` channels of `length` samples; channel c holds c * 1000 + i.
@@ -292,6 +298,30 @@ TEST (LoopFiles, OnlyRegularFilesAreListedAndLoaded)
     LoopPlayer player;
     EXPECT_TRUE (test_support::returnsWithoutWaitingOn (fifo, [&] { EXPECT_FALSE (player.load (fifo)); }));
     EXPECT_TRUE (player.loadedName().isEmpty());
+}
+
+// Names from the disk need not be UTF-8. A file whose name a framework path
+// cannot hold is left out; the others are listed as they are.
+TEST (LoopFiles, AFileNameThatIsNotUtf8IsLeftOut)
+{
+    TempFolder temp;
+    const auto folder = temp.root.getChildFile ("samples/Reverb");
+    const auto real = writeLoop (folder.getChildFile ("real.wav"), 1, 16, 48000);
+    writeLoop (folder.getChildFile (juce::String::fromUTF8 ("caf\xc3\xa9.wav")), 1, 16, 48000);
+    for (const std::string name : { "a\x80"
+                                    "bcdefghijklmnopqrstuvwxyz.wav",
+                                    "X\xff.wav", "\xc3(.wav" })
+    {
+        std::error_code error;
+        std::filesystem::copy_file (real.getFullPathName().toStdString(),
+                                    folder.getFullPathName().toStdString() + "/" + name, error);
+        ASSERT_FALSE (error) << error.message();
+    }
+
+    juce::StringArray names;
+    for (const auto& f : reverb::findLoops (reverb::loopFolders (temp.root)))
+        names.add (f.getFileName());
+    EXPECT_EQ (names.joinIntoString (","), juce::String::fromUTF8 ("caf\xc3\xa9.wav,real.wav"));
 }
 
 // A header may claim far more samples than its file holds: the loop gets what

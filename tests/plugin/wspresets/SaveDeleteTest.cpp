@@ -3,6 +3,9 @@
 #include "presets/PresetCodec.h"
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <sys/resource.h>
 
 namespace wspresets
@@ -97,6 +100,34 @@ TEST_F (PresetTest, NamesWithoutAFileNameFailWithoutTouchingTheDisk)
     EXPECT_TRUE (processor->parameters.copyState().isEquivalentTo (before));
     EXPECT_EQ (ws().generation.load(), generation);
     EXPECT_EQ (ws().presetName(), "Default");
+}
+
+// A name that draws nothing by itself would leave the header showing no name.
+TEST_F (PresetTest, NamesWithNoVisibleCharacterAreRefused)
+{
+    const char* refused[] = {
+        "\xcc\x81",                 // a combining acute accent alone
+        "\xcc\x81\xcc\x88\xcc\xa7", // three combining marks
+        " \xe2\x80\x8b ",           // a zero-width space between spaces
+        "\xc2\xa0",                 // a no-break space
+        "\xe3\x80\x80\xe3\x85\xa4", // an ideographic space and a Hangul filler
+        "\xe2\xa0\x80",             // the braille blank
+        "\xef\xb8\x8f\xe2\x81\xa0", // a variation selector and a word joiner
+        "\xd6\xb7\xd9\x8e",         // a Hebrew and an Arabic vowel mark
+    };
+    for (const char* name : refused)
+    {
+        EXPECT_FALSE (ws().saveUser (juce::String::fromUTF8 (name))) << name;
+        EXPECT_EQ (ws().lastError, "the name has no visible character") << name;
+    }
+    EXPECT_FALSE (presetsDir().exists());
+    EXPECT_EQ (ws().presetName(), "Default");
+
+    for (const char* name : { "e\xcc\x81", "\xc3\xa9", "\xd7\x90", "\xe2\x80\x8b" "A", "." })
+    {
+        EXPECT_TRUE (ws().saveUser (juce::String::fromUTF8 (name))) << name << ": " << ws().lastError;
+        EXPECT_EQ (ws().presetName(), juce::String::fromUTF8 (name).trim());
+    }
 }
 
 TEST_F (PresetTest, SavingOverAnExistingPresetReplacesIt)
@@ -233,6 +264,44 @@ TEST_F (PresetTest, ListedFilesLoadAndDeleteWhateverTheirNames)
         EXPECT_FALSE (ws().userPresetNames().contains (name));
     }
     EXPECT_EQ (readRaw ("abc.reverb"), "mix_pct = 1.0\n");
+}
+
+// A file name that is not UTF-8, as another program may leave one: it is
+// listed with U+FFFD for each byte that starts no character, and that name
+// stands for that very file in load, revert, save and delete.
+TEST_F (PresetTest, AFileNameThatIsNotUtf8IsShownDecodedAndStandsForItsFile)
+{
+    presetsDir().createDirectory();
+    const auto raw = presetsDir().getFullPathName().toStdString() + "/X\xff\xc3.reverb";
+    std::ofstream (raw, std::ios::binary) << "mix_pct = 64.0\n";
+    // Gone before the fixture lists the folder with the framework, which such names break.
+    const std::unique_ptr<const std::string, void (*) (const std::string*)> removal (
+        &raw, [] (const std::string* path) {
+            std::error_code error;
+            std::filesystem::remove (*path, error);
+        });
+    const auto shown = juce::String::fromUTF8 ("X\xef\xbf\xbd\xef\xbf\xbd");
+
+    EXPECT_EQ (ws().userPresetNames(), juce::StringArray (shown));
+    ASSERT_TRUE (ws().loadUser (shown)) << ws().lastError;
+    EXPECT_FLOAT_EQ (real ("mix"), 64.0f);
+    EXPECT_EQ (ws().presetName(), shown);
+
+    set ("mix", 12.0f);
+    EXPECT_TRUE (ws().presetInTheWay (shown).isEmpty());
+    ASSERT_TRUE (ws().saveUser (shown)) << ws().lastError;
+    const std::filesystem::directory_iterator folder (presetsDir().getFullPathName().toStdString());
+    EXPECT_EQ (std::distance (begin (folder), end (folder)), 1) << "saved over the file it came from";
+    std::stringstream saved;
+    saved << std::ifstream (raw, std::ios::binary).rdbuf();
+    EXPECT_NE (saved.str().find ("mix_pct = 12.0\n"), std::string::npos);
+
+    set ("mix", 70.0f);
+    ASSERT_TRUE (ws().reload()) << ws().lastError;
+    EXPECT_FLOAT_EQ (real ("mix"), 12.0f);
+    EXPECT_TRUE (ws().deleteUser (shown));
+    EXPECT_FALSE (std::filesystem::exists (raw));
+    EXPECT_TRUE (ws().userPresetNames().isEmpty());
 }
 
 TEST_F (PresetTest, NamesFromAStoredReferenceStayInsideThePresetsFolder)
