@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ReverbEditor.h"
+#include "editor/window/ReverbEditor.h"
 
 namespace Steinberg
 {
