@@ -21,6 +21,8 @@ debian_packages=(
   # tests, fuzzing and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev python3
   xvfb xauth xdotool x11-apps x11-utils imagemagick fonts-dejavu-core
+  # GUI tests with real X input (XTest), also under a window manager
+  libxtst-dev openbox
 )
 
 sudo_cmd=()
