@@ -6,6 +6,7 @@
 #include "appkit/Look.h"
 #include "appkit/StandaloneHolder.h"
 #include "editor/Callout.h"
+#include "editor/KeyboardFocus.h"
 #include "editor/LoadPanel.h"
 #include "editor/ReverbEditor.h"
 #include "plugin/ReverbProcessor.h"
@@ -119,8 +120,10 @@ void ReverbEditor::showLoopMenu()
 {
     juce::Component::SafePointer<ReverbEditor> safe (this);
     loopMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&footer.loopAnchor), [safe] (int id) {
-        if (safe != nullptr)
-            safe->loopChosen (id);
+        if (safe == nullptr)
+            return;
+        safe->loopChosen (id);
+        ui::keyboardBack (*safe);
     });
 }
 
@@ -149,7 +152,12 @@ juce::PopupMenu ReverbEditor::inputMenu()
 
 void ReverbEditor::showInputMenu()
 {
-    inputMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&inputButton));
+    // The picker's rows act themselves; the result only hands the keyboard back.
+    juce::Component::SafePointer<ReverbEditor> safe (this);
+    inputMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&inputButton), [safe] (int) {
+        if (safe != nullptr)
+            ui::keyboardBack (*safe);
+    });
 }
 
 void ReverbEditor::startInputs()

@@ -4,6 +4,7 @@
 // choice is stored at once and applied at once.
 
 #include "appkit/Look.h"
+#include "editor/KeyboardFocus.h"
 #include "editor/LockShapes.h"
 #include "editor/ReverbEditor.h"
 #include "editor/SettingRow.h"
@@ -134,8 +135,10 @@ void ReverbEditor::showOptions()
 {
     juce::Component::SafePointer<ReverbEditor> safe (this);
     optionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&gear), [safe] (int id) {
-        if (safe != nullptr)
-            safe->handleOption (id);
+        if (safe == nullptr)
+            return;
+        safe->handleOption (id);
+        ui::keyboardBack (*safe);
     });
 }
 

@@ -253,6 +253,39 @@ TEST_F (FaderTest, EscapeFocusLossAndUnusableTextsChangeNothing)
     EXPECT_FLOAT_EQ (plugin.real ("decayplate"), 10.0f);
 }
 
+// The framework hands the keyboard back to a control that had it before its
+// window lost the display's focus, without telling the open field: the
+// field takes it back.
+TEST_F (FaderTest, AnOpenFieldTakesTheKeyboardBackWhenItIsHandedElsewhereWithoutAWord)
+{
+    make ("predelay");
+    juce::Component other;
+    other.setWantsKeyboardFocus (true);
+    other.setBounds (100, 10, 40, 40);
+    window.addAndMakeVisible (other);
+    other.grabKeyboardFocus();
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    peer->handleFocusLoss();
+    mouse->click (onValue());
+    auto* typer = gui::typerOf (*fader);
+    ASSERT_NE (typer, nullptr);
+    ASSERT_TRUE (typer->hasKeyboardFocus (false));
+    peer->handleFocusGain();
+    ASSERT_TRUE (other.hasKeyboardFocus (false)) << "the framework's hand-back";
+    testing_support::drainMessages();
+    EXPECT_TRUE (typer->hasKeyboardFocus (false));
+    EXPECT_TRUE (fader->isTyping());
+
+    // A real loss closes the field, and it stays closed.
+    other.grabKeyboardFocus();
+    testing_support::drainMessages();
+    EXPECT_FALSE (fader->isTyping());
+    EXPECT_TRUE (other.hasKeyboardFocus (false));
+    window.removeChildComponent (&other);
+}
+
 TEST_F (FaderTest, TooltipNamesTheFaderAndGivesTheWholeValueText)
 {
     make ("predelay");

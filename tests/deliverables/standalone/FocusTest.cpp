@@ -1,0 +1,376 @@
+// The standalone program's window driven by real input through the display
+// server, as a user drives it: where the keyboard goes after a menu, the DSP
+// load panel or a dialog closes, what a value box receives when it is
+// clicked at once, and the trim pots on a desktop that takes Alt. On a
+// 2800 x 1500 display of its own, without a window manager, and under
+// openbox when built with TARNWICK_WITH_WINDOW_MANAGER.
+
+#include "deliverables/standalone/StandaloneWindow.h"
+#include "editor/ReverbEditor.h"
+#include "plugin/EditorFactory.h"
+#include "plugin/ReverbProcessor.h"
+#include "plugin/Workspace.h"
+#include "support/BareDisplay.h"
+#include "support/MessagePump.h"
+#include "support/WindowCapture.h"
+#include "support/XInput.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+#ifdef TARNWICK_WITH_WINDOW_MANAGER
+constexpr bool underWindowManager = true;
+const char* const variant = "openbox";
+#else
+constexpr bool underWindowManager = false;
+const char* const variant = "bare";
+#endif
+
+[[maybe_unused]] const bool prepared = test_support::useDisplayOfItsOwn ("2800x1500x24") &&
+                                       (test_support::prepareBareDisplay(), true) &&
+                                       (! underWindowManager || test_support::startWindowManager());
+
+template <typename Type>
+Type* find (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Type*> (child))
+            return found;
+        if (auto* inner = find<Type> (*child))
+            return inner;
+    }
+    return nullptr;
+}
+
+// Half a second of a quiet tone, so that the footer offers its loop.
+void writeTestLoop()
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("samples/Reverb");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("Test loop.wav");
+    if (file.existsAsFile())
+        return;
+    juce::AudioBuffer<float> buffer (2, 24000);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        buffer.setSample (0, i, 0.1f * std::sin ((float)i * 0.05f));
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 16, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+struct Program
+{
+    Program()
+    {
+        if (! prepared)
+            ADD_FAILURE() << "no display of its own" << (underWindowManager ? " or no window manager" : "");
+
+        // ALSA reads only this empty configuration: no audio interface, whatever the machine has.
+        const auto config = juce::File::createTempFile ("alsa.conf");
+        config.create();
+        setenv ("ALSA_CONFIG_PATH", config.getFullPathName().toRawUTF8(), 1);
+        writeTestLoop();
+        reverb::setEditorFactory (&reverb::createReverbEditor);
+
+        window = std::make_unique<reverb::StandaloneWindow> (settings, [] {
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+            return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+        });
+        window->setVisible (true);
+        editor = find<reverb::ReverbEditor> (*window);
+
+        for (int waited = 0; waited < 8000 && editor != nullptr; waited += 50)
+        {
+            if (editor->isShowing() && editor->lastRefresh > 0.0 && editor->hasKeyboardFocus (true))
+                break;
+            testing_support::pumpMessages (50);
+        }
+        testing_support::pumpMessages (500);
+    }
+
+    ~Program()
+    {
+        window = nullptr;
+        testing_support::pumpMessages (100);
+    }
+
+    reverb::ReverbProcessor& processor() const { return editor->processor; }
+
+    float real (const char* id) const
+    {
+        return processor().parameters.getParameter (id)->convertFrom0to1 (
+            processor().parameters.getParameter (id)->getValue());
+    }
+
+    void setReal (const char* id, float value) const
+    {
+        auto* parameter = processor().parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    int activeRegister() const { return processor().workspace.history.activeRegister(); }
+
+    // Sends what is queued and lets the program take it in.
+    void settle (int milliseconds = 400)
+    {
+        input.flush();
+        testing_support::pumpMessages (milliseconds);
+    }
+
+    // Lets the program run until the condition holds, for at most 3 s.
+    bool settleUntil (const std::function<bool()>& condition)
+    {
+        input.flush();
+        for (int waited = 0; waited < 3000; waited += 20)
+        {
+            if (condition())
+                return true;
+            testing_support::pumpMessages (20);
+        }
+        return condition();
+    }
+
+    void clickOn (juce::Component& c, juce::Point<int> local)
+    {
+        const auto p = c.localPointToGlobal (local.toFloat()).roundToInt();
+        input.click (p.x, p.y);
+    }
+    void clickOn (juce::Component& c) { clickOn (c, c.getLocalBounds().getCentre()); }
+
+    juce::Point<int> valueBoxOf (reverb::ui::Fader& fader) const { return fader.valueStrip().getCentre(); }
+    juce::Point<int> valueBoxOf (reverb::ui::MixColumn& column) const { return column.valueStrip().getCentre(); }
+
+    // The open menu's window, if any.
+    static juce::Component* menuWindow()
+    {
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            if (auto& c = juce::ComponentPeer::getPeer (i)->getComponent(); c.getName() == "menu" && c.isVisible())
+                return &c;
+        return nullptr;
+    }
+
+    // Clicks the item at that place among the open menu's rows, holding the
+    // button as a hand does: the menu samples the button 20 times a second
+    // and misses a click that is over in between. What follows the release
+    // comes at once.
+    bool pickMenuRow (int row)
+    {
+        auto* menu = menuWindow();
+        if (menu == nullptr || row < 0 || row >= menu->getNumChildComponents())
+            return false;
+        auto& item = *menu->getChildComponent (row);
+        const auto p = item.localPointToGlobal (item.getLocalBounds().getCentre().toFloat()).roundToInt();
+        input.moveTo (p.x, p.y);
+        settle (80);
+        input.press();
+        settle (120);
+        input.release();
+        return true;
+    }
+
+    void leaveFullScreen()
+    {
+        if (editor->isFullScreen())
+        {
+            editor->setFullScreen (false);
+            testing_support::pumpMessages (300);
+        }
+    }
+
+    juce::PropertySet settings;
+    std::unique_ptr<reverb::StandaloneWindow> window;
+    reverb::ReverbEditor* editor = nullptr;
+    test_support::XInput input;
+};
+
+// The row of the menu whose item has that text, counted as its window lays them out.
+int rowOf (const juce::PopupMenu& menu, const juce::String& text)
+{
+    int row = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next(); ++row)
+        if (it.getItem().text == text)
+            return row;
+    return -1;
+}
+
+void save (Program& p, const char* name)
+{
+    auto* peer = p.window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto picture = test_support::captureWindow ((unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle());
+    picture.save (test_support::screenshotPath (std::string ("standalone-focus-") + variant + "-" + name + ".png"));
+}
+} // namespace
+
+// A menu closed by Escape or by a click on one of its items, the value box
+// clicked at once and a value typed: the value lands in the parameter, and
+// neither the compare registers nor full screen see the keys.
+TEST (StandaloneFocus, AValueTypedAtOnceAfterAMenuClosesGoesIntoTheBox)
+{
+    Program p;
+    ASSERT_NE (p.editor, nullptr);
+    ASSERT_TRUE (p.input.ready());
+    auto& e = *p.editor;
+
+    const auto openOptions = [&] { p.clickOn (e.gear); };
+    const auto openLoops = [&] { p.clickOn (e.footer.loopAnchor); };
+    const int zoomRow = rowOf (e.optionsMenu(), "100 %");
+    ASSERT_GT (zoomRow, 0);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> open;
+        int pickRow; // -1: Escape
+        bool mixBox;
+        const char* typed;
+        float expected;
+        int pauseMs; // between the menu's closing and the click on the box
+    };
+    const Case cases[] = {
+        { "options menu, Escape, Decay", openOptions, -1, false, "2.5", 2.5f, 0 },
+        { "options menu, an item, Decay", openOptions, zoomRow, false, "3.5", 3.5f, 0 },
+        { "options menu, an item, Mix", openOptions, zoomRow, true, "45", 45.0f, 0 },
+        { "loop menu, Escape, Mix", openLoops, -1, true, "55", 55.0f, 0 },
+        { "loop menu, a loop, Decay", openLoops, 1, false, "4.5", 4.5f, 0 },
+        { "loop menu, a loop, Mix", openLoops, 1, true, "65", 65.0f, 0 },
+        { "options menu, an item, Decay after a pause", openOptions, zoomRow, false, "1.5", 1.5f, 300 },
+        { "loop menu, a loop, Mix after a pause", openLoops, 1, true, "35", 35.0f, 300 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        p.setReal ("decayplate", 2.0f);
+        p.setReal ("mix", 30.0f);
+        p.settle (100);
+        const int registerBefore = p.activeRegister();
+        const auto typing = [&] { return e.decayFader.isTyping() || e.mixColumn.isTyping(); };
+
+        c.open();
+        ASSERT_TRUE (p.settleUntil ([] { return Program::menuWindow() != nullptr; }));
+        p.settle (150);
+        if (c.pickRow < 0)
+            p.input.key ("Escape");
+        else
+            ASSERT_TRUE (p.pickMenuRow (c.pickRow));
+        if (c.pauseMs > 0)
+            p.settle (c.pauseMs);
+
+        if (c.mixBox)
+            p.clickOn (e.mixColumn, p.valueBoxOf (e.mixColumn));
+        else
+            p.clickOn (e.decayFader, p.valueBoxOf (e.decayFader));
+        ASSERT_TRUE (p.settleUntil (typing));
+        p.settle (200); // the box opens, then the user types
+        p.input.type (c.typed);
+        p.input.key ("Return");
+        p.settleUntil ([&] { return ! typing(); });
+        p.settle (200);
+
+        EXPECT_NEAR (p.real (c.mixBox ? "mix" : "decayplate"), c.expected, 1e-3f);
+        EXPECT_EQ (p.activeRegister(), registerBefore) << "the digits went to the compare registers";
+        EXPECT_FALSE (e.isFullScreen()) << "Return went to the full-screen button";
+        EXPECT_FALSE (typing());
+        if (HasFailure())
+            save (p, "typed");
+
+        p.leaveFullScreen();
+        if (typing())
+        {
+            p.input.key ("Escape");
+            p.settle (200);
+        }
+    }
+}
+
+// Escape closes the DSP load panel; the next Space starts the loop.
+TEST (StandaloneFocus, SpacePlaysOnceTheDspLoadPanelIsClosedWithEscape)
+{
+    Program p;
+    ASSERT_NE (p.editor, nullptr);
+    auto& e = *p.editor;
+    ASSERT_FALSE (p.processor().loopFiles.files().isEmpty());
+    const auto calloutShown = [&] { return find<juce::CallOutBox> (*p.window) != nullptr; };
+    const auto playing = [&] { return p.processor().loopPlayer.active.load(); };
+
+    p.clickOn (e.footer.cpuAnchor);
+    ASSERT_TRUE (p.settleUntil (calloutShown));
+    p.settle (200);
+    p.input.key ("Escape");
+    ASSERT_TRUE (p.settleUntil ([&] { return ! calloutShown(); }));
+    p.settle (200);
+
+    p.input.key ("space");
+    EXPECT_TRUE (p.settleUntil (playing));
+    p.input.key ("space");
+    EXPECT_TRUE (p.settleUntil ([&] { return ! playing(); }));
+}
+
+// After a typed value and Return or Escape the editor's keys work at once.
+TEST (StandaloneFocus, TheEditorsKeysWorkRightAfterATypedValue)
+{
+    Program p;
+    ASSERT_NE (p.editor, nullptr);
+    auto& e = *p.editor;
+
+    p.clickOn (e.preFader, p.valueBoxOf (e.preFader));
+    ASSERT_TRUE (p.settleUntil ([&] { return e.preFader.isTyping(); }));
+    p.settle (200);
+    p.input.type ("20");
+    p.input.key ("Return");
+    p.input.key ("2");
+    p.settleUntil ([&] { return p.activeRegister() == 1; });
+    EXPECT_NEAR (p.real ("predelay"), 20.0f, 1e-3f);
+    EXPECT_EQ (p.activeRegister(), 1);
+    if (HasFailure())
+        save (p, "after-return");
+
+    p.clickOn (e.mixColumn, p.valueBoxOf (e.mixColumn));
+    ASSERT_TRUE (p.settleUntil ([&] { return e.mixColumn.isTyping(); }));
+    p.settle (200);
+    p.input.type ("40");
+    p.input.key ("Escape");
+    p.input.key ("1");
+    p.settleUntil ([&] { return p.activeRegister() == 0; });
+    EXPECT_EQ (p.activeRegister(), 0);
+    EXPECT_NEAR (p.real ("mix"), 30.0f, 1e-3f);
+}
+
+// The program's own dialog, the audio settings from its options menu: once
+// it is closed with Escape, the editor's keys work again.
+TEST (StandaloneFocus, TheEditorsKeysWorkAgainOnceTheAudioSettingsAreClosed)
+{
+    Program p;
+    ASSERT_NE (p.editor, nullptr);
+    auto* options = find<juce::TextButton> (*p.window);
+    ASSERT_NE (options, nullptr);
+    ASSERT_EQ (options->getButtonText(), "Options");
+    const auto dialog = [] { return dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent()); };
+
+    p.clickOn (*options);
+    ASSERT_TRUE (p.settleUntil ([] { return Program::menuWindow() != nullptr; }));
+    p.settle (150);
+    ASSERT_TRUE (p.pickMenuRow (0)); // Audio/MIDI Settings...
+    ASSERT_TRUE (p.settleUntil ([&] { return dialog() != nullptr && dialog()->hasKeyboardFocus (true); }));
+    p.settle (200);
+    p.input.key ("Escape");
+    ASSERT_TRUE (p.settleUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    p.settle (300);
+
+    p.input.key ("4");
+    p.settleUntil ([&] { return p.activeRegister() == 3; });
+    EXPECT_EQ (p.activeRegister(), 3);
+    if (HasFailure())
+        save (p, "audio-settings");
+}
