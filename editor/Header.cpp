@@ -313,6 +313,16 @@ void Header::savePresetAs()
                                  keyboardBack (*safe);
                              }),
                              true);
+
+    // The name is typed at once, over the proposed one. The field is also the
+    // dialog's first control, for when a window manager hands the dialog
+    // its focus later.
+    if (auto* name = dialog->getTextEditor ("name"))
+    {
+        name->setExplicitFocusOrder (1);
+        name->selectAll();
+        name->grabKeyboardFocus();
+    }
 }
 
 // Asks before a save replaces a file: the preset's own (saved under that

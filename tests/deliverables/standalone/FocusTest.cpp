@@ -193,7 +193,16 @@ struct Program
     test_support::XInput input;
 };
 
-// The row of the menu whose item has that text, counted as its window lays them out.
+// The row of the menu whose item has that id, counted as its window lays them out.
+int rowOf (const juce::PopupMenu& menu, int id)
+{
+    int row = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next(); ++row)
+        if (it.getItem().itemID == id)
+            return row;
+    return -1;
+}
+
 int rowOf (const juce::PopupMenu& menu, const juce::String& text)
 {
     int row = 0;
@@ -345,6 +354,43 @@ TEST (StandaloneFocus, TheEditorsKeysWorkRightAfterATypedValue)
     p.settleUntil ([&] { return p.activeRegister() == 0; });
     EXPECT_EQ (p.activeRegister(), 0);
     EXPECT_NEAR (p.real ("mix"), 30.0f, 1e-3f);
+}
+
+// Save preset as, from the preset menu: a name typed at once is the one
+// saved, and the keyboard is the editor's again once the dialog is gone.
+TEST (StandaloneFocus, TheSaveDialogTakesANameTypedAtOnce)
+{
+    Program p;
+    ASSERT_NE (p.editor, nullptr);
+    auto& header = p.editor->header;
+    const int saveRow = rowOf (header.presetMenu (header.buildModel()), quorvane::appkit::presetmenu::saveAsId);
+    ASSERT_GE (saveRow, 0);
+    const auto dialog = [] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()); };
+
+    p.clickOn (header.product.preset.nameItem());
+    ASSERT_TRUE (p.settleUntil ([] { return Program::menuWindow() != nullptr; }));
+    p.settle (150);
+    ASSERT_TRUE (p.pickMenuRow (saveRow));
+    if (! p.settleUntil ([&] { return dialog() != nullptr && dialog()->isShowing(); }))
+    {
+        save (p, "no-save-dialog");
+        FAIL() << "no dialog";
+    }
+    p.settle (300); // the dialog shows, then the user types
+    p.input.type ("Bright Plate");
+    p.input.key ("Return");
+    p.settleUntil ([&] { return dialog() == nullptr; });
+    p.settle (300);
+
+    EXPECT_TRUE (reverb::Workspace::userPresetNames().contains ("Bright Plate"));
+    EXPECT_EQ (p.processor().workspace.presetName(), "Bright Plate");
+    EXPECT_EQ (dialog(), nullptr) << "a dialog is still open";
+    if (HasFailure())
+        save (p, "save-dialog");
+
+    p.input.key ("3");
+    p.settleUntil ([&] { return p.activeRegister() == 2; });
+    EXPECT_EQ (p.activeRegister(), 2);
 }
 
 // The program's own dialog, the audio settings from its options menu: once
