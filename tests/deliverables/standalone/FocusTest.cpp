@@ -420,3 +420,39 @@ TEST (StandaloneFocus, TheEditorsKeysWorkAgainOnceTheAudioSettingsAreClosed)
     if (HasFailure())
         save (p, "audio-settings");
 }
+
+// Ctrl turns the trim pots as Alt does; a desktop that takes Alt-drag and
+// Alt-wheel for itself leaves Ctrl to the program.
+TEST (StandaloneFocus, CtrlTurnsTheTrimPots)
+{
+    Program p;
+    ASSERT_NE (p.editor, nullptr);
+    auto& e = *p.editor;
+    e.setFaceShown ("density", true);
+    p.settle (200);
+    auto* pot = e.controls.front().pot;
+    ASSERT_TRUE (pot->isShowing());
+    p.setReal ("density", 25.0f);
+    p.settle (100);
+
+    const auto centre = pot->localPointToGlobal (pot->getLocalBounds().getCentre().toFloat()).roundToInt();
+    p.input.keyDown ("Control_L");
+    p.input.moveTo (centre.x, centre.y);
+    p.input.press();
+    p.settle (100);
+    p.input.moveTo (centre.x, centre.y - 40);
+    p.settle (100);
+    p.input.moveTo (centre.x, centre.y - 80);
+    p.settle (100);
+    p.input.release();
+    p.input.keyUp ("Control_L");
+    // 80 of 160 pixels: half of the 0 to 125 % range.
+    p.settleUntil ([&] { return std::abs (p.real ("density") - 87.5f) < 0.5f; });
+    EXPECT_NEAR (p.real ("density"), 25.0f + 62.5f, 0.5f);
+
+    p.input.keyDown ("Control_L");
+    p.input.wheel (centre.x, centre.y, false);
+    p.input.keyUp ("Control_L");
+    p.settleUntil ([&] { return std::abs (p.real ("density") - 85.0f) < 0.5f; });
+    EXPECT_NEAR (p.real ("density"), 87.5f - 2.5f, 0.5f);
+}
