@@ -234,27 +234,31 @@ TEST (StandaloneFocus, AValueTypedAtOnceAfterAMenuClosesGoesIntoTheBox)
     const auto openOptions = [&] { p.clickOn (e.gear); };
     const auto openLoops = [&] { p.clickOn (e.footer.loopAnchor); };
     const int zoomRow = rowOf (e.optionsMenu(), "100 %");
+    const int densityRow = rowOf (e.optionsMenu(), "Density");
     ASSERT_GT (zoomRow, 0);
+    ASSERT_GT (densityRow, 0);
 
     struct Case
     {
         const char* what;
         std::function<void()> open;
         int pickRow; // -1: Escape
+        bool escapeAfter; // the row keeps the menu open
         bool mixBox;
         const char* typed;
         float expected;
         int pauseMs; // between the menu's closing and the click on the box
     };
     const Case cases[] = {
-        { "options menu, Escape, Decay", openOptions, -1, false, "2.5", 2.5f, 0 },
-        { "options menu, an item, Decay", openOptions, zoomRow, false, "3.5", 3.5f, 0 },
-        { "options menu, an item, Mix", openOptions, zoomRow, true, "45", 45.0f, 0 },
-        { "loop menu, Escape, Mix", openLoops, -1, true, "55", 55.0f, 0 },
-        { "loop menu, a loop, Decay", openLoops, 1, false, "4.5", 4.5f, 0 },
-        { "loop menu, a loop, Mix", openLoops, 1, true, "65", 65.0f, 0 },
-        { "options menu, an item, Decay after a pause", openOptions, zoomRow, false, "1.5", 1.5f, 300 },
-        { "loop menu, a loop, Mix after a pause", openLoops, 1, true, "35", 35.0f, 300 },
+        { "options menu, Escape, Decay", openOptions, -1, false, false, "2.5", 2.5f, 0 },
+        { "options menu, an item, Decay", openOptions, zoomRow, false, false, "3.5", 3.5f, 0 },
+        { "options menu, an item, Mix", openOptions, zoomRow, false, true, "45", 45.0f, 0 },
+        { "options menu, the Density row, Escape, Decay", openOptions, densityRow, true, false, "6.5", 6.5f, 0 },
+        { "loop menu, Escape, Mix", openLoops, -1, false, true, "55", 55.0f, 0 },
+        { "loop menu, a loop, Decay", openLoops, 1, false, false, "4.5", 4.5f, 0 },
+        { "loop menu, a loop, Mix", openLoops, 1, false, true, "65", 65.0f, 0 },
+        { "options menu, an item, Decay after a pause", openOptions, zoomRow, false, false, "1.5", 1.5f, 300 },
+        { "loop menu, a loop, Mix after a pause", openLoops, 1, false, true, "35", 35.0f, 300 },
     };
 
     for (const auto& c : cases)
@@ -269,10 +273,12 @@ TEST (StandaloneFocus, AValueTypedAtOnceAfterAMenuClosesGoesIntoTheBox)
         c.open();
         ASSERT_TRUE (p.settleUntil ([] { return Program::menuWindow() != nullptr; }));
         p.settle (150);
-        if (c.pickRow < 0)
-            p.input.key ("Escape");
-        else
+        if (c.pickRow >= 0)
+        {
             ASSERT_TRUE (p.pickMenuRow (c.pickRow));
+        }
+        if (c.pickRow < 0 || c.escapeAfter)
+            p.input.key ("Escape");
         if (c.pauseMs > 0)
             p.settle (c.pauseMs);
 
