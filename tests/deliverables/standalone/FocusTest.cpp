@@ -140,10 +140,10 @@ struct Program
         return condition();
     }
 
-    void clickOn (juce::Component& c, juce::Point<int> local)
+    void clickOn (juce::Component& c, juce::Point<int> local, int button = 1)
     {
         const auto p = c.localPointToGlobal (local.toFloat()).roundToInt();
-        input.click (p.x, p.y);
+        input.click (p.x, p.y, button);
     }
     void clickOn (juce::Component& c) { clickOn (c, c.getLocalBounds().getCentre()); }
 
@@ -233,6 +233,11 @@ TEST (StandaloneFocus, AValueTypedAtOnceAfterAMenuClosesGoesIntoTheBox)
 
     const auto openOptions = [&] { p.clickOn (e.gear); };
     const auto openLoops = [&] { p.clickOn (e.footer.loopAnchor); };
+    const auto openPresets = [&] { p.clickOn (e.header.product.preset.nameItem()); };
+    const auto openRegisterB = [&] {
+        auto& b = e.header.product.compare.registerButton (1);
+        p.clickOn (b, b.getLocalBounds().getCentre(), 3);
+    };
     const int zoomRow = rowOf (e.optionsMenu(), "100 %");
     const int densityRow = rowOf (e.optionsMenu(), "Density");
     ASSERT_GT (zoomRow, 0);
@@ -257,6 +262,8 @@ TEST (StandaloneFocus, AValueTypedAtOnceAfterAMenuClosesGoesIntoTheBox)
         { "loop menu, Escape, Mix", openLoops, -1, false, true, "55", 55.0f, 0 },
         { "loop menu, a loop, Decay", openLoops, 1, false, false, "4.5", 4.5f, 0 },
         { "loop menu, a loop, Mix", openLoops, 1, false, true, "65", 65.0f, 0 },
+        { "preset menu, Escape, Decay", openPresets, -1, false, false, "5.5", 5.5f, 0 },
+        { "register menu, Escape, Mix", openRegisterB, -1, false, true, "25", 25.0f, 0 },
         { "options menu, an item, Decay after a pause", openOptions, zoomRow, false, false, "1.5", 1.5f, 300 },
         { "loop menu, a loop, Mix after a pause", openLoops, 1, false, true, "35", 35.0f, 300 },
     };
@@ -399,6 +406,90 @@ TEST (StandaloneFocus, TheSaveDialogTakesANameTypedAtOnce)
     EXPECT_EQ (p.activeRegister(), 2);
 }
 
+// The question before a save replaces a preset, answered with Return
+// (replace) or Escape (cancel): the editor's keys work once it is gone.
+TEST (StandaloneFocus, TheEditorsKeysWorkOnceTheReplaceQuestionIsAnswered)
+{
+    Program p;
+    ASSERT_NE (p.editor, nullptr);
+    auto& header = p.editor->header;
+    auto& workspace = p.processor().workspace;
+    ASSERT_TRUE (workspace.saveUser ("Dark Room"));
+    ASSERT_TRUE (workspace.saveUser ("Bright Plate"));
+    const int saveRow = rowOf (header.presetMenu (header.buildModel()), quorvane::appkit::presetmenu::saveAsId);
+    ASSERT_GE (saveRow, 0);
+    const auto modal = [] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()); };
+    const auto question = [&] { return modal() != nullptr && modal()->getTextEditor ("name") == nullptr; };
+
+    const struct
+    {
+        const char* answer;
+        const char* presetAfter;
+        int registerKey;
+    } cases[] = { { "Escape", "Bright Plate", 2 }, { "Return", "Dark Room", 3 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.answer);
+        p.clickOn (header.product.preset.nameItem());
+        ASSERT_TRUE (p.settleUntil ([] { return Program::menuWindow() != nullptr; }));
+        p.settle (150);
+        ASSERT_TRUE (p.pickMenuRow (saveRow));
+        ASSERT_TRUE (p.settleUntil ([&] { return modal() != nullptr && modal()->isShowing(); }));
+        p.settle (300);
+        p.input.type ("Dark Room");
+        p.input.key ("Return");
+        if (! p.settleUntil (question))
+        {
+            save (p, "no-replace-question");
+            FAIL() << "no question";
+        }
+        p.settle (300);
+        p.input.key (c.answer);
+        p.settleUntil ([&] { return modal() == nullptr; });
+        p.settle (300);
+
+        EXPECT_EQ (modal(), nullptr) << "a dialog is still open";
+        EXPECT_EQ (workspace.presetName(), c.presetAfter);
+        const int before = p.activeRegister();
+        p.input.key (std::to_string (c.registerKey));
+        p.settleUntil ([&] { return p.activeRegister() == c.registerKey - 1; });
+        EXPECT_EQ (p.activeRegister(), c.registerKey - 1) << "from " << before;
+        if (HasFailure())
+            save (p, (std::string ("replace-") + c.answer).c_str());
+    }
+}
+
+// What the keyboard types into the Pre box: a text without a number leaves
+// the value as it was, the usual forms set it.
+TEST (StandaloneFocus, TypedTextWithoutANumberLeavesTheValue)
+{
+    Program p;
+    ASSERT_NE (p.editor, nullptr);
+    auto& e = *p.editor;
+    const struct
+    {
+        const char* typed;
+        float after;
+    } cases[] = { { "abc", 25.0f }, { "ms", 25.0f }, { "-", 25.0f }, { "7.5 ms", 7.5f }, { "-3", 0.0f }, { "12", 12.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        p.setReal ("predelay", 25.0f);
+        p.settle (100);
+        p.clickOn (e.preFader, p.valueBoxOf (e.preFader));
+        ASSERT_TRUE (p.settleUntil ([&] { return e.preFader.isTyping(); }));
+        p.settle (200);
+        p.input.type (c.typed);
+        p.input.key ("Return");
+        p.settleUntil ([&] { return ! e.preFader.isTyping(); });
+        p.settle (100);
+        EXPECT_FALSE (e.preFader.isTyping());
+        EXPECT_NEAR (p.real ("predelay"), c.after, 1e-3f);
+    }
+}
+
 // The program's own dialog, the audio settings from its options menu: once
 // it is closed with Escape, the editor's keys work again.
 TEST (StandaloneFocus, TheEditorsKeysWorkAgainOnceTheAudioSettingsAreClosed)
@@ -428,37 +519,60 @@ TEST (StandaloneFocus, TheEditorsKeysWorkAgainOnceTheAudioSettingsAreClosed)
 }
 
 // Ctrl turns the trim pots as Alt does; a desktop that takes Alt-drag and
-// Alt-wheel for itself leaves Ctrl to the program.
+// Alt-wheel for itself leaves Ctrl to the program. Without a modifier a
+// drag does nothing.
 TEST (StandaloneFocus, CtrlTurnsTheTrimPots)
 {
     Program p;
     ASSERT_NE (p.editor, nullptr);
     auto& e = *p.editor;
-    e.setFaceShown ("density", true);
-    p.settle (200);
-    auto* pot = e.controls.front().pot;
-    ASSERT_TRUE (pot->isShowing());
-    p.setReal ("density", 25.0f);
-    p.settle (100);
+    const struct
+    {
+        const char* id;
+        float range; // the real span of the pot's 160 pixels
+        const char* modifier; // none when empty
+    } cases[] = { { "density", 125.0f, "Control_L" }, { "mod", 200.0f, "Control_R" }, { "density", 125.0f, "" } };
 
-    const auto centre = pot->localPointToGlobal (pot->getLocalBounds().getCentre().toFloat()).roundToInt();
-    p.input.keyDown ("Control_L");
-    p.input.moveTo (centre.x, centre.y);
-    p.input.press();
-    p.settle (100);
-    p.input.moveTo (centre.x, centre.y - 40);
-    p.settle (100);
-    p.input.moveTo (centre.x, centre.y - 80);
-    p.settle (100);
-    p.input.release();
-    p.input.keyUp ("Control_L");
-    // 80 of 160 pixels: half of the 0 to 125 % range.
-    p.settleUntil ([&] { return std::abs (p.real ("density") - 87.5f) < 0.5f; });
-    EXPECT_NEAR (p.real ("density"), 25.0f + 62.5f, 0.5f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.id) + " " + c.modifier);
+        e.setFaceShown (c.id, true);
+        p.settle (200);
+        reverb::ui::TrimPot* pot = nullptr;
+        for (auto& control : e.controls)
+            if (control.id == c.id)
+                pot = control.pot;
+        ASSERT_NE (pot, nullptr);
+        ASSERT_TRUE (pot->isShowing());
+        const float start = c.range * 0.2f;
+        p.setReal (c.id, start);
+        p.settle (100);
+        const bool held = *c.modifier != 0;
+        // 80 of 160 pixels up: half of the range; one wheel notch down: 0.02 of it.
+        const float dragged = held ? start + c.range * 0.5f : start;
+        const float wheeled = held ? dragged - c.range * 0.02f : start;
 
-    p.input.keyDown ("Control_L");
-    p.input.wheel (centre.x, centre.y, false);
-    p.input.keyUp ("Control_L");
-    p.settleUntil ([&] { return std::abs (p.real ("density") - 85.0f) < 0.5f; });
-    EXPECT_NEAR (p.real ("density"), 87.5f - 2.5f, 0.5f);
+        const auto centre = pot->localPointToGlobal (pot->getLocalBounds().getCentre().toFloat()).roundToInt();
+        if (held)
+            p.input.keyDown (c.modifier);
+        p.input.moveTo (centre.x, centre.y);
+        p.input.press();
+        p.settle (100);
+        p.input.moveTo (centre.x, centre.y - 40);
+        p.settle (100);
+        p.input.moveTo (centre.x, centre.y - 80);
+        p.settle (100);
+        p.input.release();
+        p.settleUntil ([&] { return std::abs (p.real (c.id) - dragged) < 0.5f; });
+        EXPECT_NEAR (p.real (c.id), dragged, 0.5f);
+
+        p.input.wheel (centre.x, centre.y, false);
+        if (held)
+            p.input.keyUp (c.modifier);
+        p.settleUntil ([&] { return std::abs (p.real (c.id) - wheeled) < 0.5f; });
+        EXPECT_NEAR (p.real (c.id), wheeled, 0.5f);
+        if (HasFailure())
+            save (p, (std::string ("trim-") + c.id).c_str());
+        p.settle (300); // apart from the next press: no double-click
+    }
 }
