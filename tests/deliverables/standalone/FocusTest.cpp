@@ -240,8 +240,12 @@ TEST (StandaloneFocus, AValueTypedAtOnceAfterAMenuClosesGoesIntoTheBox)
     };
     const int zoomRow = rowOf (e.optionsMenu(), "100 %");
     const int densityRow = rowOf (e.optionsMenu(), "Density");
+    const int defaultRow = rowOf (e.header.presetMenu (e.header.buildModel()), quorvane::appkit::presetmenu::defaultId);
+    const int copyRow = rowOf (e.header.registerMenu (1), "Copy to C");
     ASSERT_GT (zoomRow, 0);
     ASSERT_GT (densityRow, 0);
+    ASSERT_GE (defaultRow, 0);
+    ASSERT_GT (copyRow, 0);
 
     struct Case
     {
@@ -262,8 +266,8 @@ TEST (StandaloneFocus, AValueTypedAtOnceAfterAMenuClosesGoesIntoTheBox)
         { "loop menu, Escape, Mix", openLoops, -1, false, true, "55", 55.0f, 0 },
         { "loop menu, a loop, Decay", openLoops, 1, false, false, "4.5", 4.5f, 0 },
         { "loop menu, a loop, Mix", openLoops, 1, false, true, "65", 65.0f, 0 },
-        { "preset menu, Escape, Decay", openPresets, -1, false, false, "5.5", 5.5f, 0 },
-        { "register menu, Escape, Mix", openRegisterB, -1, false, true, "25", 25.0f, 0 },
+        { "preset menu, an item, Decay", openPresets, defaultRow, false, false, "5.5", 5.5f, 0 },
+        { "register menu, an item, Mix", openRegisterB, copyRow, false, true, "25", 25.0f, 0 },
         { "options menu, an item, Decay after a pause", openOptions, zoomRow, false, false, "1.5", 1.5f, 300 },
         { "loop menu, a loop, Mix after a pause", openLoops, 1, false, true, "35", 35.0f, 300 },
     };
