@@ -343,6 +343,37 @@ TEST (StandaloneFocus, SpacePlaysOnceTheDspLoadPanelIsClosedWithEscape)
     EXPECT_TRUE (p.settleUntil ([&] { return ! playing(); }));
 }
 
+// The about panel, closed with Escape or with a click beside it: the
+// editor's keys work at once.
+TEST (StandaloneFocus, TheEditorsKeysWorkOnceTheAboutPanelIsClosed)
+{
+    Program p;
+    ASSERT_NE (p.editor, nullptr);
+    auto& e = *p.editor;
+    const auto shown = [&] { return e.badge.currentPanel() != nullptr; };
+
+    for (const bool byEscape : { true, false })
+    {
+        SCOPED_TRACE (byEscape ? "Escape" : "a click beside it");
+        const int target = p.activeRegister() == 1 ? 0 : 1;
+        p.clickOn (e.stamp);
+        ASSERT_TRUE (p.settleUntil (shown));
+        p.settle (200);
+        if (byEscape)
+            p.input.key ("Escape");
+        else
+            p.clickOn (e, { 20, e.getHeight() / 2 });
+        ASSERT_TRUE (p.settleUntil ([&] { return ! shown(); }));
+        p.settle (200);
+
+        p.input.key (std::to_string (target + 1));
+        p.settleUntil ([&] { return p.activeRegister() == target; });
+        EXPECT_EQ (p.activeRegister(), target);
+        if (HasFailure())
+            save (p, "about");
+    }
+}
+
 // After a typed value and Return or Escape the editor's keys work at once.
 TEST (StandaloneFocus, TheEditorsKeysWorkRightAfterATypedValue)
 {
