@@ -3,7 +3,8 @@
 // load panel or a dialog closes, what a value box receives when it is
 // clicked at once, and the trim pots on a desktop that takes Alt. On a
 // 2800 x 1500 display of its own, without a window manager, and under
-// openbox when built with TARNWICK_WITH_WINDOW_MANAGER.
+// openbox when built with TARNWICK_WITH_WINDOW_MANAGER. Writes
+// screenshots/standalone-focus-*-typing.png: a value typed after a menu.
 
 #include "deliverables/standalone/StandaloneWindow.h"
 #include "editor/ReverbEditor.h"
@@ -300,6 +301,11 @@ TEST (StandaloneFocus, AValueTypedAtOnceAfterAMenuClosesGoesIntoTheBox)
         ASSERT_TRUE (p.settleUntil (typing));
         p.settle (200); // the box opens, then the user types
         p.input.type (c.typed);
+        if (&c == &cases[0])
+        {
+            p.settle (200);
+            save (p, "typing"); // the box, after the menu, with what was typed
+        }
         p.input.key ("Return");
         p.settleUntil ([&] { return ! typing(); });
         p.settle (200);
