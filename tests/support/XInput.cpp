@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -31,8 +32,10 @@ std::string keyNameOf (char c)
     }
 }
 
+// Plain data, set up before any constructor runs: a test program starts the
+// manager while its globals are still being constructed.
 pid_t manager = 0;
-std::string managerHome;
+char managerHome[64] = {};
 
 void stopManager()
 {
@@ -42,11 +45,11 @@ void stopManager()
         waitpid (manager, nullptr, 0);
         manager = 0;
     }
-    if (! managerHome.empty())
+    if (managerHome[0] != 0)
     {
         std::error_code ignored;
         std::filesystem::remove_all (managerHome, ignored);
-        managerHome.clear();
+        managerHome[0] = 0;
     }
 }
 
@@ -140,10 +143,11 @@ bool startWindowManager()
         return true;
 
     char folder[] = "/tmp/openbox-home-XXXXXX";
+    static_assert (sizeof (folder) <= sizeof (managerHome));
     if (mkdtemp (folder) == nullptr)
         return false;
     const std::string home (folder);
-    managerHome = home;
+    std::memcpy (managerHome, folder, sizeof (folder));
 
     manager = fork();
     if (manager == 0)
