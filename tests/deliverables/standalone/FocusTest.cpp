@@ -549,7 +549,10 @@ TEST (StandaloneFocus, TheEditorsKeysWorkAgainOnceTheAudioSettingsAreClosed)
     ASSERT_TRUE (p.settleUntil ([&] { return dialog() != nullptr && dialog()->hasKeyboardFocus (true); }));
     p.settle (200);
     p.input.key ("Escape");
-    ASSERT_TRUE (p.settleUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    // The user types once the dialog's window has gone from the screen.
+    ASSERT_TRUE (p.settleUntil ([] {
+        return juce::Component::getCurrentlyModalComponent() == nullptr && juce::ComponentPeer::getNumPeers() == 1;
+    }));
     p.settle (300);
 
     p.input.key ("4");
