@@ -16,6 +16,9 @@ void addBracket (juce::Path& path, float x0, float y0, float x1, float y1, float
 IconButton::IconButton (int kindToDraw) : juce::Button ("icon"), kind (kindToDraw)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    // As the top bar's own buttons: a click leaves the keyboard where it was,
+    // so that Return does not press the button later.
+    setWantsKeyboardFocus (false);
 }
 
 juce::Path IconButton::iconPath (int iconKind)

@@ -21,8 +21,9 @@ debian_packages=(
   # tests, fuzzing and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev python3
   xvfb xauth xdotool x11-apps x11-utils imagemagick fonts-dejavu-core
-  # the standalone's tests: a JACK server of their own (dummy driver), a window manager
-  jackd2 openbox
+  # the standalone's tests: a JACK server of their own (dummy driver), a window
+  # manager, and real input through the display server (XTest)
+  jackd2 openbox libxtst-dev
 )
 
 sudo_cmd=()

@@ -1,6 +1,7 @@
 #include "deliverables/standalone/StandaloneWindow.h"
 
 #include "appkit/Palette.h"
+#include "editor/shared/KeyboardFocus.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -110,6 +111,8 @@ public:
     int noticeSpace() const { return showNotice ? noticeHeight : 0; }
 
     bool editorResizable() const { return editor != nullptr && editor->isResizable(); }
+
+    juce::Component* editorComponent() const { return editor.get(); }
 
     void resized() override
     {
@@ -268,6 +271,11 @@ StandaloneWindow::StandaloneWindow (juce::PropertySet& settings,
     optionsButton.setTriggeredOnMouseDown (true);
     optionsButton.onClick = [this] { showOptions(); };
 
+    // The keyboard is the editor's: the framework's fall-backs then hand it
+    // to the editor rather than to the window.
+    setWantsKeyboardFocus (false);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+
     holder = std::make_unique<juce::StandalonePluginHolder> (&settings, std::move (createProcessor));
     updateContent();
     setBoundsConstrained (startBounds());
@@ -275,6 +283,8 @@ StandaloneWindow::StandaloneWindow (juce::PropertySet& settings,
 
 StandaloneWindow::~StandaloneWindow()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    stopTimer();
     if (auto* settings = holder->settings)
     {
         settings->setValue ("windowX", getX());
@@ -328,6 +338,42 @@ void StandaloneWindow::resized()
     optionsButton.setBounds (8, 6, 60, getTitleBarHeight() - 8);
 }
 
+juce::Component* StandaloneWindow::editor() const
+{
+    auto* content = dynamic_cast<Content*> (getContentComponent());
+    return content != nullptr ? content->editorComponent() : nullptr;
+}
+
+// The keyboard belongs to the editor. A click on the window's own buttons
+// (options, title bar, notice) gives them the keyboard, where Return would
+// press them again and the editor's keys do nothing: it goes on to the
+// editor. While a menu or a dialog of the program is open (the audio
+// settings, a state file) the editor waits; once none is, the keyboard goes
+// back to it, which nobody else does without a window manager.
+void StandaloneWindow::globalFocusChanged (juce::Component* focused)
+{
+    auto* inside = editor();
+    if (inside != nullptr && focused != nullptr && focused != inside && isParentOf (focused) &&
+        ! inside->isParentOf (focused))
+        ui::keyboardAbove (*inside);
+    waitForDialogs();
+}
+
+void StandaloneWindow::waitForDialogs()
+{
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        startTimer (100);
+}
+
+void StandaloneWindow::timerCallback()
+{
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return;
+    stopTimer();
+    if (auto* inside = editor())
+        ui::keyboardBack (*inside);
+}
+
 void StandaloneWindow::showOptions()
 {
     juce::PopupMenu menu;
@@ -340,8 +386,12 @@ void StandaloneWindow::showOptions()
 
     juce::Component::SafePointer<StandaloneWindow> alive (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&optionsButton), [alive] (int choice) {
-        if (alive != nullptr)
-            alive->handleOption (choice);
+        if (alive == nullptr)
+            return;
+        alive->handleOption (choice);
+        if (auto* inside = alive->editor())
+            ui::keyboardBack (*inside);
+        alive->waitForDialogs();
     });
 }
 

@@ -14,7 +14,7 @@
 namespace reverb
 {
 
-class StandaloneWindow : public juce::DocumentWindow
+class StandaloneWindow : public juce::DocumentWindow, private juce::FocusChangeListener, private juce::Timer
 {
 public:
     static constexpr const char* title = "Tarnwick Reverb";
@@ -30,6 +30,11 @@ public:
 private:
     class Content;
     class Constrainer;
+
+    juce::Component* editor() const;
+    void globalFocusChanged (juce::Component* focused) override;
+    void waitForDialogs();
+    void timerCallback() override;
 
     void showOptions();
     void handleOption (int choice);

@@ -7,7 +7,34 @@ namespace reverb::ui
 namespace
 {
 constexpr float fineScale = 0.1f;
+
+// Where the parameters' readers look for the number: after white space, the
+// multiplier's x (only for a reader that skips it), a sign and a point.
+bool startsWithNumber (const juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    auto rest = text.trimStart();
+    if (rest.startsWithIgnoreCase ("x"))
+    {
+        const auto bare = rest.trimCharactersAtStart ("xX");
+        if (parameter.getValueForText (bare) != parameter.getValueForText (rest))
+            return false;
+        rest = bare;
+    }
+    if (rest.startsWithChar ('+') || rest.startsWithChar ('-'))
+        rest = rest.substring (1);
+    if (rest.startsWithChar ('.'))
+        rest = rest.substring (1);
+    return juce::CharacterFunctions::isDigit (rest[0]);
 }
+
+// The framework's reader makes 0 of a text without a number ("abc"), which
+// is not what the user asked for. A word that the parameter's own reader
+// knows ("off") gives something else than an empty text does, and counts.
+bool holdsValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    return startsWithNumber (parameter, text) || parameter.getValueForText (text) != parameter.getValueForText ({});
+}
+} // namespace
 
 void DragAnchor::set (float value, float y, bool fineNow)
 {
@@ -65,7 +92,7 @@ void wheelNudge (params::Handle& handle, const juce::MouseEvent& e, const juce::
 
 void applyTypedText (params::Handle& handle, const juce::String& text)
 {
-    if (text.trim().isEmpty() || ! handle.isBound())
+    if (text.trim().isEmpty() || ! handle.isBound() || ! holdsValue (*handle.getParameter(), text))
         return;
 
     const float value = handle.toReal (handle.getParameter()->getValueForText (text));

@@ -57,7 +57,8 @@ private:
 void wheelNudge (params::Handle& handle, const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel);
 
 // A typed text through the parameter's own parser, as one gesture; an empty
-// text or one that gives no finite value changes nothing.
+// text, one without a number (unless the parser knows it as a word, such as
+// "off") and one that gives no finite value change nothing.
 void applyTypedText (params::Handle& handle, const juce::String& text);
 
 } // namespace reverb::ui

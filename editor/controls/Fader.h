@@ -37,6 +37,8 @@ public:
 
     const params::Handle& getHandle() const noexcept { return handle; }
     bool isTyping() const noexcept { return typer.exists(); }
+    // An open field takes the keyboard back when it was taken without a word.
+    bool keepKeyboard() { return typer.keepKeyboard(); }
 
     // Geometry in local coordinates.
     float trackX() const;

@@ -47,6 +47,8 @@ public:
     bool isMixActive() const noexcept { return mixActive; }
     bool isLockEnabled() const noexcept { return lockEnabled; }
     bool isTyping() const noexcept { return typer.exists(); }
+    // An open field takes the keyboard back when it was taken without a word.
+    bool keepKeyboard() { return typer.keepKeyboard(); }
     bool isDragging() const noexcept { return dragging; }
 
     // Geometry in local coordinates.

@@ -12,6 +12,9 @@ namespace
 {
 constexpr float travel = 160.0f; // pixels for the whole range
 constexpr float knob = 13.0f;
+
+// Alt, or Ctrl where the desktop takes Alt-drag and Alt-wheel for itself.
+bool turns (const juce::ModifierKeys& mods) { return mods.isAltDown() || mods.isCtrlDown(); }
 } // namespace
 
 TrimPot::TrimPot (params::Handle h, const juce::String& t, juce::Colour c)
@@ -53,7 +56,7 @@ void TrimPot::mouseExit (const juce::MouseEvent&)
 
 void TrimPot::mouseDown (const juce::MouseEvent& e)
 {
-    if (! e.mods.isAltDown() || ! handle.isBound())
+    if (! turns (e.mods) || ! handle.isBound())
         return;
     drag.start (handle, e);
     report (true);
@@ -79,7 +82,7 @@ void TrimPot::mouseDoubleClick (const juce::MouseEvent&)
 
 void TrimPot::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (! e.mods.isAltDown())
+    if (! turns (e.mods))
         return;
     wheelNudge (handle, e, wheel);
     refresh();

@@ -1,6 +1,7 @@
 #pragma once
 
-// A small knob of the footer's middle row. It turns only while Alt is held,
+// A small knob of the footer's middle row. It turns only while Alt or Ctrl
+// is held (many Linux desktops take Alt-drag and Alt-wheel for themselves),
 // so casual clicks never move it; a double-click resets it. While touched it
 // tells the footer its name and value.
 

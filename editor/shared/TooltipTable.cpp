@@ -62,8 +62,8 @@ constexpr std::array<TipRow, tipCount> table { {
     { 44, "DSP load" },
     { 45, "Play / stop" },
     { 46, "Pick a loop" },
-    { 47, "Density - Alt-drag to turn, double-click to reset" },
-    { 48, "Mod - Alt-drag to turn, double-click to reset" },
+    { 47, "Density - Alt-drag or Ctrl-drag to turn, double-click to reset" },
+    { 48, "Mod - Alt-drag or Ctrl-drag to turn, double-click to reset" },
 } };
 // clang-format on
 } // namespace

@@ -10,6 +10,7 @@ namespace reverb::ui
 {
 // Inside the anchor's top-level component when it has one (a plug-in's
 // window belongs to the host), else as a window of its own. The box owns
-// the content, deletes it when it closes, and takes the anchor's look.
+// the content, deletes it when it closes, and takes the anchor's look. Once
+// it has closed the keyboard goes back to the anchor's editor.
 juce::CallOutBox& showInCallout (juce::Component& anchor, std::unique_ptr<juce::Component> content);
 } // namespace reverb::ui

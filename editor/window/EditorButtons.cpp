@@ -5,6 +5,7 @@
 #include "appkit/InputPicker.h"
 #include "appkit/Look.h"
 #include "appkit/StandaloneHolder.h"
+#include "editor/shared/KeyboardFocus.h"
 #include "editor/window/Callout.h"
 #include "editor/window/LoadPanel.h"
 #include "editor/window/ReverbEditor.h"
@@ -131,8 +132,10 @@ void ReverbEditor::showLoopMenu()
 {
     juce::Component::SafePointer<ReverbEditor> safe (this);
     loopMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&footer.loopAnchor), [safe] (int id) {
-        if (safe != nullptr)
-            safe->loopChosen (id);
+        if (safe == nullptr)
+            return;
+        safe->loopChosen (id);
+        ui::keyboardBack (*safe);
     });
 }
 
@@ -161,7 +164,12 @@ juce::PopupMenu ReverbEditor::inputMenu()
 
 void ReverbEditor::showInputMenu()
 {
-    inputMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&inputButton));
+    // The picker's rows act themselves; the result only hands the keyboard back.
+    juce::Component::SafePointer<ReverbEditor> safe (this);
+    inputMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&inputButton), [safe] (int) {
+        if (safe != nullptr)
+            ui::keyboardBack (*safe);
+    });
 }
 
 void ReverbEditor::startInputs()

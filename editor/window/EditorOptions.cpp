@@ -5,6 +5,7 @@
 
 #include "appkit/Look.h"
 #include "editor/controls/LockShapes.h"
+#include "editor/shared/KeyboardFocus.h"
 #include "editor/window/ReverbEditor.h"
 #include "editor/window/SettingRow.h"
 #include "editor/window/SetupRow.h"
@@ -135,8 +136,10 @@ void ReverbEditor::showOptions()
 {
     juce::Component::SafePointer<ReverbEditor> safe (this);
     optionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&gear), [safe] (int id) {
-        if (safe != nullptr)
-            safe->handleOption (id);
+        if (safe == nullptr)
+            return;
+        safe->handleOption (id);
+        ui::keyboardBack (*safe);
     });
 }
 

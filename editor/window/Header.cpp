@@ -2,6 +2,7 @@
 
 #include "appkit/LinkOpener.h"
 #include "appkit/Look.h"
+#include "editor/shared/KeyboardFocus.h"
 #include "editor/shared/TooltipTable.h"
 #include "plugin/ProductIdentity.h"
 #include "plugin/Workspace.h"
@@ -206,7 +207,8 @@ void Header::loadPreset (Step step, const Names& userNames)
 void Header::showFailure (const juce::String& title, const juce::String& name)
 {
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title,
-                                            quoted (name) + ": " + workspace.lastError, {}, this);
+                                            quoted (name) + ": " + workspace.lastError, {}, this,
+                                            keyboardBackTo (*this));
 }
 
 //==============================================================================
@@ -224,8 +226,11 @@ void Header::showPresetMenuAt (juce::Component& anchor)
     auto names = model.user;
     juce::Component::SafePointer<Header> safe (this);
     presetMenu (model).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor), [safe, names] (int id) {
-        if (safe != nullptr && id != 0)
+        if (safe == nullptr)
+            return;
+        if (id != 0)
             safe->presetChosen (id, names);
+        keyboardBack (*safe);
     });
 }
 
@@ -274,8 +279,10 @@ void Header::showRegisterMenu (int index)
     juce::Component::SafePointer<Header> safe (this);
     registerMenu (index).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target),
                                         [safe, index] (int result) {
-                                            if (safe != nullptr)
-                                                safe->registerChosen (index, result);
+                                            if (safe == nullptr)
+                                                return;
+                                            safe->registerChosen (index, result);
+                                            keyboardBack (*safe);
                                         });
 }
 
@@ -299,10 +306,23 @@ void Header::savePresetAs()
 
     juce::Component::SafePointer<Header> safe (this);
     dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe, dialog] (int result) {
-                                 if (result == 1 && safe != nullptr)
+                                 if (safe == nullptr)
+                                     return;
+                                 if (result == 1)
                                      safe->saveAs (dialog->getTextEditorContents ("name"));
+                                 keyboardBack (*safe);
                              }),
                              true);
+
+    // The name is typed at once, over the proposed one. The field is also the
+    // dialog's first control, for when a window manager hands the dialog
+    // its focus later.
+    if (auto* name = dialog->getTextEditor ("name"))
+    {
+        name->setExplicitFocusOrder (1);
+        name->selectAll();
+        name->grabKeyboardFocus();
+    }
 }
 
 // Asks before a save replaces a file: the preset's own (saved under that
@@ -330,8 +350,11 @@ void Header::saveAs (const juce::String& name)
                                       .withButton ("Cancel")
                                       .withAssociatedComponent (this),
                                   [safe, name] (int result) {
-                                      if (result == 1 && safe != nullptr)
+                                      if (safe == nullptr)
+                                          return;
+                                      if (result == 1)
                                           safe->save (name, true);
+                                      keyboardBack (*safe);
                                   });
 }
 
@@ -354,11 +377,14 @@ void Header::deleteCurrent()
                                       .withButton ("Cancel")
                                       .withAssociatedComponent (this),
                                   [safe, name] (int result) {
-                                      if (result == 1 && safe != nullptr)
+                                      if (safe == nullptr)
+                                          return;
+                                      if (result == 1)
                                       {
                                           safe->workspace.deleteUser (name);
                                           safe->refresh();
                                       }
+                                      keyboardBack (*safe);
                                   });
 }
 

@@ -349,6 +349,21 @@ bool ReverbEditor::keyPressed (const juce::KeyPress& key)
     return header.handleKey (key);
 }
 
+// The framework gives the keyboard back to where it was before the window
+// lost the display's input focus (a click into a menu's window takes it)
+// once it learns that the window has it again, which may come after a click
+// has opened a value field: the field takes it back at once, before the
+// next key.
+void ReverbEditor::focusGained (FocusChangeType)
+{
+    for (auto* fader : { &decayFader, &preFader, &toneFader, &bassFader })
+        if (fader->keepKeyboard())
+            return;
+    mixColumn.keepKeyboard();
+}
+
+void ReverbEditor::focusOfChildComponentChanged (FocusChangeType cause) { focusGained (cause); }
+
 juce::String ReverbEditor::windowTitle()
 {
     const auto maker = ui::curlyApostrophes (product.makerName);

@@ -253,6 +253,98 @@ TEST_F (FaderTest, EscapeFocusLossAndUnusableTextsChangeNothing)
     EXPECT_FLOAT_EQ (plugin.real ("decayplate"), 10.0f);
 }
 
+// The framework's reader makes 0 of a text without a number; such a text
+// leaves the value as it was. Units, signs, decimals, the multiplier's x and
+// the words the parameters know keep working.
+TEST_F (FaderTest, TextWithoutANumberLeavesTheValueAndTheUsualFormsWork)
+{
+    const struct
+    {
+        const char* id;
+        float before;
+        const char* typed;
+        float after;
+    } cases[] = {
+        { "predelay", 25.0f, "abc", 25.0f },
+        { "predelay", 25.0f, "ms", 25.0f },
+        { "predelay", 25.0f, "-", 25.0f },
+        { "predelay", 25.0f, ".", 25.0f },
+        { "predelay", 25.0f, "off", 25.0f },
+        { "predelay", 25.0f, "abc 5", 25.0f },
+        { "predelay", 25.0f, "x5", 25.0f },
+        { "predelay", 25.0f, "5 ms", 5.0f },
+        { "predelay", 25.0f, " 12.5", 12.5f },
+        { "predelay", 25.0f, ".5", 0.5f },
+        { "predelay", 25.0f, "+7", 7.0f },
+        { "predelay", 25.0f, "-3", 0.0f },
+        { "predelay", 25.0f, "0", 0.0f },
+        { "decayplate", 2.4f, "abc", 2.4f },
+        { "decayplate", 2.4f, "3.5 s", 3.5f },
+        { "toneplate", 5000.0f, "warm", 5000.0f },
+        { "toneplate", 5000.0f, "k", 5000.0f },
+        { "toneplate", 5000.0f, "off", 20000.0f },
+        { "toneplate", 5000.0f, "7.5k", 7500.0f },
+        { "tonehall", 3000.0f, "OFF", 5400.0f },
+        { "bass", 1.0f, "x", 1.0f },
+        { "bass", 1.0f, "xyz", 1.0f },
+        { "bass", 1.0f, "x1.5", 1.5f },
+        { "bass", 1.0f, "0.5x", 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " \"" + c.typed + "\"");
+        fader.reset();
+        mouse.reset();
+        make (c.id);
+        plugin.setReal (c.id, c.before);
+        plugin.host.begins.clear();
+
+        mouse->click (onValue());
+        auto* typer = gui::typerOf (*fader);
+        ASSERT_NE (typer, nullptr);
+        typer->insertTextAtCaret (c.typed);
+        gui::press (*typer, juce::KeyPress::returnKey);
+        testing_support::drainMessages();
+
+        EXPECT_NEAR (plugin.real (c.id), c.after, c.after * 1e-4f);
+        EXPECT_EQ (plugin.host.begins.size(), c.after == c.before ? 0u : 1u);
+    }
+}
+
+// The framework hands the keyboard back to a control that had it before its
+// window lost the display's focus, without telling the open field: the
+// field takes it back.
+TEST_F (FaderTest, AnOpenFieldTakesTheKeyboardBackWhenItIsHandedElsewhereWithoutAWord)
+{
+    make ("predelay");
+    juce::Component other;
+    other.setWantsKeyboardFocus (true);
+    other.setBounds (100, 10, 40, 40);
+    window.addAndMakeVisible (other);
+    other.grabKeyboardFocus();
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    peer->handleFocusLoss();
+    mouse->click (onValue());
+    auto* typer = gui::typerOf (*fader);
+    ASSERT_NE (typer, nullptr);
+    ASSERT_TRUE (typer->hasKeyboardFocus (false));
+    peer->handleFocusGain();
+    ASSERT_TRUE (other.hasKeyboardFocus (false)) << "the framework's hand-back";
+    testing_support::drainMessages();
+    EXPECT_TRUE (typer->hasKeyboardFocus (false));
+    EXPECT_TRUE (fader->isTyping());
+
+    // A real loss closes the field, and it stays closed.
+    other.grabKeyboardFocus();
+    testing_support::drainMessages();
+    EXPECT_FALSE (fader->isTyping());
+    EXPECT_TRUE (other.hasKeyboardFocus (false));
+    window.removeChildComponent (&other);
+}
+
 TEST_F (FaderTest, TooltipNamesTheFaderAndGivesTheWholeValueText)
 {
     make ("predelay");

@@ -16,6 +16,7 @@ namespace
 {
 constexpr int alt = juce::ModifierKeys::altModifier;
 constexpr int shift = juce::ModifierKeys::shiftModifier;
+constexpr int ctrl = juce::ModifierKeys::ctrlModifier;
 
 // A footer of the editor's height with the two pots the editor gives it.
 class FooterTest : public ::testing::Test
@@ -73,6 +74,39 @@ TEST_F (FooterTest, PotsTurnOnlyWithAlt)
     EXPECT_EQ (plugin.host.begins.size(), 1u);
     EXPECT_EQ (plugin.host.ends.size(), 1u);
     EXPECT_EQ (plugin.history().undoLabel(), "Density");
+}
+
+// Many Linux desktops take Alt-drag and Alt-wheel for themselves: Ctrl turns
+// the pots as well; Shift alone does not.
+TEST_F (FooterTest, CtrlTurnsThePotsAsAltDoes)
+{
+    make();
+    auto& pot = *pots[0];
+    const auto c = centre (pot);
+    const struct
+    {
+        int mods;
+        bool turns;
+    } cases[] = { { ctrl, true }, { ctrl | shift, true }, { alt | ctrl, true }, { shift, false }, { 0, false } };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.mods);
+        plugin.setReal ("density", 50.0f);
+        const float start = densityValue();
+        const float fine = (k.mods & shift) != 0 ? 0.1f : 1.0f;
+
+        density->hold (k.mods);
+        density->dragBy (c, { 0.0f, -40.0f });
+        // Within one of the parameter's steps of 0.1 %.
+        EXPECT_NEAR (densityValue(), k.turns ? start + 0.25f * fine : start, 1e-3f);
+
+        const float dragged = densityValue();
+        density->wheel (c, 0.0f, 1.0f);
+        EXPECT_NEAR (densityValue(), k.turns ? dragged + 0.02f * fine : dragged, 1e-3f);
+        density->hold (0);
+        density->pause();
+    }
 }
 
 TEST_F (FooterTest, AltDragOf160PixelsIsTheWholeRangeAndShiftIsTenTimesFiner)

@@ -275,6 +275,28 @@ TEST_F (MixColumnTest, TypingAMix)
     EXPECT_EQ (plugin.host.ends.size(), 1u);
 }
 
+TEST_F (MixColumnTest, AMixWithoutANumberChangesNothing)
+{
+    for (const char* typed : { "abc", "%", "half" })
+    {
+        mouse.click (onValue());
+        auto* typer = gui::typerOf (column);
+        ASSERT_NE (typer, nullptr);
+        typer->insertTextAtCaret (typed);
+        gui::press (*typer, juce::KeyPress::returnKey);
+        testing_support::drainMessages();
+        EXPECT_FLOAT_EQ (mix(), 30.0f) << typed;
+        mouse.pause();
+    }
+    EXPECT_TRUE (plugin.host.begins.empty());
+
+    mouse.click (onValue());
+    gui::typerOf (column)->insertTextAtCaret ("45 %");
+    gui::press (*gui::typerOf (column), juce::KeyPress::returnKey);
+    testing_support::drainMessages();
+    EXPECT_FLOAT_EQ (mix(), 45.0f);
+}
+
 TEST_F (MixColumnTest, PillAndPadlockShowTheirNewStateAtOnce)
 {
     column.setFlags (true, false, true, false);

@@ -20,8 +20,8 @@ TEST (TooltipTable, RowsAtTheEdgesAndOutside)
                              "default.");
     EXPECT_EQ (tipText (36), "Ducking");
     EXPECT_EQ (tipText (43), "Wet/dry balance");
-    EXPECT_EQ (tipText (47), "Density - Alt-drag to turn, double-click to reset");
-    EXPECT_EQ (tipText (48), "Mod - Alt-drag to turn, double-click to reset");
+    EXPECT_EQ (tipText (47), "Density - Alt-drag or Ctrl-drag to turn, double-click to reset");
+    EXPECT_EQ (tipText (48), "Mod - Alt-drag or Ctrl-drag to turn, double-click to reset");
     EXPECT_EQ (tipText (49), "");
     EXPECT_EQ (tipText (-1), "");
     EXPECT_EQ (tipText (1 << 30), "");

@@ -415,6 +415,69 @@ TEST (Editor, SpaceAndEscapeFallThroughToTheHeaderWhenTheyHaveNothingToDo)
     EXPECT_EQ (e.plugin.history().activeRegister(), 2);
 }
 
+// The window loses the display's input focus (a click into a menu's window
+// takes it, and nobody gives it back when the menu goes), a click opens a
+// value field, and only then the framework learns that the window has the
+// focus again: it hands the keyboard to the editor, which had it before.
+// The field takes it back at once, so the next keys are typed into it.
+TEST (Editor, AnOpenFieldKeepsTheKeyboardWhenTheWindowLearnsLateThatItHasTheFocus)
+{
+    rig::Editor e;
+    auto& ed = *e.editor;
+    auto* peer = e.window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    ed.grabKeyboardFocus();
+    ASSERT_TRUE (ed.hasKeyboardFocus (false));
+    e.plugin.setReal ("decayplate", 2.0f);
+
+    peer->handleFocusLoss();
+    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+    gui::Pointer mouse (ed.decayFader);
+    mouse.click (ed.decayFader.valueStrip().getCentre().toFloat());
+    auto* field = gui::typerOf (ed.decayFader);
+    ASSERT_NE (field, nullptr);
+
+    peer->handleFocusGain();
+    EXPECT_TRUE (field->hasKeyboardFocus (false)) << "at once, before the next key";
+    for (const char c : juce::String ("3.5"))
+        peer->handleKeyPress (juce::KeyPress (c, 0, (juce::juce_wchar)c));
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    testing_support::drainMessages();
+    EXPECT_NEAR (e.plugin.real ("decayplate"), 3.5f, 1e-4f);
+    EXPECT_EQ (e.plugin.history().activeRegister(), 0) << "the digits went to the registers";
+
+    // Closed, the field hands the keyboard to the editor: its keys work at once.
+    EXPECT_TRUE (ed.hasKeyboardFocus (false));
+    peer->handleKeyPress (juce::KeyPress ('2', 0, '2'));
+    EXPECT_EQ (e.plugin.history().activeRegister(), 1);
+}
+
+// No control of the editor keeps the keyboard after a click: Return would
+// press it later, and the editor's own keys would miss the editor.
+TEST (Editor, OnlyTheEditorTakesTheKeyboard)
+{
+    auto open = [] (juce::AudioProcessor::WrapperType type) {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        auto e = std::make_unique<rig::Editor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        return e;
+    };
+    for (auto type : { juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        auto e = open (type);
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c) {
+            if (&c != e->editor.get())
+            {
+                EXPECT_FALSE (c.getWantsKeyboardFocus()) << typeid (c).name() << " " << c.getName();
+            }
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+        visit (*e->editor);
+        EXPECT_TRUE (e->editor->getWantsKeyboardFocus());
+    }
+}
+
 TEST (Editor, ThePowerButtonSwitchesBypassAsOneHostGestureWithoutAnUndoStep)
 {
     rig::Editor e;

@@ -237,6 +237,30 @@ TEST (Header, AFileNameThatIsNotUtf8ReachesTheSaveDialogDecoded)
     Header::answer (0);
 }
 
+// A name typed as soon as the dialog shows replaces the proposed one.
+TEST (Header, TheSaveDialogsNameFieldHasTheKeyboard)
+{
+    Header h;
+    ASSERT_TRUE (h.plugin.workspace().saveUser ("My Hall"));
+    h.header->savePresetAs();
+    auto* dialog = Header::alert();
+    ASSERT_NE (dialog, nullptr);
+    auto* name = dialog->getTextEditor ("name");
+    ASSERT_NE (name, nullptr);
+    EXPECT_TRUE (name->hasKeyboardFocus (false));
+    EXPECT_EQ (name->getHighlightedText(), "My Hall");
+    EXPECT_EQ (name->getExplicitFocusOrder(), 1) << "the dialog's first control";
+
+    auto* peer = dialog->getPeer();
+    ASSERT_NE (peer, nullptr);
+    for (const char c : juce::String ("Dark Room"))
+        peer->handleKeyPress (juce::KeyPress (c, 0, (juce::juce_wchar)c));
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    testing_support::drainMessages();
+    EXPECT_EQ (h.plugin.workspace().presetName(), "Dark Room");
+    EXPECT_TRUE (h.presetFile ("Dark Room").existsAsFile());
+}
+
 TEST (Header, SavingOverAPresetAsksFirst)
 {
     Header h;
