@@ -1,5 +1,6 @@
 #include "plugin/ParameterLayout.h"
 
+#include "plugin/ChoiceParameter.h"
 #include "plugin/ParameterText.h"
 
 #include <cmath>
@@ -97,8 +98,7 @@ const juce::StringArray slopeNames { "6 dB/oct", "12 dB/oct", "24 dB/oct" };
 
 void addChoice (Layout& target, const char* id, const char* name, const juce::StringArray& choices, int defaultIndex)
 {
-    target.add (
-        std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, choices, defaultIndex));
+    target.add (std::make_unique<ChoiceParameter> (juce::ParameterID { id, 1 }, name, choices, defaultIndex));
 }
 
 void addModeDecays (Layout& target)

@@ -287,8 +287,7 @@ TEST (Vst3Host, RestoredValuesAreInForceWhenTheCallReturns)
         randomise (*p, random);
         const auto saved = stateOf (*p);
 
-        // What the plug-in holds for that state: a host's value between the
-        // steps of a switch comes back as the step.
+        // What the plug-in holds for that state.
         p->setStateInformation (saved.getData(), (int)saved.getSize());
         const auto expected = valuesOf (*p);
 
@@ -296,6 +295,30 @@ TEST (Vst3Host, RestoredValuesAreInForceWhenTheCallReturns)
         p->setStateInformation (saved.getData(), (int)saved.getSize());
         EXPECT_EQ (valuesOf (*p), expected);
         EXPECT_EQ (stateOf (*p), saved) << "the state handed back is the one handed in";
+    }
+}
+
+// What the field's validator checks after a test of random values: after a
+// restore the host reads what it had set before the save, also where it had
+// set a switch or choice between two steps (continuous values come back on
+// their parameter's grid).
+TEST (Vst3Host, AfterARestoreTheHostReadsWhatItSetBeforeTheSave)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    for (int seed = 1; seed <= 10; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        juce::Random random (seed);
+        randomise (*p, random);
+        const auto before = valuesOf (*p);
+        const auto saved = stateOf (*p);
+
+        randomise (*p, random);
+        p->setStateInformation (saved.getData(), (int)saved.getSize());
+        const auto after = valuesOf (*p);
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_NEAR (after[i], before[i], 0.002f) << p->getParameters()[(int)i]->getName (100);
     }
 }
 
