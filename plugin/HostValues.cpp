@@ -15,8 +15,7 @@ float exactStep (const juce::RangedAudioParameter& p, float normalised)
 }
 } // namespace
 
-void mark (juce::ValueTree& live, juce::AudioProcessor& processor,
-           const juce::AudioProcessorValueTreeState& parameters)
+void mark (juce::ValueTree& live, juce::AudioProcessor& processor, const juce::AudioProcessorValueTreeState& parameters)
 {
     const auto& ids = stateIds();
     for (auto* p : processor.getParameters())

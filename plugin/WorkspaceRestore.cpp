@@ -250,8 +250,9 @@ void Workspace::applyValues (const juce::ValueTree& live, const hostvalues::Valu
             continue;
         const auto normalised = ranged->convertTo0to1 (*value);
         if (ranged->isDiscrete())
-            settleStep (*ranged, hostvalues::target (*ranged, ranged->convertTo0to1 (ranged->convertFrom0to1 (normalised)),
-                                                     hostValues));
+            settleStep (
+                *ranged,
+                hostvalues::target (*ranged, ranged->convertTo0to1 (ranged->convertFrom0to1 (normalised)), hostValues));
         else if (*value != parameters.getRawParameterValue (ranged->paramID)->load())
             ranged->setValueNotifyingHost (normalised);
     }
@@ -284,8 +285,8 @@ juce::ValueTree Workspace::withValuesInForce (const juce::ValueTree& live) const
     return copy;
 }
 
-// A copy of a live state that carries the values between steps that a host
-// gave its switches and choices.
+// The live state (a copy of its own) marked with the values between steps
+// that a host gave its switches and choices.
 juce::ValueTree Workspace::withHostValues (juce::ValueTree live) const
 {
     hostvalues::mark (live, processor, parameters);

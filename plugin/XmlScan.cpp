@@ -69,8 +69,7 @@ private:
             }
             else if (at ('<'))
             {
-                if (++elements > limits.maxElements ||
-                    (! open.empty() && ++open.back().children > limits.maxChildren))
+                if (++elements > limits.maxElements || (! open.empty() && ++open.back().children > limits.maxChildren))
                     return false;
                 bool selfClosing = false;
                 size_t nameStart = 0, nameLength = 0;

@@ -19,7 +19,10 @@ void handleTermination (int)
 {
     const int kept = errno;
     if (const int fd = writeEnd.load(); fd >= 0)
+    {
+        // A full pipe already holds a request.
         [[maybe_unused]] const auto written = ::write (fd, "t", 1);
+    }
     errno = kept;
 }
 } // namespace
@@ -35,8 +38,7 @@ TerminationSignal::TerminationSignal (std::function<void()> onSignal) : callback
     juce::LinuxEventLoop::registerFdCallback (readEnd, [this] (int fd) {
         char bytes[16];
         while (::read (fd, bytes, sizeof (bytes)) > 0)
-        {
-        }
+        {}
         if (callback)
             callback();
     });

@@ -143,8 +143,7 @@ TEST (SettingsFile, AFileThatCannotBeReadIsMovedAsideNotReplaced)
         { "the framework's binary form", binaryFile (false) },
         { "the framework's compressed form", binaryFile (true) },
         { "more than 4 MiB", properties ("<VALUE name=\"x\" val=\"" + std::string (4u << 20, 'x') + "\"/>") },
-        { "more than 4,096 values",
-          properties (repeated ("<VALUE name=\"glassMinSeconds\" val=\"4.5\"/>", 4096)) },
+        { "more than 4,096 values", properties (repeated ("<VALUE name=\"glassMinSeconds\" val=\"4.5\"/>", 4096)) },
     };
 
     for (const auto& c : cases)
