@@ -11,6 +11,8 @@
 #   shared-nested the shared settings file nested as deep: moved aside
 #   link          its own file a link: written through, still a link
 #   binary        its own file in the framework's compressed form: moved aside
+#   folder        a folder in place of its own file: left alone, nothing saved
+#   large         its own file of 400,000 values, 53 MB: moved aside at once
 #   standalone_settings.sh PROGRAM CASE
 set -euo pipefail
 program=$1
@@ -53,6 +55,13 @@ case "$case" in
     python3 -c 'import struct, sys, zlib
 body = struct.pack("<i", 1) + b"windowX\0" + b"40\0"
 sys.stdout.buffer.write(b"CPRP" + zlib.compress(body, 9))' >"$own" ;;
+  folder) mkdir "$own" ;;
+  large)
+    python3 -c 'import sys
+sys.stdout.write("<?xml version=\"1.0\"?>\n<PROPERTIES>\n")
+for i in range(400000):
+    sys.stdout.write("  <VALUE name=\"value%07d\" val=\"%s\"/>\n" % (i, "x" * 96))
+sys.stdout.write("</PROPERTIES>\n")' >"$own" ;;
   *) echo "no case $case"; exit 2 ;;
 esac
 before=none shared_before=none
@@ -90,7 +99,8 @@ wait "$pid" && rc=0 || rc=$?
 case "$case" in
   term) keys_saved "$own" ;;
   fifo) [ -p "$own" ] || fail "the FIFO was replaced" ;;
-  nested|binary)
+  folder) [ -d "$own" ] && [ -z "$(ls -A "$own")" ] || fail "the folder was changed" ;;
+  nested|binary|large)
     [ "$(md5sum <"$own.bad")" = "$before" ] || fail "the user's file was not kept as $own.bad"
     keys_saved "$own"
     [ "$(stat -c %s "$own")" -lt 100000 ] || fail "the new file is $(stat -c %s "$own") bytes" ;;
