@@ -301,20 +301,26 @@ TEST (Vst3Host, RestoredValuesAreInForceWhenTheCallReturns)
 // What the field's validator checks after a test of random values: after a
 // restore the host reads what it had set before the save, also where it had
 // set a switch or choice between two steps (continuous values come back on
-// their parameter's grid).
+// their parameter's grid). Mode, the first parameter, gets values between its
+// steps of its own: a small seed's first random value is close to 0.
 TEST (Vst3Host, AfterARestoreTheHostReadsWhatItSetBeforeTheSave)
 {
     auto p = load();
     ASSERT_NE (p, nullptr);
+    auto* mode = p->getParameters()[0];
+    ASSERT_EQ (mode->getName (100), "Mode");
+    const float modeBetweenSteps[] = { 0.843f, 0.170f, 0.566f, 0.45f, 0.9f };
     for (int seed = 1; seed <= 10; ++seed)
     {
         SCOPED_TRACE (seed);
         juce::Random random (seed);
         randomise (*p, random);
+        mode->setValue (modeBetweenSteps[seed % 5]);
         const auto before = valuesOf (*p);
         const auto saved = stateOf (*p);
 
         randomise (*p, random);
+        mode->setValue (1.0f - modeBetweenSteps[seed % 5]);
         p->setStateInformation (saved.getData(), (int)saved.getSize());
         const auto after = valuesOf (*p);
         for (size_t i = 0; i < before.size(); ++i)
