@@ -180,6 +180,28 @@ bool isAcceptable (const char* text, size_t length)
     return depth >= 1 && depth <= maxDepth;
 }
 
+bool reread (juce::PropertiesFile& properties)
+{
+    const auto file = properties.getFile();
+    // Settings that live in memory only have no file to read.
+    if (file == juce::File())
+        return false;
+
+    struct stat info
+    {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return errno == ENOENT && properties.reload();
+
+    if (S_ISREG (info.st_mode))
+        if (const auto text = readWithin (file);
+            text && isAcceptable (static_cast<const char*> (text->getData()), text->getSize()))
+            return properties.reload();
+
+    juce::Logger::writeToLog ("The settings file " + file.getFullPathName() +
+                              " changed into one that cannot be read; the settings in use stay as they are.");
+    return false;
+}
+
 Opened open (const juce::File& path, const juce::PropertiesFile::Options& options, const Names& names)
 {
     return Opener (options, names, path).run (path);

@@ -55,6 +55,11 @@ struct Opened
 
 Opened open (const juce::File& path, const juce::PropertiesFile::Options& options, const Names& names);
 
+// Rereads the file from disk, as the framework's reload does, when it still
+// passes the checks of `open`; otherwise the values in memory stay as they
+// are and the reason goes to the framework's log. False when nothing was read.
+bool reread (juce::PropertiesFile& properties);
+
 // Whether text is a document that may reach the framework's reader.
 bool isAcceptable (const char* text, size_t length);
 } // namespace reverb::settingsfile
