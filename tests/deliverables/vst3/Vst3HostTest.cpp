@@ -1,5 +1,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/MessagePump.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -302,7 +304,10 @@ TEST (Vst3Host, RestoredValuesAreInForceWhenTheCallReturns)
 // restore the host reads what it had set before the save, also where it had
 // set a switch or choice between two steps (continuous values come back on
 // their parameter's grid). Mode, the first parameter, gets values between its
-// steps of its own: a small seed's first random value is close to 0.
+// steps of its own: a small seed's first random value is close to 0. The
+// host's message loop runs between the steps, as in a host: this host calls
+// from its message thread while the plug-in's edits reach it from the
+// plug-in's own, and the host settles what it reads on its loop.
 TEST (Vst3Host, AfterARestoreTheHostReadsWhatItSetBeforeTheSave)
 {
     auto p = load();
@@ -316,12 +321,14 @@ TEST (Vst3Host, AfterARestoreTheHostReadsWhatItSetBeforeTheSave)
         juce::Random random (seed);
         randomise (*p, random);
         mode->setValue (modeBetweenSteps[seed % 5]);
+        testing_support::pumpMessages (100);
         const auto before = valuesOf (*p);
         const auto saved = stateOf (*p);
 
         randomise (*p, random);
         mode->setValue (1.0f - modeBetweenSteps[seed % 5]);
         p->setStateInformation (saved.getData(), (int)saved.getSize());
+        testing_support::pumpMessages (100);
         const auto after = valuesOf (*p);
         for (size_t i = 0; i < before.size(); ++i)
             EXPECT_NEAR (after[i], before[i], 0.002f) << p->getParameters()[(int)i]->getName (100);
