@@ -223,7 +223,12 @@ void UpdateChecker::forgetStaleRelease()
     // this process's values with the older ones on disk: a file with unsaved
     // changes of other holders is newer than the disk and is kept as it is.
     if (! file->needsToBeSaved())
-        file->reload();
+    {
+        if (config.reloadSettings)
+            config.reloadSettings (*file);
+        else
+            file->reload();
+    }
 
     const auto seen = file->getValue (config.lastSeenKey);
     if (seen.isNotEmpty() && knownLatest().isEmpty())

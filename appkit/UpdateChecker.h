@@ -73,6 +73,8 @@ public:
         juce::String clientName;                         // in the thread's name and the User-Agent
         juce::String currentVersion;                     // the running version, e.g. v0.1.4
         std::function<juce::PropertiesFile*()> settings; // empty or null: nothing is read or stored
+        // Rereads the settings file from disk; empty: the framework's own reload.
+        std::function<void (juce::PropertiesFile&)> reloadSettings;
         juce::String lastSeenKey { "updateLastSeenLatest" };
         juce::String lastCheckKey { "updateLastCheckEpoch" };
         juce::String autoCheckKey { "updateAutoCheck" };

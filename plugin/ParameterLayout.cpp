@@ -1,5 +1,6 @@
 #include "plugin/ParameterLayout.h"
 
+#include "plugin/ChoiceParameter.h"
 #include "plugin/ParameterText.h"
 #include "presets/PresetSchema.h"
 
@@ -153,8 +154,8 @@ void addParameter (Layout& target, const PresetField& f)
     {
         case PresetFieldType::Mode:
         case PresetFieldType::Slope:
-            target.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, hint }, name,
-                                                                      choiceNames (f.type), (int)f.host.defaultValue));
+            target.add (std::make_unique<ChoiceParameter> (juce::ParameterID { id, hint }, name, choiceNames (f.type),
+                                                           (int)f.host.defaultValue));
             break;
         case PresetFieldType::Bool: target.add (makeBool (id, hint, name, f.host.defaultValue >= 0.5)); break;
         case PresetFieldType::Decimal:

@@ -3,6 +3,7 @@
 #include "plugin/EditorFactory.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/ProductIdentity.h"
+#include "plugin/SettingsFile.h"
 
 #include <algorithm>
 
@@ -41,6 +42,8 @@ quorvane::appkit::UpdateChecker::Config ReverbProcessor::checkerConfig (const Ch
 {
     auto config = quorvane::appkit::UpdateChecker::makeConfig (product, versionText);
     config.settings = [this] { return &settings->file(); };
+    // The file may have changed on disk since it was opened: read by the same checks.
+    config.reloadSettings = [] (juce::PropertiesFile& file) { settingsfile::reread (file); };
     if (adjustChecker)
         adjustChecker (config);
     return config;

@@ -13,11 +13,11 @@ namespace reverb
     same values. The file lies at $XDG_CONFIG_HOME/Tarnwick/Reverb/Reverb.settings
     (~/.config when the variable is unset).
 
-    A user's file is never lost: a symbolic link is read and written through
-    to its target; a file that exists but cannot be read or parsed is moved
-    aside to a backup name before anything is saved; a path that is no
-    regular file (a FIFO, a device, a folder) is left alone and the settings
-    live in memory only. `lastError` says which happened. */
+    A user's file is never lost, and no file in its place stops or crashes the
+    deliverable: it is opened by the rules of settingsfile::open (a link is
+    written through, a broken or hostile file is moved aside before anything
+    is saved, a FIFO or a folder is left alone and the settings live in memory
+    only). `lastError` says which happened. */
 class Settings
 {
 public:
@@ -33,15 +33,11 @@ public:
 
     juce::PropertiesFile& file() noexcept { return *properties; }
 
-    /** Why the file on disk is not in use as it stood, in words for the user;
-        empty when it was read or did not exist yet. */
+    /** Why the file on disk is not in use as it stood or cannot be saved, in
+        words for the user; empty when it was read or did not exist yet. */
     const juce::String& lastError() const noexcept { return problem; }
 
 private:
-    void read (const juce::File& path);
-    void open (const juce::File& target);
-    void keepInMemory (const juce::String& why);
-
     std::unique_ptr<juce::PropertiesFile> properties;
     juce::String problem;
 

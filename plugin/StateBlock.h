@@ -18,6 +18,9 @@ constexpr int maxChildren = 256;
 constexpr int maxAttributes = 256;
 constexpr int maxElements = 4096;
 
+// The largest block read takes: the magic, the length, the text, the zero.
+constexpr size_t maxBlockBytes = 8 + maxTextBytes + 1;
+
 // Writes the tree in the framework's binary XML form: "VC2!", the 32-bit
 // little-endian length of the XML text, the text on one line, a zero byte.
 void write (const juce::ValueTree& tree, juce::MemoryBlock& destination);

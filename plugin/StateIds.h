@@ -17,6 +17,9 @@ struct StateIds
     const juce::Identifier presetKind { "presetKind" };
     const juce::Identifier presetFile { "presetFile" };
     const juce::Identifier presetRef { "PresetRef" };
+    // On a switch's or choice's PARAM child of a live state: the normalised
+    // value a host gave it between two steps, which "value" holds the step of.
+    const juce::Identifier hostValue { "hostValue" };
 
     // The parameter tree's own vocabulary (the framework's).
     const juce::Identifier reverb { "Reverb" };

@@ -59,13 +59,19 @@ void Workspace::restoreParameters (const juce::ValueTree& state)
 
     // The framework leaves a switch or choice alone when its step stays the
     // same, whatever normalised value a host gave it: a restored state puts
-    // every stepped parameter on its exact step.
+    // every stepped parameter on its exact step, or on the host's value that
+    // the restored block kept for it.
     if (keepingValues)
         return;
+    const hostvalues::Values none;
+    const auto& kept = restoringHostValues != nullptr ? *restoringHostValues : none;
     for (auto* p : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
             ranged != nullptr && ranged->isDiscrete() && parameters.getParameter (ranged->paramID) == ranged)
-            settleStep (*ranged, ranged->convertTo0to1 (parameters.getRawParameterValue (ranged->paramID)->load()));
+        {
+            const auto exact = ranged->convertTo0to1 (parameters.getRawParameterValue (ranged->paramID)->load());
+            settleStep (*ranged, hostvalues::target (*ranged, exact, kept));
+        }
 }
 
 // The framework gives a parameter missing from a new state a child without a
@@ -157,8 +163,9 @@ void Workspace::getState (juce::MemoryBlock& destination)
         tree = cache.createCopy();
     }
 
+    const auto marked = withHostValues (live);
     for (auto child : tree)
-        historytree::replaceLive (child, live.createCopy());
+        historytree::replaceLive (child, marked.createCopy());
 
     const auto& ids = stateIds();
     if (bypass != nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appkit/CompareHistory.h"
+#include "plugin/HostValues.h"
 #include "presets/PresetSchema.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -138,15 +139,17 @@ private:
         juce::ValueTree live;    // the parameter state that becomes live
         bool plain = false;      // the older format: the parameter state alone
         bool bypass = false, mixLock = false, wetOnly = false;
+        hostvalues::Values hostValues; // taken out of live: a host's values between steps
     };
     static std::optional<Restoration> restorationOf (const juce::ValueTree& tree);
 
     // Any thread: the values and switches put in force at once, and what is in force.
     void applyAtOnce (const Restoration& restoration);
-    void applyValues (const juce::ValueTree& live);
-    static void settleStep (juce::RangedAudioParameter& parameter, float exact);
+    void applyValues (const juce::ValueTree& live, const hostvalues::Values& hostValues);
+    static void settleStep (juce::RangedAudioParameter& parameter, float normalised);
     void applySwitches (bool bypass, bool mixLockOn, bool wetOnlyOn);
     juce::ValueTree withValuesInForce (const juce::ValueTree& live) const;
+    juce::ValueTree withHostValues (juce::ValueTree live) const;
     std::vector<float> valuesInForce() const;
     bool pendingState (juce::MemoryBlock& destination);
 
@@ -158,6 +161,10 @@ private:
     // Set while the message thread applies a block whose values are in force
     // already: the parameter tree then changes no value.
     bool keepingValues = false;
+
+    // Set while the message thread applies a block's live state: the values
+    // between steps that its switches and choices end on.
+    const hostvalues::Values* restoringHostValues = nullptr;
 
     // Held while a restore puts its values in force and while the message
     // thread applies one, so that an older application never overwrites the

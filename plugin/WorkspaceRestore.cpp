@@ -98,7 +98,9 @@ std::optional<Workspace::Restoration> Workspace::restorationOf (const juce::Valu
         }
         if (! r.history.isValid())
             return std::nullopt;
+        // The history holds this very tree: the marks leave both.
         r.live = historytree::liveState (r.history);
+        r.hostValues = hostvalues::take (r.live);
         r.bypass = r.source.getProperty (ids.bypass, false);
         r.mixLock = r.source.getProperty (ids.mixLock, false);
         r.wetOnly = r.source.getProperty (ids.wetOnly, false);
@@ -107,6 +109,7 @@ std::optional<Workspace::Restoration> Workspace::restorationOf (const juce::Valu
     {
         r.plain = true;
         r.live = paramtree::normalised (r.source);
+        r.hostValues = hostvalues::take (r.live);
     }
     else
     {
@@ -203,6 +206,7 @@ void Workspace::applyRestoration (const Restoration& r, bool inForce)
     // moved some since, and a change made here would reach the host as an
     // edit of the plug-in's own.
     const juce::ScopedValueSetter<bool> keep (keepingValues, inForce);
+    const juce::ScopedValueSetter<const hostvalues::Values*> hostValues (restoringHostValues, &r.hostValues);
     const auto live = inForce ? withValuesInForce (r.live) : r.live;
 
     if (r.history.isValid())
@@ -226,14 +230,15 @@ void Workspace::applyRestoration (const Restoration& r, bool inForce)
 
 void Workspace::applyAtOnce (const Restoration& r)
 {
-    applyValues (r.live);
+    applyValues (r.live, r.hostValues);
     applySwitches (r.bypass, r.mixLock, r.wetOnly);
 }
 
 // Through the parameters, as a host sets them, and only where the parameter
 // tree would change them when it takes the live state; a stepped parameter
-// ends on its exact step, as restoreParameters leaves it.
-void Workspace::applyValues (const juce::ValueTree& live)
+// ends where restoreParameters leaves it: on its exact step, or on the host's
+// value that the block kept for it.
+void Workspace::applyValues (const juce::ValueTree& live, const hostvalues::Values& hostValues)
 {
     for (auto* p : processor.getParameters())
     {
@@ -245,16 +250,18 @@ void Workspace::applyValues (const juce::ValueTree& live)
             continue;
         const auto normalised = ranged->convertTo0to1 (*value);
         if (ranged->isDiscrete())
-            settleStep (*ranged, ranged->convertTo0to1 (ranged->convertFrom0to1 (normalised)));
+            settleStep (
+                *ranged,
+                hostvalues::target (*ranged, ranged->convertTo0to1 (ranged->convertFrom0to1 (normalised)), hostValues));
         else if (*value != parameters.getRawParameterValue (ranged->paramID)->load())
             ranged->setValueNotifyingHost (normalised);
     }
 }
 
-void Workspace::settleStep (juce::RangedAudioParameter& parameter, float exact)
+void Workspace::settleStep (juce::RangedAudioParameter& parameter, float normalised)
 {
-    if (parameter.getValue() != exact)
-        parameter.setValueNotifyingHost (exact);
+    if (parameter.getValue() != normalised)
+        parameter.setValueNotifyingHost (normalised);
 }
 
 void Workspace::applySwitches (bool bypassOn, bool mixLockOn, bool wetOnlyOn)
@@ -276,6 +283,14 @@ juce::ValueTree Workspace::withValuesInForce (const juce::ValueTree& live) const
         if (auto* raw = parameters.getRawParameterValue (child[ids.id].toString()))
             child.setProperty (ids.value, (double)raw->load(), nullptr);
     return copy;
+}
+
+// The live state (a copy of its own) marked with the values between steps
+// that a host gave its switches and choices.
+juce::ValueTree Workspace::withHostValues (juce::ValueTree live) const
+{
+    hostvalues::mark (live, processor, parameters);
+    return live;
 }
 
 std::vector<float> Workspace::valuesInForce() const
@@ -307,7 +322,7 @@ bool Workspace::pendingState (juce::MemoryBlock& destination)
         r = pendingRestoration;
     }
 
-    const auto live = withValuesInForce (r.live);
+    const auto live = withHostValues (withValuesInForce (r.live));
     if (r.plain)
     {
         stateblock::write (live, destination);

@@ -4,11 +4,15 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+
 namespace reverb::clap
 {
 namespace
 {
-constexpr size_t largestState = 64u << 20;
+// The largest block the processor takes. A stream is read one byte beyond it,
+// so that a longer one is refused without reading the rest.
+constexpr size_t largestState = reverb::stateblock::maxBlockBytes;
 
 // The host's bytes are outside data: read them with our own strict block
 // reader, which refuses truncated text and entity tricks before parsing.
@@ -52,15 +56,19 @@ bool readAll (const clap_istream& stream, juce::MemoryBlock& out)
 
     for (;;)
     {
-        const int64_t got = stream.read (&stream, chunk, sizeof (chunk));
+        const auto wanted = std::min (sizeof (chunk), largestState + 1 - out.getSize());
+        const int64_t got = stream.read (&stream, chunk, wanted);
 
         if (got == 0)
             return true;
 
-        if (got < 0 || (uint64_t)got > sizeof (chunk) || out.getSize() + (size_t)got > largestState)
+        if (got < 0 || (uint64_t)got > wanted)
             return false;
 
         out.append (chunk, (size_t)got);
+
+        if (out.getSize() > largestState)
+            return false;
     }
 }
 

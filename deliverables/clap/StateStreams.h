@@ -9,8 +9,8 @@ namespace reverb::clap
 // Hosts' streams may take or give only part of a request per call.
 bool writeAll (const clap_ostream& stream, const void* data, size_t size);
 
-// Reads to the end of the stream; false on a stream error or a block larger
-// than any state the processor writes could be.
+// Reads to the end of the stream; false on a stream error or a stream longer
+// than the largest block the processor takes, of which it reads one byte more.
 bool readAll (const clap_istream& stream, juce::MemoryBlock& out);
 
 // A restored block must be of the kind the processor writes: the framework's

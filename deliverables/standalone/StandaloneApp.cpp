@@ -3,7 +3,9 @@
 // the input mute, the effect's state and the window position.
 
 #include "deliverables/standalone/StandaloneWindow.h"
+#include "deliverables/standalone/TerminationSignal.h"
 #include "plugin/Settings.h"
+#include "plugin/SettingsFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,16 +26,16 @@ juce::File programSettingsFile()
     return makerFolder.getParentDirectory().getChildFile ("Reverb.settings");
 }
 
-std::unique_ptr<juce::PropertiesFile> openProgramSettings()
+// By the same rules as the settings every deliverable shares: whatever
+// stands in the file's place neither stops the program nor is lost.
+settingsfile::Opened openProgramSettings()
 {
-    const auto file = programSettingsFile();
-    file.getParentDirectory().createDirectory();
-
     juce::PropertiesFile::Options options;
     options.applicationName = "Reverb";
     options.filenameSuffix = ".settings";
     options.osxLibrarySubFolder = "Application Support";
-    return std::make_unique<juce::PropertiesFile> (file, options);
+    return settingsfile::open (programSettingsFile(), options,
+                               { "The program's settings file", "until the program quits" });
 }
 } // namespace
 
@@ -47,18 +49,32 @@ public:
 
     void initialise (const juce::String&) override
     {
-        settings = openProgramSettings();
+        auto opened = openProgramSettings();
+        settings = std::move (opened.properties);
+        settingsSave = opened.saves;
         window = std::make_unique<StandaloneWindow> (
             *settings, [] { return juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_Standalone); });
         window->setVisible (true);
+
+        // A logout ends the program as its close button does.
+        termination = std::make_unique<TerminationSignal> ([] {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+
+        if (opened.problem.isNotEmpty())
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Program settings"),
+                                                    opened.problem);
     }
 
     void shutdown() override
     {
         window = nullptr;
-        if (settings != nullptr)
-            settings->saveIfNeeded();
+        if (settings != nullptr && settingsSave && ! settings->saveIfNeeded())
+            juce::Logger::writeToLog ("The program's settings file " + programSettingsFile().getFullPathName() +
+                                      " could not be saved; this session's changes are lost.");
         settings = nullptr;
+        termination = nullptr;
     }
 
     void systemRequestedQuit() override
@@ -80,7 +96,9 @@ public:
 
 private:
     std::unique_ptr<juce::PropertiesFile> settings;
+    bool settingsSave = true;
     std::unique_ptr<StandaloneWindow> window;
+    std::unique_ptr<TerminationSignal> termination;
 };
 
 } // namespace reverb

@@ -3,6 +3,7 @@
 // file's rows and the engine field each parameter feeds. The code derives them
 // from one table; these copies catch a row that moves.
 
+#include "plugin/ChoiceParameter.h"
 #include "plugin/ParameterBinding.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/ReverbProcessor.h"
@@ -103,7 +104,7 @@ TEST (ParameterFacts, LayoutKeepsEveryIdKindRangeDefaultAndHintInOrder)
         EXPECT_EQ (param->getDefaultValue(), range.convertTo0to1 (row.defaultValue)) << row.id;
         EXPECT_EQ (p.parameters.getRawParameterValue (row.id)->load(), row.defaultValue) << row.id;
 
-        const bool isChoice = dynamic_cast<juce::AudioParameterChoice*> (param) != nullptr;
+        const bool isChoice = dynamic_cast<reverb::params::ChoiceParameter*> (param) != nullptr;
         const bool isToggle = dynamic_cast<juce::AudioParameterBool*> (param) != nullptr;
         EXPECT_EQ (isChoice, row.kind == Kind::choice) << row.id;
         EXPECT_EQ (isToggle, row.kind == Kind::toggle) << row.id;

@@ -89,6 +89,45 @@ TEST (ParameterLayout, HostSeesTheLayoutInOrderThenBypassWithDefaultTexts)
     EXPECT_EQ (p.parameters.getParameter ("bypass"), nullptr);
 }
 
+// A choice keeps the normalised value a host gives it, as the framework's
+// switches do, and the step that value selects is in force: a host reads back
+// what it set.
+TEST (ParameterLayout, ChoicesKeepAHostsValueAndTakeTheNearestStep)
+{
+    struct Case
+    {
+        const char* id;
+        float host;
+        float kept;
+        float real;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "mode", 0.843f, 0.843f, 3.0f, "Room" },
+        { "mode", 0.17f, 0.17f, 1.0f, "Hall" },
+        { "mode", 0.1f, 0.1f, 0.0f, "Plate" },
+        { "mode", 1.5f, 1.0f, 3.0f, "Room" },
+        { "mode", -0.2f, 0.0f, 0.0f, "Plate" },
+        { "mode", std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, "Plate" },
+        { "lpfslope", 0.3f, 0.3f, 1.0f, "12 dB/oct" },
+        { "cutslope", 0.8f, 0.8f, 2.0f, "24 dB/oct" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " at " + juce::String (c.host));
+        ReverbProcessor p;
+        auto& param = parameter (p, c.id);
+        param.setValueNotifyingHost (c.host);
+        EXPECT_EQ (param.getValue(), c.kept);
+        EXPECT_EQ (p.parameters.getRawParameterValue (c.id)->load(), c.real);
+        EXPECT_EQ (param.getCurrentValueAsText(), c.text);
+        EXPECT_EQ (param.getNumSteps(), juce::String (c.id) == "mode" ? 4 : 3);
+        EXPECT_TRUE (param.isDiscrete());
+    }
+    ReverbProcessor p;
+    EXPECT_FLOAT_EQ (parameter (p, "mode").getValueForText ("Ambience"), 2.0f / 3.0f);
+}
+
 TEST (ParameterLayout, VersionHintsAndRanges)
 {
     ReverbProcessor p;

@@ -73,12 +73,56 @@ std::string bytesOf (const juce::File& file)
 {
     juce::MemoryBlock block;
     file.loadFileAsData (block);
-    return block.toString().toStdString();
+    return std::string (static_cast<const char*> (block.getData()), block.getSize());
 }
 
 const std::string goodFile =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"glassMinSeconds\" val=\"4.5\"/>\n"
     "  <VALUE name=\"colourfulModes\" val=\"0\"/>\n</PROPERTIES>\n";
+
+std::string repeated (const std::string& piece, int count)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += piece;
+    return s;
+}
+
+// A settings document around the given values.
+std::string properties (const std::string& inside)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n" + inside + "</PROPERTIES>\n";
+}
+
+// A well-formed value nested this deep: the framework's reader recurses once per level.
+std::string nestedValue (int levels)
+{
+    return "<VALUE name=\"glassMinSeconds\">" + repeated ("<a>", levels) + repeated ("</a>", levels) + "</VALUE>";
+}
+
+// The framework's binary forms, which its reader tries first whatever the
+// file's format: a magic number, a count, then names and values.
+std::string binaryFile (bool compressed)
+{
+    juce::MemoryOutputStream values;
+    values.writeInt (1);
+    values.writeString ("glassMinSeconds");
+    values.writeString ("4.5");
+
+    juce::MemoryOutputStream file;
+    file.writeInt ((int)(compressed ? juce::ByteOrder::makeInt ('C', 'P', 'R', 'P')
+                                    : juce::ByteOrder::makeInt ('P', 'R', 'O', 'P')));
+    if (compressed)
+    {
+        juce::GZIPCompressorOutputStream zipped (file, 9);
+        zipped.write (values.getData(), values.getDataSize());
+    }
+    else
+    {
+        file.write (values.getData(), values.getDataSize());
+    }
+    return std::string (static_cast<const char*> (file.getData()), file.getDataSize());
+}
 
 TEST (SettingsFile, AFileThatCannotBeReadIsMovedAsideNotReplaced)
 {
@@ -93,6 +137,13 @@ TEST (SettingsFile, AFileThatCannotBeReadIsMovedAsideNotReplaced)
         { "garbage", "\x01\x02 not a settings file" },
         { "another document", "<?xml version=\"1.0\"?><OTHER/>" },
         { "cut short", goodFile.substr (0, goodFile.size() / 2) },
+        { "nested 30,000 deep", properties (nestedValue (30000)) },
+        { "nested a little beyond the limit", properties (nestedValue (31)) },
+        { "a document type", "<!DOCTYPE PROPERTIES [<!ENTITY e \"<a><a>\">]>" + properties ("&e;") },
+        { "the framework's binary form", binaryFile (false) },
+        { "the framework's compressed form", binaryFile (true) },
+        { "more than 4 MiB", properties ("<VALUE name=\"x\" val=\"" + std::string (4u << 20, 'x') + "\"/>") },
+        { "more than 4,096 values", properties (repeated ("<VALUE name=\"glassMinSeconds\" val=\"4.5\"/>", 4096)) },
     };
 
     for (const auto& c : cases)
@@ -112,6 +163,67 @@ TEST (SettingsFile, AFileThatCannotBeReadIsMovedAsideNotReplaced)
         EXPECT_EQ (bytesOf (folder.file ("Reverb.settings.bad")), c.bytes) << "the user's file, as it was";
         EXPECT_TRUE (bytesOf (path).find ("scale") != std::string::npos) << "later changes are saved";
     }
+}
+
+// What hand edits bring and what the product writes at its largest is read
+// as it stands.
+TEST (SettingsFile, HandEditsAndLargeFilesWithinTheLimitsAreRead)
+{
+    const std::string value = "  <VALUE name=\"glassMinSeconds\" val=\"4.5\"/>\n";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "a byte-order mark and comments",
+          "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- mine -->\n<PROPERTIES><!-- old: 3 -->\n" + value +
+              "</PROPERTIES>\n<!-- end -->\n" },
+        { "character data", properties ("<VALUE name=\"note\"><![CDATA[<x>]]></VALUE>" + value) },
+        { "nested to the limit", properties (nestedValue (30) + value) },
+        { "a state of 1.4 MB beside 2,000 values",
+          properties ("<VALUE name=\"filterState\" val=\"" + std::string (1400000, 'A') + "\"/>" +
+                      repeated ("<VALUE name=\"k\" val=\"1\"/>", 2000) + value) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OpenFolder folder;
+        const auto path = folder.file ("Reverb.settings");
+        ASSERT_TRUE (path.replaceWithData (c.bytes.data(), c.bytes.size()));
+        reverb::Settings settings (path);
+        EXPECT_TRUE (settings.lastError().isEmpty()) << settings.lastError();
+        EXPECT_DOUBLE_EQ (settings.file().getDoubleValue ("glassMinSeconds", 2.5), 4.5);
+        EXPECT_FALSE (folder.file ("Reverb.settings.bad").exists());
+    }
+}
+
+// A folder that takes no new files: the framework's save, which writes a file
+// beside the target and renames it, fails there. The file is read, and the
+// user is told that changes will not last.
+TEST (SettingsFile, AFileInAFolderThatTakesNoFilesIsReadAndSaysItCannotBeSaved)
+{
+    OpenFolder folder;
+    const auto inside = folder.file ("locked");
+    inside.createDirectory();
+    const auto path = inside.getChildFile ("Reverb.settings");
+    ASSERT_TRUE (path.replaceWithData (goodFile.data(), goodFile.size()));
+    ASSERT_EQ (::chmod (inside.getFullPathName().toRawUTF8(), 0555), 0);
+    {
+        test_support::Unprivileged asUser;
+        ASSERT_TRUE (asUser.inForce());
+        reverb::Settings settings (path);
+        EXPECT_DOUBLE_EQ (settings.file().getDoubleValue ("glassMinSeconds", 2.5), 4.5);
+        EXPECT_TRUE (settings.lastError().contains ("cannot be saved")) << settings.lastError();
+        settings.file().setValue ("scale", 1.5);
+        EXPECT_FALSE (settings.file().saveIfNeeded());
+
+        // The folder cannot be made either.
+        reverb::Settings nowhere (inside.getChildFile ("sub/Reverb.settings"));
+        EXPECT_TRUE (nowhere.lastError().contains ("cannot be saved")) << nowhere.lastError();
+    }
+    ::chmod (inside.getFullPathName().toRawUTF8(), 0755);
+    EXPECT_EQ (bytesOf (path), goodFile);
 }
 
 TEST (SettingsFile, AnEarlierBackupIsKeptToo)

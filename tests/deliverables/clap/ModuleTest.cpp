@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -445,6 +446,34 @@ TEST (ClapModule, GarbageStateIsRefusedAndChangesNothing)
         EXPECT_FALSE (p.load (bad));
         EXPECT_EQ (p.save(), before);
     }
+}
+
+// A stream longer than the largest block the plug-in takes (the magic, the
+// length, 1 MiB of text and the zero) is refused one byte past that block,
+// however long the stream would go on.
+TEST (ClapModule, AStreamBeyondTheLargestStateIsReadOneBytePastIt)
+{
+    constexpr uint64_t largestBlock = 8 + (1u << 20) + 1;
+    Reverb reverb;
+    auto& p = reverb.instance;
+    const auto before = p.save();
+
+    struct Endless
+    {
+        clap_istream stream {};
+        uint64_t served = 0;
+    } endless;
+    endless.stream.ctx = &endless;
+    endless.stream.read = [] (const clap_istream* s, void* buffer, uint64_t size) -> int64_t {
+        auto& e = *static_cast<Endless*> (s->ctx);
+        std::memset (buffer, 'x', (size_t)size);
+        e.served += size;
+        return (int64_t)size;
+    };
+
+    EXPECT_FALSE (p.state->load (p.plugin, &endless.stream));
+    EXPECT_EQ (endless.served, largestBlock + 1);
+    EXPECT_EQ (p.save(), before);
 }
 
 // A host that loads on a thread other than its main thread (as a validator

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,12 +119,18 @@ struct Program
 };
 
 // A JACK server of the test's own on the dummy driver, which paces the audio
-// thread like a sound card; bounded, and stopped when it goes.
+// thread like a sound card; bounded, and stopped when it goes. JACK servers
+// started at the same moment race on the user's shared JACK registry, even
+// under different names: one test's server runs at a time (the lock is the
+// start script's too).
 struct JackServer
 {
     explicit JackServer (const juce::String& serverName = "tarnwick-window-" + juce::String (getpid()))
         : name (serverName)
     {
+        lock = open ("/tmp/tarnwick-jack-tests.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+        if (lock >= 0)
+            flock (lock, LOCK_EX);
         setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
         pid = fork();
         if (pid == 0)
@@ -150,10 +157,16 @@ struct JackServer
             waitpid (pid, nullptr, 0);
             pid = 0;
         }
+        if (lock >= 0)
+        {
+            close (lock);
+            lock = -1;
+        }
     }
 
     juce::String name;
     pid_t pid = 0;
+    int lock = -1;
     bool running = false;
 };
 

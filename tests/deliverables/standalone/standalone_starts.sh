@@ -40,6 +40,10 @@ export JACK_DEFAULT_SERVER="tarnwick-test-$$" JACK_NO_START_SERVER=1 JACK_NO_AUD
 fail() { echo "$*"; echo "--- program output:"; cat "$home/out.log"; exit 1; }
 
 if [ "$mode" = jack ]; then
+  # JACK servers started at the same moment race on the user's shared JACK
+  # registry, even under different names: one test's server at a time.
+  exec 9>/tmp/tarnwick-jack-tests.lock
+  flock -w 120 9 || { echo "another test's JACK server did not end"; exit 1; }
   timeout 60 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$home/jackd.log" 2>&1 &
   server=$!
   jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$home/jackd.log"; echo "the test's JACK server did not start"; exit 1; }

@@ -1,5 +1,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/MessagePump.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -287,8 +289,7 @@ TEST (Vst3Host, RestoredValuesAreInForceWhenTheCallReturns)
         randomise (*p, random);
         const auto saved = stateOf (*p);
 
-        // What the plug-in holds for that state: a host's value between the
-        // steps of a switch comes back as the step.
+        // What the plug-in holds for that state.
         p->setStateInformation (saved.getData(), (int)saved.getSize());
         const auto expected = valuesOf (*p);
 
@@ -296,6 +297,41 @@ TEST (Vst3Host, RestoredValuesAreInForceWhenTheCallReturns)
         p->setStateInformation (saved.getData(), (int)saved.getSize());
         EXPECT_EQ (valuesOf (*p), expected);
         EXPECT_EQ (stateOf (*p), saved) << "the state handed back is the one handed in";
+    }
+}
+
+// What the field's validator checks after a test of random values: after a
+// restore the host reads what it had set before the save, also where it had
+// set a switch or choice between two steps (continuous values come back on
+// their parameter's grid). Mode, the first parameter, gets values between its
+// steps of its own: a small seed's first random value is close to 0. The
+// host's message loop runs between the steps, as in a host: this host calls
+// from its message thread while the plug-in's edits reach it from the
+// plug-in's own, and the host settles what it reads on its loop.
+TEST (Vst3Host, AfterARestoreTheHostReadsWhatItSetBeforeTheSave)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    auto* mode = p->getParameters()[0];
+    ASSERT_EQ (mode->getName (100), "Mode");
+    const float modeBetweenSteps[] = { 0.843f, 0.170f, 0.566f, 0.45f, 0.9f };
+    for (int seed = 1; seed <= 10; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        juce::Random random (seed);
+        randomise (*p, random);
+        mode->setValue (modeBetweenSteps[seed % 5]);
+        testing_support::pumpMessages (100);
+        const auto before = valuesOf (*p);
+        const auto saved = stateOf (*p);
+
+        randomise (*p, random);
+        mode->setValue (1.0f - modeBetweenSteps[seed % 5]);
+        p->setStateInformation (saved.getData(), (int)saved.getSize());
+        testing_support::pumpMessages (100);
+        const auto after = valuesOf (*p);
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_NEAR (after[i], before[i], 0.002f) << p->getParameters()[(int)i]->getName (100);
     }
 }
 

@@ -56,6 +56,52 @@ TEST (ProcessorServices, AFifoAtTheSettingsPathDoesNotHoldUpConstruction)
     path.deleteFile();
 }
 
+// A further processor of a loaded deliverable rereads the shared settings
+// file (its update checker picks up what another program saved there). A file
+// that has turned into one the checks at opening refuse is not read then
+// either: the values in use stay, and nothing waits or crashes.
+TEST (ProcessorServices, ASettingsFileIsRereadByTheChecksOfItsOpening)
+{
+    const auto path = reverb::Settings::settingsFile();
+    const auto withScale = [] (const juce::String& inside) {
+        return ("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"scale\"" + inside + "</VALUE></PROPERTIES>\n")
+            .toStdString();
+    };
+    struct Case
+    {
+        const char* name;
+        std::string bytes; // none: a FIFO
+        double scale;      // what the further processor reads
+    };
+    const Case cases[] = {
+        { "another program's save", withScale (" val=\"2.0\">"), 2.0 },
+        { "nested 30,000 deep",
+          withScale (">" + juce::String::repeatedString ("<a>", 30000) + juce::String::repeatedString ("</a>", 30000)),
+          1.5 },
+        { "a FIFO", {}, 1.5 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        path.deleteFile();
+        const auto first = makeProcessor();
+        first->settings->file().setValue ("scale", 1.5);
+        ASSERT_TRUE (first->settings->file().saveIfNeeded());
+
+        const bool fifo = c.bytes.empty();
+        if (fifo)
+            ASSERT_TRUE (path.deleteFile() && test_support::makeFifo (path));
+        else
+            ASSERT_TRUE (path.replaceWithData (c.bytes.data(), c.bytes.size()));
+        EXPECT_TRUE (test_support::returnsWithoutWaitingOn (path, [&] {
+            const auto further = makeProcessor();
+            EXPECT_DOUBLE_EQ (further->settings->file().getDoubleValue ("scale", 1.0), c.scale);
+        }));
+        EXPECT_EQ (fifo, test_support::isFifo (path)) << "left as it is";
+    }
+    path.deleteFile();
+}
+
 TEST (ProcessorServices, AvailabilityChecksReadTheSettingsFileEachTime)
 {
     const auto p = makeProcessor();

@@ -688,3 +688,71 @@ TEST (WorkspaceState, RefusedBlocksLeaveTheSwitchesToo)
     const auto good = stateOf (*a);
     EXPECT_TRUE (p->receiveState (good.getData(), good.getSize()));
 }
+
+// A host may set a switch or choice between two steps; the parameter keeps the
+// host's value, and the saved state brings it back, wherever the restore comes
+// from. Before, the restore ended on the exact step, and a host that compared
+// what it had set with what it read after the restore saw a difference.
+TEST (WorkspaceState, AHostsValueBetweenTwoStepsComesBackWithTheState)
+{
+    struct Between
+    {
+        const char* id;
+        float host;    // the normalised value the host sets
+        float real;    // the step it selects
+        float changed; // what the host sets after saving
+    };
+    const Between between[] = {
+        { "mode", 0.843f, 3.0f, 0.2f },
+        { "lpfslope", 0.3f, 1.0f, 0.9f },
+        { "monoon", 0.7f, 1.0f, 0.2f },
+        { "cuton", 0.45f, 0.0f, 1.0f },
+    };
+
+    for (const bool hostThread : { false, true })
+    {
+        SCOPED_TRACE (hostThread ? "on a host thread" : "on the message thread");
+        auto p = makeProcessor();
+        for (const auto& b : between)
+            p->parameters.getParameter (b.id)->setValueNotifyingHost (b.host);
+        const auto saved = stateOf (*p);
+
+        for (const auto& b : between)
+            p->parameters.getParameter (b.id)->setValueNotifyingHost (b.changed);
+        if (hostThread)
+            std::thread ([&] { restore (*p, saved); }).join();
+        else
+            restore (*p, saved);
+
+        for (int round = 0; round < 2; ++round)
+        {
+            for (const auto& b : between)
+            {
+                EXPECT_EQ (p->parameters.getParameter (b.id)->getValue(), b.host) << b.id;
+                EXPECT_EQ (real (*p, b.id), b.real) << b.id;
+            }
+            drainMessages(); // what the message thread does later keeps them
+        }
+        EXPECT_EQ (stateOf (*p), saved);
+        EXPECT_FALSE (p->parameters.copyState().createXml()->toString().contains ("hostValue"))
+            << "the host's values stay out of the parameter tree, and so out of the registers";
+    }
+}
+
+// A block whose host value selects another step than its stored value (or is
+// no normalised value at all) restores the stored value's exact step.
+TEST (WorkspaceState, AHostValueOfAnotherStepIsNotTaken)
+{
+    const char* const hostValues[] = { "0.9", "1.5", "-0.2", "loud", "nan" };
+    for (const auto* hostValue : hostValues)
+    {
+        SCOPED_TRACE (hostValue);
+        auto p = makeProcessor();
+        p->parameters.getParameter ("mode")->setValueNotifyingHost (0.6f);
+        restore (*p, blockOf (juce::String (R"(<ReverbState version="1"><Workspace schema="1" count="4" active="0">)"
+                                            R"(<Live><Reverb><PARAM id="mode" value="1" hostValue=")") +
+                              hostValue + R"("/></Reverb></Live></Workspace></ReverbState>)"));
+        EXPECT_EQ (real (*p, "mode"), 1.0f);
+        EXPECT_FLOAT_EQ (p->parameters.getParameter ("mode")->getValue(), 1.0f / 3.0f);
+    }
+}

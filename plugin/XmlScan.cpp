@@ -1,0 +1,292 @@
+#include "plugin/XmlScan.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstring>
+#include <vector>
+
+namespace reverb::xmlscan
+{
+namespace
+{
+// A hand-written check of the XML subset that the framework's writer produces:
+// an optional header, one element tree with double- or single-quoted
+// attributes, text, the five named entities and numeric references. Anything
+// else (declarations, other entities, mismatched tags; comments and CDATA
+// unless hand edits are allowed) is refused, so that the framework's recursive
+// parser only ever sees documents whose nesting this scan has counted.
+class Scanner
+{
+public:
+    Scanner (const char* text, size_t length, const Limits& l) : s (text), n (length), limits (l) {}
+
+    int depth()
+    {
+        if (limits.handEdits && startsWith ("\xEF\xBB\xBF"))
+            i += 3;
+        skipSpace();
+        if (startsWith ("<?xml"))
+        {
+            if (! skipPast ("?>"))
+                return -1;
+            skipSpace();
+        }
+        if (! skipComments())
+            return -1;
+
+        if (! element())
+            return -1;
+        skipSpace();
+        if (! skipComments())
+            return -1;
+        return i == n ? deepest : -1;
+    }
+
+private:
+    struct OpenTag
+    {
+        size_t nameStart, nameLength;
+        int children = 0;
+    };
+
+    bool element()
+    {
+        // Iterative: the open tags live on an explicit stack.
+        std::vector<OpenTag> open;
+        int elements = 0;
+        do
+        {
+            if (at ('<') && peek (1) == '/')
+            {
+                if (open.empty() || ! closeTag (open.back().nameStart, open.back().nameLength))
+                    return false;
+                open.pop_back();
+            }
+            else if (limits.handEdits && ! open.empty() && (startsWith ("<!--") || startsWith ("<![CDATA[")))
+            {
+                if (! skipPast (startsWith ("<!--") ? "-->" : "]]>"))
+                    return false;
+            }
+            else if (at ('<'))
+            {
+                if (++elements > limits.maxElements || (! open.empty() && ++open.back().children > limits.maxChildren))
+                    return false;
+                bool selfClosing = false;
+                size_t nameStart = 0, nameLength = 0;
+                if (! openTag (nameStart, nameLength, selfClosing))
+                    return false;
+                if (! selfClosing)
+                {
+                    open.push_back ({ nameStart, nameLength });
+                    deepest = juce::jmax (deepest, (int)open.size());
+                }
+                else
+                {
+                    deepest = juce::jmax (deepest, (int)open.size() + 1);
+                }
+            }
+            else if (open.empty() || i == n || ! text())
+            {
+                return false;
+            }
+        } while (! open.empty());
+        return true;
+    }
+
+    bool openTag (size_t& nameStart, size_t& nameLength, bool& selfClosing)
+    {
+        ++i; // '<'
+        nameStart = i;
+        if (! name())
+            return false;
+        nameLength = i - nameStart;
+
+        for (int attributes = 0;; ++attributes)
+        {
+            const bool spaced = skipSpace();
+            if (at ('>'))
+            {
+                ++i;
+                return true;
+            }
+            if (at ('/') && peek (1) == '>')
+            {
+                i += 2;
+                selfClosing = true;
+                return true;
+            }
+            if (attributes == limits.maxAttributes || ! spaced || ! name())
+                return false;
+            skipSpace();
+            if (! at ('='))
+                return false;
+            ++i;
+            skipSpace();
+            if (! quoted())
+                return false;
+        }
+    }
+
+    bool closeTag (size_t openStart, size_t openLength)
+    {
+        i += 2; // "</"
+        const size_t start = i;
+        if (! name())
+            return false;
+        if (i - start != openLength || std::memcmp (s + start, s + openStart, openLength) != 0)
+            return false;
+        skipSpace();
+        if (! at ('>'))
+            return false;
+        ++i;
+        return true;
+    }
+
+    bool quoted()
+    {
+        if (! at ('"') && ! at ('\''))
+            return false;
+        const char quote = s[i++];
+        while (i < n && s[i] != quote)
+        {
+            if (s[i] == '<')
+                return false;
+            if (s[i] == '&')
+            {
+                if (! entity())
+                    return false;
+            }
+            else
+            {
+                ++i;
+            }
+        }
+        if (i == n)
+            return false;
+        ++i;
+        return true;
+    }
+
+    bool text()
+    {
+        while (i < n && s[i] != '<')
+        {
+            if (s[i] == '&')
+            {
+                if (! entity())
+                    return false;
+            }
+            else
+            {
+                ++i;
+            }
+        }
+        return true;
+    }
+
+    bool entity()
+    {
+        ++i; // '&'
+        for (const char* named : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        {
+            if (startsWithIgnoringCase (named))
+            {
+                i += std::strlen (named);
+                return true;
+            }
+        }
+        if (! at ('#'))
+            return false;
+        ++i;
+        const bool hex = at ('x') || at ('X');
+        if (hex)
+            ++i;
+        const size_t start = i;
+        while (i < n && i - start <= 8 &&
+               (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar)s[i]) >= 0
+                    : (s[i] >= '0' && s[i] <= '9')))
+            ++i;
+        if (i == start || i - start > 8 || ! at (';'))
+            return false;
+        ++i;
+        return true;
+    }
+
+    bool name()
+    {
+        const size_t start = i;
+        while (i < n && isNameChar (s[i]))
+            ++i;
+        return i > start;
+    }
+
+    static bool isNameChar (char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == ':' || c == '.';
+    }
+
+    // Comments and the spaces around them, outside the root element.
+    bool skipComments()
+    {
+        while (limits.handEdits && startsWith ("<!--"))
+        {
+            if (! skipPast ("-->"))
+                return false;
+            skipSpace();
+        }
+        return true;
+    }
+
+    bool skipSpace()
+    {
+        const size_t start = i;
+        while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n'))
+            ++i;
+        return i > start;
+    }
+
+    bool skipPast (const char* token)
+    {
+        const size_t len = std::strlen (token);
+        for (; i + len <= n; ++i)
+        {
+            if (std::memcmp (s + i, token, len) == 0)
+            {
+                i += len;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool at (char c) const { return i < n && s[i] == c; }
+    char peek (size_t ahead) const { return i + ahead < n ? s[i + ahead] : '\0'; }
+
+    bool startsWith (const char* token) const
+    {
+        const size_t len = std::strlen (token);
+        return i + len <= n && std::memcmp (s + i, token, len) == 0;
+    }
+
+    bool startsWithIgnoringCase (const char* token) const
+    {
+        const size_t len = std::strlen (token);
+        if (i + len > n)
+            return false;
+        for (size_t k = 0; k < len; ++k)
+            if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar)s[i + k]) != (juce::juce_wchar)token[k])
+                return false;
+        return true;
+    }
+
+    const char* s;
+    size_t n;
+    const Limits& limits;
+    size_t i = 0;
+    int deepest = 0;
+};
+} // namespace
+
+int depth (const char* text, size_t length, const Limits& limits) { return Scanner (text, length, limits).depth(); }
+} // namespace reverb::xmlscan
