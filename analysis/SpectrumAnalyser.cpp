@@ -193,6 +193,12 @@ bool SpectrumAnalyser::analyseSnapshot (int order, int fresh) noexcept
     return true;
 }
 
+void SpectrumAnalyser::restart() noexcept
+{
+    for (int k = 0; k < engineCount; ++k)
+        slots[k].hasData = false;
+}
+
 bool SpectrumAnalyser::copiedIsSilent (int length) const noexcept
 {
     // Non-finite samples are analysed as zero.

@@ -66,6 +66,10 @@ public:
         the average from the 16th idle refresh on. */
     void idle() noexcept;
 
+    /** The next accumulation of every slot is taken as its first: no
+        smoothing with what the analyser held, no peaks held from it. */
+    void restart() noexcept;
+
     /** Changes whenever the spectra change. A silent snapshot or an idle step
         that leaves a silent analyser silent changes nothing and is not analysed. */
     std::uint64_t revision() const noexcept { return changes; }

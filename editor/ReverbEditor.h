@@ -23,6 +23,7 @@
 #include "editor/SpectrumView.h"
 #include "editor/TooltipLook.h"
 #include "editor/TrimPot.h"
+#include "editor/WindowVisibility.h"
 #include "plugin/ParameterBinding.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -208,6 +209,13 @@ public:
     juce::Component::SafePointer<juce::CallOutBox> loadCallout;
     juce::Component::SafePointer<LoadPanel> loadPanel;
 
+    // While the window cannot be seen the refresh draws nothing; it picks up
+    // at once when the window shows again.
+    ui::WindowVisibility windowVisibility { [this] (bool shown) {
+        if (shown)
+            resumeRefresh();
+    } };
+
 private:
     void timerCallback() override;
     void sizeTick();
@@ -220,6 +228,7 @@ private:
     bool settingFlag (const char* key, bool fallback) const;
     void storeSetting (const juce::String& key, const juce::var& value);
     void refreshDecayCurve();
+    void resumeRefresh();
     int currentMode() const;
     static bool pullRing (AnalyserRing& ring, SpectrumAnalyser& analyser) noexcept;
 
