@@ -44,6 +44,8 @@ void ReverbEditor::resumeRefresh()
     for (auto& analyser : analysers)
         analyser->restart();
     refresh (true, 0.0);
+    if (! isTimerRunning())
+        startTimer (1000 / 30);
 }
 
 // The ring's side of a pull: a waiting snapshot goes to the analyser and the

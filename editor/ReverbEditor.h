@@ -209,11 +209,13 @@ public:
     juce::Component::SafePointer<juce::CallOutBox> loadCallout;
     juce::Component::SafePointer<LoadPanel> loadPanel;
 
-    // While the window cannot be seen the refresh draws nothing; it picks up
-    // at once when the window shows again.
+    // While the window cannot be seen the refresh stops altogether; the
+    // display server's word that it shows again starts it at once.
     ui::WindowVisibility windowVisibility { [this] (bool shown) {
         if (shown)
             resumeRefresh();
+        else
+            stopTimer();
     } };
 
 private:

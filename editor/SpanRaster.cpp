@@ -121,14 +121,12 @@ void SpanRaster::addEdge (const Column& column, float shift, float sign, int fro
         // Rows wholly above the edge have none of it below, rows wholly below all.
         const int top = std::clamp ((int)std::floor (std::min (e0, e1) - first), 0, rows);
         const int bottom = std::clamp ((int)std::ceil (std::max (e0, e1) - first), top, rows);
+        // Branch-free, so that the compiler blends several rows at once.
         if (p.inverse == 0.0f)
         {
             const float y = 0.5f * (e0 + e1) - first - 1.0f;
             for (int r = top; r < bottom; ++r)
-            {
-                const float v = (float)r - y;
-                out[r] += w * (v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v));
-            }
+                out[r] += w * std::min (std::max ((float)r - y, 0.0f), 1.0f);
         }
         else
         {
@@ -136,10 +134,9 @@ void SpanRaster::addEdge (const Column& column, float shift, float sign, int fro
             for (int r = top; r < bottom; ++r)
             {
                 const float u = a0 + (float)r, v = a1 + (float)r;
-                const float cu = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
-                const float cv = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-                const float gu = 0.5f * cu * cu + (u > 1.0f ? u - 1.0f : 0.0f);
-                const float gv = 0.5f * cv * cv + (v > 1.0f ? v - 1.0f : 0.0f);
+                const float cu = std::min (std::max (u, 0.0f), 1.0f), cv = std::min (std::max (v, 0.0f), 1.0f);
+                const float gu = 0.5f * cu * cu + std::max (u - 1.0f, 0.0f);
+                const float gv = 0.5f * cv * cv + std::max (v - 1.0f, 0.0f);
                 out[r] += wi * (gu - gv);
             }
         }

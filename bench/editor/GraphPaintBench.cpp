@@ -138,6 +138,7 @@ void paintGraph (benchmark::State& state, int width, int height, Change change)
     other[0] = juce::Colour (0xFF5EC8FF);
     auto p = Scene::settings();
     bool& flip = s.flip; // kept across runs, so that every run changes what it says
+    double shown = 0.0;
     for (auto _ : state)
     {
         flip = ! flip;
@@ -157,12 +158,17 @@ void paintGraph (benchmark::State& state, int width, int height, Change change)
         {
             // The window repaints only what the view asked for, as the peer does.
             const auto areas = s.view->staleAreas();
+            for (const auto& r : areas)
+                shown += (double)r.getWidth() * r.getHeight() * zoom * zoom;
             g.reduceClipRegion (areas);
         }
         s.view->paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelAt (10, 10));
     }
     state.SetLabel ("zoom " + std::to_string ((int)zoom));
+    // The pixels of the window that a refresh repaints.
+    if (change == Change::spectra)
+        state.counters["repainted px"] = benchmark::Counter (shown / (double)state.iterations());
 }
 
 // The graph as the editor holds it at its design widths 1280 and 1700
