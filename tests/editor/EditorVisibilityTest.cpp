@@ -99,8 +99,13 @@ class PaintCounter : public juce::Component
 {
 public:
     PaintCounter() { setInterceptsMouseClicks (false, false); }
-    void paint (juce::Graphics&) override { ++paints; }
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        painted = painted.getUnion (g.getClipBounds());
+    }
     int paints = 0;
+    juce::Rectangle<int> painted;
 };
 
 // Plays the processor for a while, one block per pump of the message loop.
@@ -131,10 +136,14 @@ TEST (EditorVisibility, SilenceThatChangesNothingOnScreenPaintsNothing)
     e.window.addAndMakeVisible (counter);
     counter.setBounds (e.editor->getBounds());
 
-    play (processor, 1.5, 0.0f); // the decay display's data, the meters' first frames
+    // The decay display's data first, then what the editor does once in its
+    // first seconds (the meters' first frames, asking for the focus).
+    for (int i = 0; i < 400 && ! processor.decayProbe.isReady(); ++i)
+        play (processor, 0.05, 0.0f);
+    play (processor, 4.0, 0.0f);
     counter.paints = 0;
     play (processor, 1.0, 0.0f);
-    EXPECT_EQ (counter.paints, 0) << "nothing on screen changes";
+    EXPECT_EQ (counter.paints, 0) << "nothing on screen changes; painted " << counter.painted.toString();
 
     play (processor, 0.5, 0.3f);
     EXPECT_GT (counter.paints, 10) << "noise: spectra and meters move";
