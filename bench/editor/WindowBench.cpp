@@ -10,7 +10,8 @@
 // display of the program's own without a window manager and without an audio
 // interface; a thread paced by the clock plays the processor at 48 kHz in
 // blocks of 512. The message loop blocks until the next event, as a host's
-// does. The program's home is a temporary folder.
+// does. The program's home is a temporary folder. With TARNWICK_BENCH_SHOTS
+// set to a folder, the screen at the end of each case with sound goes there.
 
 #include "EditorCpu.h"
 #include "deliverables/standalone/StandaloneWindow.h"
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -87,6 +89,11 @@ Measured measure (const editorcpu::CaseInfo& c, double seconds, const juce::File
         meter.start();
         runFor (seconds);
         measured.figures = meter.stop();
+
+        // What was measured, to look at: the screen after the run.
+        if (const char* folder = std::getenv ("TARNWICK_BENCH_SHOTS"); folder != nullptr && ! c.silent)
+            std::system ((std::string ("xwd -root | convert xwd:- png:") + folder + "/window-bench-" + c.name + ".png")
+                             .c_str());
 
         onlooker.uncover();
         if (c.which == editorcpu::Case::unmapped)
