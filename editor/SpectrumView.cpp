@@ -103,8 +103,15 @@ bool SpectrumView::update (const EngineParams& next, double rate, bool spectraUp
     deessLevelDb = meters.levelDb;
     deessGainDb = meters.gainDb;
 
-    if (balanceStrip && spectraUpdated && sampleRate > 0.0)
-        bands.follow (midSpectrum, inputSpectrum, sampleRate);
+    // The bands follow the spectra slowly; once they hold still they stay
+    // so until the spectra change, and the strip's bars with them.
+    const std::array<std::uint64_t, 2> stripRevisions { midSpectrum.revision(), inputSpectrum.revision() };
+    const bool stripStill = ! bandsMoved && stripRevisions == bandsFollowed && stripColour == colours[0];
+    if (balanceStrip && spectraUpdated && sampleRate > 0.0 && ! stripStill)
+    {
+        bandsMoved = bands.follow (midSpectrum, inputSpectrum, sampleRate);
+        bandsFollowed = stripRevisions;
+    }
 
     if (changed || meterChanged)
         repaint();
@@ -112,7 +119,8 @@ bool SpectrumView::update (const EngineParams& next, double rate, bool spectraUp
     if (spectraUpdated)
     {
         shown = followSpectra() || shown;
-        shown = followStrip() || shown;
+        if (! stripStill || ! barsValid)
+            shown = followStrip() || shown;
     }
     return shown;
 }
@@ -178,6 +186,8 @@ bool SpectrumView::followStrip()
         return false;
     const auto layout = currentLayout();
     balanceBars (layout, BalanceSummary (bands), colours[0], bars);
+    stripColour = colours[0];
+    barsValid = true;
     if (bars == barsShown)
         return false;
 

@@ -185,6 +185,11 @@ private:
     std::array<std::uint64_t, 3> spectraRevisions {};
     // The balance strip's bars now, and as the picture holds them.
     BalanceBars bars, barsShown;
+    // What the bands last followed, whether they moved then, and the colour
+    // the bars were made in: the strip is left alone while all hold.
+    std::array<std::uint64_t, 2> bandsFollowed {};
+    bool bandsMoved = true, barsValid = false;
+    juce::Colour stripColour;
     juce::Image picture;
     SpectraRaster spectra;
     SparseLayer settingsLayer;
