@@ -132,15 +132,17 @@ TEST (EditorVisibility, SilenceThatChangesNothingOnScreenPaintsNothing)
     auto& processor = e.processor();
     processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
+    // Everything above the footer, whose DSP load readout shows the real
+    // cost of processing silence and so may change.
     PaintCounter counter;
     e.window.addAndMakeVisible (counter);
-    counter.setBounds (e.editor->getBounds());
+    const auto footer = e.window.getLocalArea (&e.editor->footer, e.editor->footer.getLocalBounds());
+    counter.setBounds (e.editor->getBounds().withBottom (footer.getY()));
 
-    // The decay display's data first, then what the editor does once in its
-    // first seconds (the meters' first frames, asking for the focus).
+    // The decay display's data first, then the meters' first frames.
     for (int i = 0; i < 400 && ! processor.decayProbe.isReady(); ++i)
         play (processor, 0.05, 0.0f);
-    play (processor, 4.0, 0.0f);
+    play (processor, 1.5, 0.0f);
     counter.paints = 0;
     play (processor, 1.0, 0.0f);
     EXPECT_EQ (counter.paints, 0) << "nothing on screen changes; painted " << counter.painted.toString();
