@@ -10,12 +10,15 @@ namespace reverb
 namespace
 {
 constexpr double twoPi = 6.283185307179586476925286766559;
-constexpr double dbToNeper = 0.23025850929940456840; // ln(10) / 10: 10^(x/10) = e^(x * this)
+constexpr float silentPower = 1e-20f; // -200 dB: a level at or below it is silence
 
 float levelDb (float power) noexcept
 {
-    return power > 1e-20f ? (float)(10.0 * std::log10 ((double)power)) : SpectrumAnalyser::silenceDb;
+    return power > silentPower ? (float)(10.0 * std::log10 ((double)power)) : SpectrumAnalyser::silenceDb;
 }
+
+// The held peak as a power: what the level in dB would be, floored at silence.
+float heldPower (float power) noexcept { return power > silentPower ? power : 0.0f; }
 
 // NaN-safe: a transform of huge finite samples can overflow to inf - inf.
 float clampPower (double p) noexcept
@@ -30,11 +33,11 @@ float flushTiny (float p) noexcept { return std::fabs (p) < 1e-30f ? 0.0f : p; }
 bool isFinite (double x) noexcept { return std::isfinite (x); }
 } // namespace
 
-SpectrumAnalyser::SpectrumAnalyser()
-{
-    std::fill (std::begin (averageDb), std::end (averageDb), silenceDb);
-    std::fill (std::begin (peakDb), std::end (peakDb), silenceDb);
-}
+SpectrumAnalyser::SpectrumAnalyser() = default;
+
+float SpectrumAnalyser::averageDb (int bin) const noexcept { return levelDb (average[bin]); }
+
+float SpectrumAnalyser::peakDb (int bin) const noexcept { return levelDb (peak[bin]); }
 
 std::unique_ptr<SpectrumAnalyser> makeSpectrumAnalyser()
 {
@@ -77,6 +80,8 @@ int SpectrumAnalyser::configure (const int* orders, int count)
     idleCount = 0;
     for (int k = 0; k < engineCount; ++k)
         clearSlot (slots[k]);
+    silent = true;
+    ++changes;
     return engineCount;
 }
 
@@ -108,11 +113,10 @@ void SpectrumAnalyser::fillSlot (FftSlot& slot, int order, const FftSlot* previo
 void SpectrumAnalyser::clearSlot (FftSlot& slot) noexcept
 {
     std::fill_n (average + slot.binOffset, slot.bins, 0.0f);
-    std::fill_n (averageDb + slot.binOffset, slot.bins, silenceDb);
-    std::fill_n (peakDb + slot.binOffset, slot.bins, silenceDb);
+    std::fill_n (peak + slot.binOffset, slot.bins, 0.0f);
     slot.hasData = false;
     slot.frames = 0;
-    updatePrefix (slot);
+    invalidatePrefix (slot);
 }
 
 //==============================================================================
@@ -151,6 +155,20 @@ bool SpectrumAnalyser::analyseSnapshot (int order, int fresh) noexcept
 
     // Analyse no more than the copy holds, whatever the snapshot claims.
     const int length = std::min (1 << std::clamp (order, 0, maxOrder), copied);
+
+    // Silence over silence leaves every level where it is: nothing to analyse.
+    bool settled = silent;
+    for (int k = 0; k < engineCount && settled; ++k)
+        settled = slots[k].hasData || framesFor (slots[k].size, newSamples, length) <= 0;
+    if (settled && copiedIsSilent (length))
+    {
+        for (int k = 0; k < engineCount; ++k)
+            if (const int frames = framesFor (slots[k].size, newSamples, length); frames > 0)
+                slots[k].frames = frames;
+        return true;
+    }
+
+    bool anyAnalysed = false;
     for (int k = 0; k < engineCount; ++k)
     {
         FftSlot& slot = slots[k];
@@ -159,8 +177,35 @@ bool SpectrumAnalyser::analyseSnapshot (int order, int fresh) noexcept
             continue;
         accumulate (slot, length, frames);
         slot.hasData = true;
+        anyAnalysed = true;
+    }
+    if (anyAnalysed)
+    {
+        silent = true;
+        for (int k = 0; k < engineCount && silent; ++k)
+        {
+            const FftSlot& slot = slots[k];
+            for (int j = 0; j < slot.bins && silent; ++j)
+                silent = average[slot.binOffset + j] == 0.0f && peak[slot.binOffset + j] == 0.0f;
+        }
+        ++changes;
     }
     return true;
+}
+
+void SpectrumAnalyser::restart() noexcept
+{
+    for (int k = 0; k < engineCount; ++k)
+        slots[k].hasData = false;
+}
+
+bool SpectrumAnalyser::copiedIsSilent (int length) const noexcept
+{
+    // Non-finite samples are analysed as zero.
+    bool quiet = true;
+    for (int i = 0; i < length; ++i)
+        quiet &= samples[i] == 0.0f || ! std::isfinite (samples[i]);
+    return quiet;
 }
 
 void SpectrumAnalyser::accumulate (FftSlot& slot, int end, int frames) noexcept
@@ -199,8 +244,9 @@ void SpectrumAnalyser::storeLevels (const FftSlot& slot, int frames, bool first)
 {
     const double scale = slot.powerScale / frames;
     float* avg = average + slot.binOffset;
-    float* avgDb = averageDb + slot.binOffset;
-    float* peak = peakDb + slot.binOffset;
+    float* held = peak + slot.binOffset;
+    // Falling by peakFallDb in dB is falling by this factor in power.
+    const float fall = (float)std::pow (10.0, -peakFallDb / 10.0);
     for (int j = 0; j < slot.bins; ++j)
     {
         float p = clampPower (scale * accumulator[j]);
@@ -208,50 +254,57 @@ void SpectrumAnalyser::storeLevels (const FftSlot& slot, int frames, bool first)
             p = avg[j] + (p - avg[j]) * smoothing;
         p = flushTiny (p);
         avg[j] = p;
-        float level = levelDb (p);
-        avgDb[j] = level;
-        if (! first)
-            level = std::max (level, peak[j] - peakFallDb);
-        peak[j] = level;
+        held[j] = first ? heldPower (p) : heldPower (std::max (heldPower (p), held[j] * fall));
     }
-    updatePrefix (slot);
+    invalidatePrefix (slot);
 }
 
 void SpectrumAnalyser::idle() noexcept
 {
     idleCount = std::min (idleCount + 1, 16);
+    if (silent)
+        return; // nothing left to fall
     const bool averageFalls = idleCount > 15;
+    const float fall = (float)std::pow (10.0, -peakFallDb / 10.0);
+    bool quiet = true;
     for (int k = 0; k < engineCount; ++k)
     {
         const FftSlot& slot = slots[k];
         float* avg = average + slot.binOffset;
-        float* avgDb = averageDb + slot.binOffset;
-        float* peak = peakDb + slot.binOffset;
+        float* held = peak + slot.binOffset;
         for (int j = 0; j < slot.bins; ++j)
         {
             if (averageFalls)
-            {
                 avg[j] = flushTiny (avg[j] * 0.5f);
-                avgDb[j] = levelDb (avg[j]);
-            }
-            peak[j] = std::max (peak[j] - peakFallDb, silenceDb);
+            held[j] = heldPower (held[j] * fall);
+            quiet &= avg[j] == 0.0f && held[j] == 0.0f;
         }
-        updatePrefix (slot);
+        invalidatePrefix (slot);
     }
+    silent = quiet;
+    ++changes;
 }
 
-void SpectrumAnalyser::updatePrefix (const FftSlot& slot) noexcept
+void SpectrumAnalyser::invalidatePrefix (const FftSlot& slot) noexcept { prefixBins[&slot - slots] = 0; }
+
+void SpectrumAnalyser::extendPrefix (const FftSlot& slot, int bins) const noexcept
 {
+    auto& done = prefixBins[&slot - slots];
+    const int upTo = std::min (bins, slot.bins);
+    if (done >= upTo)
+        return;
     double* avgSum = averagePrefix + slot.prefixOffset;
     double* peakSum = peakPrefix + slot.prefixOffset;
     const float* avg = average + slot.binOffset;
-    const float* peak = peakDb + slot.binOffset;
-    avgSum[0] = peakSum[0] = 0.0;
-    for (int j = 0; j < slot.bins; ++j)
+    const float* held = peak + slot.binOffset;
+    if (done == 0)
+        avgSum[0] = peakSum[0] = 0.0;
+    for (int j = done; j < upTo; ++j)
     {
         avgSum[j + 1] = avgSum[j] + std::max ((double)avg[j], 0.0);
-        peakSum[j + 1] = peakSum[j] + (peak[j] > silenceDb ? std::exp (peak[j] * dbToNeper) : 0.0);
+        peakSum[j + 1] = peakSum[j] + (double)held[j];
     }
+    done = upTo;
 }
 
 //==============================================================================
@@ -332,6 +385,8 @@ double SpectrumAnalyser::slotBandPower (const FftSlot& slot, const double* prefi
         return 0.0;
 
     // Positions count bin edges: position x covers the bins below x.
+    if (prefix == averagePrefix || prefix == peakPrefix)
+        extendPrefix (slot, (int)hi + 1);
     const double* sums = prefix + slot.prefixOffset;
     auto at = [&] (double x) {
         if (x <= 0.0)

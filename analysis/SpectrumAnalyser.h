@@ -66,13 +66,22 @@ public:
         the average from the 16th idle refresh on. */
     void idle() noexcept;
 
+    /** The next accumulation of every slot is taken as its first: no
+        smoothing with what the analyser held, no peaks held from it. */
+    void restart() noexcept;
+
+    /** Changes whenever the spectra change. A silent snapshot or an idle step
+        that leaves a silent analyser silent changes nothing and is not analysed. */
+    std::uint64_t revision() const noexcept { return changes; }
+
     /** The snapshot order this analyser consumes: its first slot's order,
         14 without slots. The editor asks the processor for it. */
     int snapshotOrder() const noexcept { return engineCount > 0 ? slots[0].order : maxOrder; }
 
     /** Linear power of the band of bandOctaves around frequency, from the
         transform that best serves it. prefix is averagePrefix or peakPrefix.
-        0 when there is nothing to report. */
+        0 when there is nothing to report. The prefix sums are made as far up
+        a slot as the queries since its last update reach. */
     double bandPower (const double* prefix, double frequency, double sampleRate) const noexcept;
 
     double slotBandPower (const FftSlot& slot, const double* prefix, double frequency,
@@ -103,20 +112,35 @@ public:
     double accumulator[capacity / 2 + 1] = {};
     float windows[windowCapacity] = {};
     float average[binCapacity] = {};
-    float averageDb[binCapacity] = {};
-    float peakDb[binCapacity] = {};
-    double averagePrefix[prefixCapacity] = {};
-    double peakPrefix[prefixCapacity] = {};
+    // The held peak per bin as a power: it falls by peakFallDb per update as
+    // a factor, so that neither holding nor summing it needs a logarithm.
+    float peak[binCapacity] = {};
+    mutable double averagePrefix[prefixCapacity] = {};
+    mutable double peakPrefix[prefixCapacity] = {};
     std::int32_t idleCount = 0;
+
+    /** The levels of a bin (an index into the per-bin arrays) in dB, -200 for silence. */
+    float averageDb (int bin) const noexcept;
+    float peakDb (int bin) const noexcept;
 
 private:
     void fillSlot (FftSlot& slot, int order, const FftSlot* previous);
     void clearSlot (FftSlot& slot) noexcept;
     void accumulate (FftSlot& slot, int end, int frames) noexcept;
     void storeLevels (const FftSlot& slot, int frames, bool first) noexcept;
-    void updatePrefix (const FftSlot& slot) noexcept;
+    // The slot's levels changed: its prefix sums are made again on demand.
+    void invalidatePrefix (const FftSlot& slot) noexcept;
+
+    // Makes a slot's prefix sums reach position `bins` (entries 0 to bins).
+    void extendPrefix (const FftSlot& slot, int bins) const noexcept;
+    bool copiedIsSilent (int length) const noexcept;
 
     int copied = 0; // floats of samples holding the last snapshot
+    // Per slot, how many bins the prefix sums cover since its last update.
+    mutable std::int32_t prefixBins[maxSlots] = {};
+    // Every average and peak is zero: a silent snapshot leaves them so.
+    bool silent = true;
+    std::uint64_t changes = 0;
     // halfBandRatio for the width it was last asked with: every band query
     // asks for it several times.
     mutable double ratioOctaves = -1.0, ratio = 1.0;

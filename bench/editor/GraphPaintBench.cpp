@@ -53,24 +53,39 @@ struct Scene
         return p;
     }
 
-    // Noise with a falling spectrum and a 1 kHz tone, a different mix per ring.
+    // Noise with a falling spectrum and a 1 kHz tone, louder every half
+    // second, a different mix per ring; the analysers read it as the rings
+    // hand it over, 1600 new samples per refresh.
     void feed()
     {
         juce::Random random (5);
-        std::vector<float> block (reverb::SpectrumAnalyser::capacity);
         for (std::size_t k = 0; k < analysers.size(); ++k)
         {
+            auto& signal = signals[k];
+            signal.resize (signalLength);
             float low = 0.0f;
-            for (std::size_t i = 0; i < block.size(); ++i)
+            for (std::size_t i = 0; i < signal.size(); ++i)
             {
                 low = 0.97f * low + 0.03f * (random.nextFloat() * 2.0f - 1.0f);
                 const float tone =
                     0.25f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double)i / rate);
-                block[i] = (k == 2 ? 0.3f : 1.0f) * (tone + 0.6f * low);
+                const float burst = (i / 24000) % 2 == 0 ? 1.0f : 0.3f;
+                signal[i] = (k == 2 ? 0.3f : 1.0f) * burst * (tone + 0.6f * low + 0.1f * (random.nextFloat() - 0.5f));
             }
-            for (int pass = 0; pass < 4; ++pass)
-                analysers[k]->pull (block.data(), (int)block.size(), 14, 1600);
         }
+        for (int pass = 0; pass < 30; ++pass)
+            advance();
+    }
+
+    // One refresh's new snapshots.
+    void advance()
+    {
+        constexpr int window = reverb::SpectrumAnalyser::capacity;
+        if (offset + window > signalLength)
+            offset = 0;
+        for (std::size_t k = 0; k < analysers.size(); ++k)
+            analysers[k]->pull (signals[k].data() + offset, window, 14, 1600);
+        offset += 1600;
     }
 
     // A Hall-like fall of 60 dB in 3.5 s with a grainy tail.
@@ -86,6 +101,9 @@ struct Scene
     }
 
     std::array<std::unique_ptr<reverb::SpectrumAnalyser>, 3> analysers;
+    static constexpr std::size_t signalLength = 48000 * 4;
+    std::array<std::vector<float>, 3> signals;
+    std::size_t offset = 0;
     reverb::DecayGlass glass;
     std::unique_ptr<reverb::ui::SpectrumView> view;
     bool flip = false;
@@ -120,6 +138,7 @@ void paintGraph (benchmark::State& state, int width, int height, Change change)
     other[0] = juce::Colour (0xFF5EC8FF);
     auto p = Scene::settings();
     bool& flip = s.flip; // kept across runs, so that every run changes what it says
+    double shown = 0.0;
     for (auto _ : state)
     {
         flip = ! flip;
@@ -130,14 +149,26 @@ void paintGraph (benchmark::State& state, int width, int height, Change change)
             p.lowcut = flip ? 151.0f : 150.0f;
             s.glass.colours[2] = flip ? other[0] : reverb::ui::plainScheme()[2];
         }
-        // New spectra, as at every refresh: the curves and the bands they reach.
+        // New spectra, as at every refresh: the view repaints what they changed.
+        s.advance();
         s.view->update (p, rate, true, { -20.0f, -6.0f });
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (zoom));
+        if (change == Change::spectra)
+        {
+            // The window repaints only what the view asked for, as the peer does.
+            const auto areas = s.view->staleAreas();
+            for (const auto& r : areas)
+                shown += (double)r.getWidth() * r.getHeight() * zoom * zoom;
+            g.reduceClipRegion (areas);
+        }
         s.view->paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelAt (10, 10));
     }
     state.SetLabel ("zoom " + std::to_string ((int)zoom));
+    // The pixels of the window that a refresh repaints.
+    if (change == Change::spectra)
+        state.counters["repainted px"] = benchmark::Counter (shown / (double)state.iterations());
 }
 
 // The graph as the editor holds it at its design widths 1280 and 1700

@@ -1,126 +1,127 @@
-// How much of one core the host's message thread spends on an open editor
-// (refresh, analysis, repaints) while audio runs in real time, at zoom 100 %
-// (1280 x 600) and 200 % (2560 x 1200), on the framework's software renderer.
+// What the standalone program's open window costs: its message thread and
+// the display server, in % of one core, while audio plays in real time.
 //
-//   window_bench [seconds per zoom] [100 | 200: one zoom only]
+//   window_bench [seconds per case] [case ...]
 //
-// The audio thread plays noise with bursts through the processor at 48 kHz in
-// blocks of 512, paced by the clock, so meters and spectra move as they do
-// in use. The editor sits in a desktop window of a display of the program's
-// own; the program's home is a temporary folder.
+// Cases: silence (nothing ever played), noise100 and noise200 (noise with
+// bursts at zoom 100 % and 200 %), unmapped (noise, the window unmapped as a
+// window manager does when it is minimised) and covered (noise, another
+// window over it). The program's own window class holds the editor, on a
+// display of the program's own without a window manager and without an audio
+// interface; a thread paced by the clock plays the processor at 48 kHz in
+// blocks of 512. The message loop blocks until the next event, as a host's
+// does. The program's home is a temporary folder. With TARNWICK_BENCH_SHOTS
+// set to a folder, the screen at the end of each case with sound goes there.
 
+#include "EditorCpu.h"
+#include "deliverables/standalone/StandaloneWindow.h"
 #include "editor/window/ReverbEditor.h"
+#include "plugin/EditorFactory.h"
 #include "plugin/ReverbProcessor.h"
 #include "support/BareDisplay.h"
-#include "support/MessagePump.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <thread>
+#include <string>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
-double threadSeconds()
+// The framework's own blocking loop, for a while: it sleeps until an event,
+// a posted message or a timer wakes it.
+void runFor (double seconds)
 {
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+    const double end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    juce::Timer::callAfterDelay ((int)(seconds * 1000.0) + 1, [] {});
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
 }
 
-// Plays the processor like a host, block by block at the audio rate.
-class Audio
+struct Measured
 {
-public:
-    explicit Audio (juce::AudioProcessor& p) : processor (p)
-    {
-        processor.setRateAndBufferSizeDetails (rate, block);
-        processor.prepareToPlay (rate, block);
-        worker = std::thread ([this] { run(); });
-    }
+    std::pair<double, double> figures;
+};
 
-    ~Audio()
-    {
-        running = false;
-        worker.join();
-    }
+Measured measure (const editorcpu::CaseInfo& c, double seconds, const juce::File& config)
+{
+    editorcpu::storeZoom (config.getFullPathName().toStdString(), c.zoom);
+    juce::PropertySet settings;
+    auto window = std::make_unique<reverb::StandaloneWindow> (settings, [] {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+    });
+    window->setVisible (true);
+    auto& processor = dynamic_cast<reverb::ReverbProcessor&> (*window->getHolder().processor);
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
 
-private:
-    void run()
+    Measured measured;
     {
-        juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
-        juce::Random random (7);
-        auto next = std::chrono::steady_clock::now();
-        long long done = 0;
-        while (running)
-        {
-            // Noise, louder every half second, with a sine under it.
-            const bool burst = (done / (long long)(rate / 2)) % 2 == 0;
-            for (int i = 0; i < block; ++i)
-            {
-                const float s =
-                    (random.nextFloat() - 0.5f) * (burst ? 0.6f : 0.1f) + 0.2f * std::sin ((float)(done + i) * 0.05f);
-                buffer.setSample (0, i, s);
-                buffer.setSample (1, i, s * 0.8f);
-            }
-            processor.processBlock (buffer, midi);
-            done += block;
-            next += std::chrono::microseconds ((long long)(1e6 * block / rate));
-            std::this_thread::sleep_until (next);
-        }
+        editorcpu::PacedAudio audio (
+            [&] (float* const* channels, int samples) {
+                juce::AudioBuffer<float> buffer (channels, 2, samples);
+                processor.processBlock (buffer, midi);
+            },
+            48000.0, 512);
+        audio.silent = c.silent;
+
+        // The decay display's data first: from then on the editor shows all it shows in use.
+        for (int i = 0; i < 600 && ! processor.decayProbe.isReady(); ++i)
+            runFor (0.05);
+        runFor (2.0);
+
+        editorcpu::Onlooker onlooker;
+        const auto top = onlooker.topLevelOf ((unsigned long)(juce::pointer_sized_uint)window->getWindowHandle());
+        if (c.which == editorcpu::Case::unmapped)
+            onlooker.unmap (top);
+        if (c.which == editorcpu::Case::covered)
+            onlooker.cover (top);
+        runFor (1.0);
+
+        editorcpu::Meter meter (test_support::displayServerProcess());
+        meter.start();
+        runFor (seconds);
+        measured.figures = meter.stop();
+
+        // What was measured, to look at: the screen after the run.
+        if (const char* folder = std::getenv ("TARNWICK_BENCH_SHOTS"); folder != nullptr && ! c.silent)
+            std::system (
+                (std::string ("xwd -root | convert xwd:- png:") + folder + "/window-bench-" + c.name + ".png").c_str());
+
+        onlooker.uncover();
+        if (c.which == editorcpu::Case::unmapped)
+            onlooker.map (top);
+        runFor (0.3);
     }
-
-    static constexpr double rate = 48000.0;
-    static constexpr int block = 512;
-    juce::AudioProcessor& processor;
-    std::atomic<bool> running { true };
-    std::thread worker;
-};
-
-struct Window : juce::Component
-{
-    Window (juce::Component& content, int w, int h)
-    {
-        setOpaque (true);
-        addAndMakeVisible (content);
-        content.setBounds (0, 0, w, h);
-        setBounds (0, 0, w, h);
-        addToDesktop (0);
-        setVisible (true);
-    }
-    ~Window() override
-    {
-        removeAllChildren();
-        removeFromDesktop();
-    }
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
-};
-
-double measure (reverb::ReverbProcessor& processor, int width, int height, double seconds)
-{
-    reverb::ReverbEditor editor (processor);
-    Window window (editor, width, height);
-    testing_support::pumpMessages (1500); // the first paints and the first fit
-
-    const double cpuStart = threadSeconds();
-    const auto wallStart = std::chrono::steady_clock::now();
-    testing_support::pumpMessages ((int)(seconds * 1000.0));
-    const double cpu = threadSeconds() - cpuStart;
-    const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
-    return 100.0 * cpu / wall;
+    processor.releaseResources();
+    window = nullptr;
+    runFor (0.3);
+    return measured;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof (argv[1]) : 5.0;
+    const double seconds = argc > 1 ? std::atof (argv[1]) : 6.0;
+    const auto cases = editorcpu::chosenCases (argc, argv, 2);
+
     const auto home = juce::File::createTempFile ("bench-home");
-    home.getChildFile (".config").createDirectory();
+    const auto config = home.getChildFile (".config");
+    config.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    // ALSA reads only this empty configuration: no audio interface, whatever the machine has.
+    const auto alsa = home.getChildFile ("alsa.conf");
+    alsa.create();
+    setenv ("ALSA_CONFIG_PATH", alsa.getFullPathName().toRawUTF8(), 1);
+
     if (! test_support::useDisplayOfItsOwn ("2600x1300x24"))
     {
         std::fprintf (stderr, "no virtual display (Xvfb)\n");
@@ -130,21 +131,13 @@ int main (int argc, char** argv)
 
     {
         const juce::ScopedJuceInitialiser_GUI framework;
-        std::unique_ptr<reverb::ReverbProcessor> processor (
-            dynamic_cast<reverb::ReverbProcessor*> (createPluginFilter()));
-        Audio audio (*processor);
-
-        // The decay display's data first: from then on every refresh hands it a curve.
-        processor->decayProbe.start();
-        for (int i = 0; i < 600 && ! processor->decayProbe.isReady(); ++i)
-            testing_support::pumpMessages (50);
-
-        std::printf ("message thread, %% of one core, %.1f s each, audio running\n", seconds);
-        const int only = argc > 2 ? std::atoi (argv[2]) : 0;
-        if (only != 200)
-            std::printf ("zoom 100 %% (1280 x 600):  %5.2f %%\n", measure (*processor, 1280, 600, seconds));
-        if (only != 100)
-            std::printf ("zoom 200 %% (2560 x 1200): %5.2f %%\n", measure (*processor, 2560, 1200, seconds));
+        reverb::setEditorFactory (&reverb::createReverbEditor);
+        editorcpu::printHeader ("standalone window", seconds);
+        for (const auto& c : cases)
+        {
+            const auto m = measure (c, seconds, config);
+            editorcpu::printRow (c, m.figures);
+        }
     }
     home.deleteRecursively();
     return 0;

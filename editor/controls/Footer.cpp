@@ -61,7 +61,8 @@ void Footer::followLoad (float load)
     if (s != cpuShown || std::isnan (s) || std::isnan (cpuShown))
     {
         cpuShown = s;
-        repaint();
+        if (! reportShown) // the report covers the readout
+            repaint (cpuArea());
     }
 }
 
@@ -157,7 +158,7 @@ void Footer::paint (juce::Graphics& g)
 
     g.setFont (textFont (13.0f));
     paintReadout (g);
-    if (loopsAvailable)
+    if (loopsAvailable && g.clipRegionIntersects (playButton().getUnion (loopNameBox()).expanded (2)))
         paintLoop (g);
 }
 

@@ -151,22 +151,37 @@ void MixColumn::setFlags (bool lockNowShown, bool nowLocked, bool pillNowShown, 
         repaint();
 }
 
+namespace
+{
+// What a meter draws: its level, its hold line and its clip mark.
+bool looksTheSame (const MeterState& a, const MeterState& b) noexcept
+{
+    return a.rms == b.rms && a.hold == b.hold && (a.peak > clipDb) == (b.peak > clipDb);
+}
+} // namespace
+
 void MixColumn::updateMeters (const MeterFrame* frame, double dt)
 {
-    if (frame != nullptr)
-    {
-        advanceMeter (dry, frame->dryRmsDb, frame->dryPeakDb, dt);
-        advanceMeter (wet, frame->wetRmsDb, frame->wetPeakDb, dt);
-    }
-
     const float m = mix.real();
-    if (differs (m, shownMix))
+    const bool mixMoved = differs (m, shownMix);
+    if (mixMoved)
     {
         shownMix = m;
         repaint();
     }
-    else if (frame != nullptr)
-        repaint();
+    if (frame == nullptr)
+        return;
+
+    // Only a meter that looks different now is drawn again.
+    MeterState* meters[] = { &dry, &wet };
+    const float rms[] = { frame->dryRmsDb, frame->wetRmsDb }, peaks[] = { frame->dryPeakDb, frame->wetPeakDb };
+    for (int i = 0; i < 2; ++i)
+    {
+        const MeterState before = *meters[i];
+        advanceMeter (*meters[i], rms[i], peaks[i], dt);
+        if (! mixMoved && ! looksTheSame (before, *meters[i]))
+            repaint (meterArea (i).getSmallestIntegerContainer().expanded (1));
+    }
 }
 
 void MixColumn::setScheme (const Scheme& colours)
@@ -333,23 +348,34 @@ juce::String MixColumn::tip (juce::Point<float> p)
 
 void MixColumn::paint (juce::Graphics& g)
 {
+    // The meters repaint alone thirty times a second: only the parts that
+    // reach into what is painted are drawn.
+    const auto reached = [&g] (juce::Rectangle<float> area) {
+        return g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (4));
+    };
     g.setColour (palette::textDim);
-    drawTracked (g, "MIX", captionArea(), 11.0f, 0.12f, juce::Justification::centred);
+    if (reached (captionArea()))
+        drawTracked (g, "MIX", captionArea(), 11.0f, 0.12f, juce::Justification::centred);
 
-    if (pillShown)
+    if (pillShown && reached (pillArea()))
         paintPill (g);
-    if (lockShown)
+    if (lockShown && reached (lockArea()))
         paintLock (g);
-    paintBar (g);
-    paintMeter (g, 0, dry, palette::greyLilac);
-    paintMeter (g, 1, wet, scheme[0]);
+    if (reached (barArea()))
+    {
+        paintBar (g);
+        paintMeter (g, 0, dry, palette::greyLilac);
+        paintMeter (g, 1, wet, scheme[0]);
+    }
 
     g.setColour (palette::textDim);
-    drawTracked (g, "D", meterLabelArea (0), 8.0f, 0.06f, juce::Justification::centred);
-    drawTracked (g, "W", meterLabelArea (1), 8.0f, 0.06f, juce::Justification::centred);
+    for (int i = 0; i < 2; ++i)
+        if (reached (meterLabelArea (i)))
+            drawTracked (g, i == 0 ? "D" : "W", meterLabelArea (i), 8.0f, 0.06f, juce::Justification::centred);
 
     paintHandle (g);
-    paintValue (g);
+    if (reached (valueStrip().toFloat()))
+        paintValue (g);
 }
 
 void MixColumn::paintPill (juce::Graphics& g)

@@ -33,24 +33,28 @@ double ratioDb (double wet, double input) noexcept { return 10.0 * std::log10 ((
 
 double BalanceBands::bandFrequency (int band) noexcept { return 20.0 * std::pow (1000.0, band / 60.0); }
 
-void BalanceBands::follow (const SpectrumAnalyser& wetMid, const SpectrumAnalyser& inputSpectrum,
+bool BalanceBands::follow (const SpectrumAnalyser& wetMid, const SpectrumAnalyser& inputSpectrum,
                            double sampleRate) noexcept
 {
     if (! (sampleRate > 0.0))
-        return;
+        return false;
+    bool moved = false;
     for (int i = 0; i < balanceBandCount; ++i)
     {
         const double f = bandFrequency (i);
         auto& w = wet[(std::size_t)i];
         auto& in = input[(std::size_t)i];
+        const double w0 = w, in0 = in;
         if (f >= sampleRate / 2.0)
-        {
             w = in = 0.0;
-            continue;
+        else
+        {
+            w += (smoothedPower (wetMid, f, sampleRate) - w) * followRate;
+            in += (smoothedPower (inputSpectrum, f, sampleRate) - in) * followRate;
         }
-        w += (smoothedPower (wetMid, f, sampleRate) - w) * followRate;
-        in += (smoothedPower (inputSpectrum, f, sampleRate) - in) * followRate;
+        moved = moved || w != w0 || in != in0;
     }
+    return moved;
 }
 
 BalanceSummary::BalanceSummary (const BalanceBands& bands) noexcept

@@ -23,7 +23,8 @@ struct BalanceBands
 
     static double bandFrequency (int band) noexcept;
 
-    void follow (const SpectrumAnalyser& wetMid, const SpectrumAnalyser& inputSpectrum, double sampleRate) noexcept;
+    // False when no band moved: the bands hold still until the spectra change.
+    bool follow (const SpectrumAnalyser& wetMid, const SpectrumAnalyser& inputSpectrum, double sampleRate) noexcept;
 };
 
 // The smoothed bands of one paint and their usual balance.

@@ -1,6 +1,7 @@
 #include "editor/graph/GraphLayers.h"
 
 #include "appkit/Look.h"
+#include "editor/raster/RgbSpans.h"
 #include "editor/raster/RowGradient.h"
 
 #include <algorithm>
@@ -331,28 +332,62 @@ juce::Rectangle<float> readoutBounds (GraphPart part, const GraphModel& model, f
     return { x, y, w, h };
 }
 
-void paintBalanceBars (juce::Graphics& g, const GraphModel& model, const BalanceSummary& strip, const LayerState& s)
+void balanceBars (const GraphLayout& layout, const BalanceSummary& strip, juce::Colour wet, BalanceBars& out)
 {
-    if (! strip.hasContent())
-        return;
-    const auto& layout = model.layout;
     const auto area = layout.balanceStrip;
-    const juce::Graphics::ScopedSaveState keep (g);
-    g.reduceClipRegion (layout.graphArea.getSmallestIntegerContainer());
-    g.setColour (palette::accentWash);
-    g.fillRect (area.withTop (area.getBottom() - 1.0f));
-    for (float x = 0.0f; x < area.getWidth(); x += 2.0f)
+    out.content = strip.hasContent();
+    out.colours.assign ((std::size_t)std::max (0, (int)std::ceil (area.getWidth() / balanceBarWidth)), 0);
+    if (! out.content)
+        return;
+    for (std::size_t i = 0; i < out.colours.size(); ++i)
     {
+        const float x = (float)i * balanceBarWidth;
         const double f = layout.frequencyAt (x + 1.0f);
         const double position = std::clamp (std::log (f / 20.0) / std::log (1000.0) * 60.0, 0.0, 60.0);
         double d = 0.0;
         if (! strip.deviationAt (position, d) || std::abs (d) < 1.0)
             continue;
         const double k = std::min (1.0, (std::abs (d) - 1.0) / 9.0);
-        g.setColour (d > 0.0 ? withAlphaOf (s.colours[0], 0.15 + 0.7 * k)
-                             : withAlphaOf (palette::greyLilac, 0.08 + 0.4 * k));
-        g.fillRect (juce::Rectangle<float> (x, area.getY(), 2.0f, area.getHeight() - 1.0f));
+        out.colours[i] =
+            (d > 0.0 ? withAlphaOf (wet, 0.15 + 0.7 * k) : withAlphaOf (palette::greyLilac, 0.08 + 0.4 * k)).getARGB();
     }
+}
+
+void paintBalanceBars (juce::Graphics& g, const GraphLayout& layout, const BalanceBars& bars)
+{
+    if (! bars.content)
+        return;
+    const auto area = layout.balanceStrip;
+    const juce::Graphics::ScopedSaveState keep (g);
+    g.reduceClipRegion (layout.graphArea.getSmallestIntegerContainer());
+    g.setColour (palette::accentWash);
+    g.fillRect (area.withTop (area.getBottom() - 1.0f));
+    for (std::size_t i = 0; i < bars.colours.size(); ++i)
+        if (bars.colours[i] != 0)
+        {
+            g.setColour (juce::Colour (bars.colours[i]));
+            g.fillRect (juce::Rectangle<float> ((float)i * balanceBarWidth, area.getY(), balanceBarWidth,
+                                                area.getHeight() - 1.0f));
+        }
+}
+
+void blendBalanceBars (juce::Image::BitmapData& pixels, juce::Rectangle<int> area, const GraphLayout& layout,
+                       const BalanceBars& bars, int scale)
+{
+    if (! bars.content)
+        return;
+    const auto strip = (layout.balanceStrip.getIntersection (layout.graphArea) * (float)scale).toNearestInt();
+    const auto fill = [&] (juce::Rectangle<int> r, juce::PixelARGB colour) {
+        r = r.getIntersection (area).getIntersection (strip);
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            rgb::blendSolid (pixels.getPixelPointer (r.getX(), y), r.getWidth(), colour);
+    };
+    fill (strip.withTop (strip.getBottom() - scale), palette::accentWash.getPixelARGB());
+    const int width = (int)balanceBarWidth * scale;
+    for (std::size_t i = 0; i < bars.colours.size(); ++i)
+        if (bars.colours[i] != 0)
+            fill ({ (int)i * width, strip.getY(), width, strip.getHeight() - scale },
+                  juce::Colour (bars.colours[i]).getPixelARGB());
 }
 
 void paintSettingLayers (juce::Graphics& g, const GraphModel& model, bool strip, const LayerState& s)

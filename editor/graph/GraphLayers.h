@@ -12,6 +12,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <vector>
 
 namespace reverb::ui
 {
@@ -27,8 +28,27 @@ struct LayerState
 
 using Underlay = std::function<void (juce::Graphics&, juce::Rectangle<float>)>;
 
-// The balance strip's bars, which follow the spectra: the first layer.
-void paintBalanceBars (juce::Graphics& g, const GraphModel& model, const BalanceSummary& strip, const LayerState& s);
+// The balance strip's bars, which follow the spectra: one colour per bar,
+// 2 pixels wide from the strip's left (transparent where none is drawn), and
+// whether the strip has content at all (its bottom line).
+struct BalanceBars
+{
+    bool content = false;
+    std::vector<juce::uint32> colours;
+    bool operator== (const BalanceBars& other) const noexcept
+    {
+        return content == other.content && colours == other.colours;
+    }
+};
+void balanceBars (const GraphLayout& layout, const BalanceSummary& strip, juce::Colour wet, BalanceBars& out);
+constexpr float balanceBarWidth = 2.0f;
+
+// The bars drawn: the first layer.
+void paintBalanceBars (juce::Graphics& g, const GraphLayout& layout, const BalanceBars& bars);
+// The same straight into the pixels (RGB) within area of a picture at a
+// whole pixel scale, where every bar's edge falls on a pixel's.
+void blendBalanceBars (juce::Image::BitmapData& pixels, juce::Rectangle<int> area, const GraphLayout& layout,
+                       const BalanceBars& bars, int scale);
 
 // Everything that changes only with the settings, the pointer and the
 // de-esser's readouts, in order over the spectra: the balance strip's

@@ -59,6 +59,12 @@ enum Colours
 };
 } // namespace
 
+bool SpectraRaster::ShadeKey::operator== (const ShadeKey& o) const noexcept
+{
+    return T == o.T && B == o.B && h == o.h && scale == o.scale && rows == o.rows && colours == o.colours &&
+           widthLit == o.widthLit;
+}
+
 void SpectraRaster::prepare (const GraphLayout& layout, const SpectrumCurves& curves, const GraphScheme& colours,
                              bool widthLit, float s, int rows)
 {
@@ -76,6 +82,11 @@ void SpectraRaster::prepare (const GraphLayout& layout, const SpectrumCurves& cu
             out[i] = (*lines[k])[i].y * s;
     }
     band = curves.bandTop.size() >= 3;
+
+    const ShadeKey key { layout.T, layout.B, layout.h, s, rows, colours, widthLit };
+    if (key == shadesFor)
+        return;
+    shadesFor = key;
 
     const float m = layout.B - bottomFade (layout);
     const auto lineShade = [&] (juce::Colour colour, double alpha) {
@@ -100,15 +111,18 @@ void SpectraRaster::prepare (const GraphLayout& layout, const SpectrumCurves& cu
                                  s));
 }
 
-void SpectraRaster::paintArea (juce::Image::BitmapData& pixels, juce::Rectangle<int> area, float bottom)
+void SpectraRaster::paintArea (juce::Image::BitmapData& pixels, juce::Rectangle<int> area, float bottomY,
+                               const ColumnSpans::Layer* spans)
 {
-    ColumnRaster raster (pixels, area);
+    raster.retarget (pixels, area);
+    if (spans != nullptr && ! area.isEmpty())
+        raster.limitRows (spans->from.data() + area.getX(), spans->to.data() + area.getX());
     const int count = (int)xs.size();
     // The input's lines go first, so that the reverb's wash covers them
     // where the reverb is the louder, as if each spectrum were drawn whole.
     raster.stroke (xs.data(), ys[inputPeak].data(), count, 1.0f * scale, shades[inputPeakShade]);
     raster.stroke (xs.data(), ys[inputAverage].data(), count, 1.3f * scale, shades[inputAverageShade]);
-    raster.fillUnderBoth (xs.data(), ys[inputAverage].data(), ys[wetAverage].data(), bottom, count, shades[inputWash],
+    raster.fillUnderBoth (xs.data(), ys[inputAverage].data(), ys[wetAverage].data(), bottomY, count, shades[inputWash],
                           shades[wetWash], shades[bothWashes]);
     raster.stroke (xs.data(), ys[wetPeak].data(), count, 1.0f * scale, shades[wetPeakShade]);
     raster.stroke (xs.data(), ys[wetAverage].data(), count, 1.3f * scale, shades[wetAverageShade]);
@@ -117,42 +131,56 @@ void SpectraRaster::paintArea (juce::Image::BitmapData& pixels, juce::Rectangle<
                             shades[bandShade]);
 }
 
+bool SpectraRaster::begin (const juce::Image& picture, float s, const GraphLayout& layout,
+                           const SpectrumCurves& curves, const GraphScheme& colours, bool widthLit)
+{
+    ready = layout.h > 0.0f && ! curves.input.average.empty();
+    if (! ready)
+        return false;
+    bottomRow = std::min (picture.getHeight(), (int)std::ceil (layout.B * s));
+    bottom = layout.B * s;
+    prepare (layout, curves, colours, widthLit, s, bottomRow);
+    return true;
+}
+
+void SpectraRaster::paint (juce::Image::BitmapData& pixels, juce::Rectangle<int> area)
+{
+    if (ready)
+        paintArea (pixels, area.getIntersection ({ 0, 0, pixels.width, bottomRow }), bottom);
+}
+
+void SpectraRaster::cutColumns (int x0, int x1)
+{
+    if (! ready)
+        return;
+    SpanRaster::Lines lines;
+    lines.xs = xs.data();
+    lines.count = (int)xs.size();
+    for (std::size_t k = 0; k < 6; ++k)
+        lines.ys[k] = ys[k].size() == xs.size() ? ys[k].data() : nullptr;
+    lines.band = band;
+    spanRaster.cut (lines, 1.0f * scale, 1.3f * scale, x0, x1);
+}
+
+void SpectraRaster::paint (juce::Image::BitmapData& pixels, const ColumnSpans::Layer& spans)
+{
+    if (! ready)
+        return;
+    const SpanRaster::Shades layers { &shades[inputPeakShade], &shades[inputAverageShade], &shades[wetPeakShade],
+                                      &shades[wetAverageShade], &shades[inputWash],        &shades[wetWash],
+                                      &shades[bothWashes],      &shades[bandShade] };
+    spanRaster.paint (pixels, spans, layers, bottom, bottomRow);
+}
+
 void SpectraRaster::paint (juce::Image& picture, const juce::RectangleList<int>& areas, float s,
                            const GraphLayout& layout, const SpectrumCurves& curves, const GraphScheme& colours,
                            bool widthLit)
 {
-    if (layout.h <= 0.0f || curves.input.average.empty())
+    if (! begin (picture, s, layout, curves, colours, widthLit))
         return;
     juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
-    const int bottom = std::min (pixels.height, (int)std::ceil (layout.B * s));
-    prepare (layout, curves, colours, widthLit, s, bottom);
     for (const auto& area : areas)
-        paintArea (pixels, area.getIntersection ({ 0, 0, pixels.width, bottom }), layout.B * s);
-}
-
-void SpectraRaster::reach (const SpectrumCurves& curves, const GraphLayout& layout, float band,
-                           std::vector<juce::Range<float>>& spans)
-{
-    const int bands = std::max (1, (int)std::ceil (layout.W / band));
-    spans.assign ((std::size_t)bands, { layout.B, layout.B });
-    const auto mark = [&] (float x, float top, float bottom) {
-        auto& span = spans[(std::size_t)std::clamp ((int)std::floor (x / band), 0, bands - 1)];
-        span = span.getUnionWith ({ top, bottom });
-    };
-    const std::vector<juce::Point<float>>* lines[] = { &curves.input.peak,  &curves.input.average, &curves.wet.peak,
-                                                       &curves.wet.average, &curves.bandTop,       &curves.bandBottom };
-    for (const auto* line : lines)
-        for (std::size_t i = 0; i + 1 < line->size(); ++i)
-        {
-            // A segment reaches into the bands of both its ends, its stroke
-            // by up to half its thickness across it beyond them.
-            const auto p = (*line)[i], q = (*line)[i + 1];
-            const float slope = (q.y - p.y) / std::max (q.x - p.x, 1e-3f);
-            const float half = 0.65f * std::sqrt (1.0f + slope * slope);
-            const float top = std::min (p.y, q.y) - half, bottom = std::max (p.y, q.y) + half;
-            mark (p.x, top, bottom);
-            mark (q.x, top, bottom);
-        }
+        paint (pixels, area);
 }
 
 } // namespace reverb::ui

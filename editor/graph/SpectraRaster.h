@@ -10,6 +10,8 @@
 #include "editor/graph/GraphScheme.h"
 #include "editor/graph/SpectrumCurves.h"
 #include "editor/raster/ColumnRaster.h"
+#include "editor/raster/ColumnSpans.h"
+#include "editor/raster/SpanRaster.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -27,24 +29,43 @@ public:
     void paint (juce::Image& picture, const juce::RectangleList<int>& areas, float scale, const GraphLayout& layout,
                 const SpectrumCurves& curves, const GraphScheme& colours, bool widthLit);
 
-    // Where the lines of the spectra and the width band may have drawn in
-    // each column band of the given width (logical pixels), top to bottom.
-    // Between the lines and above them the picture follows the curves; below
-    // all of them it shows both washes, whatever the curves.
-    static void reach (const SpectrumCurves& curves, const GraphLayout& layout, float band,
-                       std::vector<juce::Range<float>>& spans);
+    // The same in two steps, for areas that are each made whole before the
+    // next (they may overlap): begin once, then paint each area.
+    bool begin (const juce::Image& picture, float scale, const GraphLayout& layout, const SpectrumCurves& curves,
+                const GraphScheme& colours, bool widthLit);
+    void paint (juce::Image::BitmapData& pixels, juce::Rectangle<int> area);
+    // Or only the rows of each column that one layer of spans holds, with
+    // the lines cut at the columns [x0, x1) first (once for all layers).
+    void cutColumns (int x0, int x1);
+    void paint (juce::Image::BitmapData& pixels, const ColumnSpans::Layer& spans);
 
 private:
     // Everything the curves need in the picture's pixels, for all rows.
     void prepare (const GraphLayout& layout, const SpectrumCurves& curves, const GraphScheme& colours, bool widthLit,
                   float scale, int rows);
-    void paintArea (juce::Image::BitmapData& pixels, juce::Rectangle<int> area, float bottom);
+    void paintArea (juce::Image::BitmapData& pixels, juce::Rectangle<int> area, float bottom,
+                    const ColumnSpans::Layer* spans = nullptr);
+
+    // What the row colours were made for: they change only with these.
+    struct ShadeKey
+    {
+        float T = 0.0f, B = 0.0f, h = 0.0f, scale = 0.0f;
+        int rows = -1;
+        GraphScheme colours;
+        bool widthLit = false;
+        bool operator== (const ShadeKey& other) const noexcept;
+    };
 
     std::vector<float> xs;
     std::array<std::vector<float>, 6> ys; // input peak and average, wet peak and average, band top and bottom
     std::array<ColumnRaster::RowColours, 8> shades;
-    bool band = false;
+    ShadeKey shadesFor;
+    ColumnRaster raster;
+    SpanRaster spanRaster;
+    bool band = false, ready = false;
     float scale = 1.0f;
+    int bottomRow = 0;
+    float bottom = 0.0f;
 };
 
 } // namespace reverb::ui

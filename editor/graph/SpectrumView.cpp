@@ -102,14 +102,26 @@ bool SpectrumView::update (const EngineParams& next, double rate, bool spectraUp
     deessLevelDb = meters.levelDb;
     deessGainDb = meters.gainDb;
 
-    if (balanceStrip && spectraUpdated && sampleRate > 0.0)
-        bands.follow (midSpectrum, inputSpectrum, sampleRate);
+    // The bands follow the spectra slowly; once they hold still they stay
+    // so until the spectra change, and the strip's bars with them.
+    const std::array<std::uint64_t, 2> stripRevisions { midSpectrum.revision(), inputSpectrum.revision() };
+    const bool stripStill = ! bandsMoved && stripRevisions == bandsFollowed && stripColour == colours[0];
+    if (balanceStrip && spectraUpdated && sampleRate > 0.0 && ! stripStill)
+    {
+        bandsMoved = bands.follow (midSpectrum, inputSpectrum, sampleRate);
+        bandsFollowed = stripRevisions;
+    }
 
     if (changed || meterChanged)
         repaint();
+    bool shown = changed || meterChanged;
     if (spectraUpdated)
-        followSpectra();
-    return changed || spectraUpdated || meterChanged;
+    {
+        shown = followSpectra() || shown;
+        if (! stripStill || ! barsValid)
+            shown = followStrip() || shown;
+    }
+    return shown;
 }
 
 GraphLayout SpectrumView::currentLayout() const
@@ -117,38 +129,93 @@ GraphLayout SpectrumView::currentLayout() const
     return GraphLayout (getWidth(), getHeight(), balanceStrip, viewSampleRate (sampleRate));
 }
 
-void SpectrumView::followSpectra()
+namespace
+{
+bool sameLayout (const GraphLayout& a, const GraphLayout& b) noexcept
+{
+    return a.W == b.W && a.H == b.H && a.strip == b.strip && a.axes.fMax == b.axes.fMax;
+}
+} // namespace
+
+void SpectrumView::repaintStale (juce::Rectangle<int> area)
+{
+    area = area.getIntersection (getLocalBounds());
+    if (area.isEmpty())
+        return;
+    toRedraw.push_back (area);
+    toShow.add (area);
+    repaint (area);
+}
+
+bool SpectrumView::followSpectra()
 {
     const auto layout = currentLayout();
+    const std::array<std::uint64_t, 3> revisions { inputSpectrum.revision(), midSpectrum.revision(),
+                                                   sideSpectrum.revision() };
+    const bool sameGeometry = curvesValid && sameLayout (curvesLayout, layout);
+    if (sameGeometry && revisions == spectraRevisions)
+        return false; // the analysers hold what the curves show
+    spectraRevisions = revisions;
+
+    std::swap (curves, previousCurves);
     curves.compute (layout, viewSampleRate (sampleRate), inputSpectrum, midSpectrum, sideSpectrum);
     curvesLayout = layout;
     curvesValid = true;
-
-    // Only the bands of columns where the spectra's lines are or were, and
-    // the balance strip.
-    SpectraRaster::reach (curves, layout, spectraBand, reaching);
-    if (reached.size() != reaching.size())
-        reached.assign (reaching.size(), { 0.0f, layout.B });
-    for (std::size_t k = 0; k < reaching.size(); ++k)
+    if (! sameGeometry)
     {
-        const auto span = reached[k].getUnionWith (reaching[k]);
-        if (span.getStart() >= layout.B)
-            continue;
-        const auto x = (int)k * (int)spectraBand;
-        const auto area =
-            juce::Rectangle<int>::leftTopRightBottom (x - 2, (int)std::floor (span.getStart()) - 2,
-                                                      x + (int)spectraBand + 2, (int)std::ceil (span.getEnd()) + 2)
-                .getIntersection (getLocalBounds());
-        staleSpectra.add (area);
+        repaint();
+        return true;
+    }
+
+    change.between (previousCurves, curves, layout, changedAreas, shownAreas);
+    const auto bounds = getLocalBounds();
+    for (const auto& area : changedAreas)
+        toRedraw.push_back (area.getIntersection (bounds));
+    for (const auto& area : shownAreas)
+    {
+        toShow.add (area.getIntersection (bounds));
         repaint (area);
     }
-    reached.swap (reaching);
-    if (balanceStrip)
+    return ! changedAreas.empty();
+}
+
+bool SpectrumView::followStrip()
+{
+    if (! balanceStrip)
+        return false;
+    const auto layout = currentLayout();
+    balanceBars (layout, BalanceSummary (bands), colours[0], bars);
+    stripColour = colours[0];
+    barsValid = true;
+    if (bars == barsShown)
+        return false;
+
+    const auto strip = layout.balanceStrip.getSmallestIntegerContainer();
+    if (bars.content != barsShown.content || bars.colours.size() != barsShown.colours.size())
     {
-        const auto strip = layout.balanceStrip.getSmallestIntegerContainer().getIntersection (getLocalBounds());
-        staleSpectra.add (strip);
-        repaint (strip);
+        repaintStale (strip);
+        return true;
     }
+    // The runs of bars that changed, joined where that is cheaper.
+    changedAreas.clear();
+    const auto barX = [] (std::size_t i) { return (int)((float)i * balanceBarWidth); };
+    for (std::size_t i = 0; i < bars.colours.size();)
+    {
+        if (bars.colours[i] == barsShown.colours[i])
+        {
+            ++i;
+            continue;
+        }
+        const auto start = i;
+        while (i < bars.colours.size() && bars.colours[i] != barsShown.colours[i])
+            ++i;
+        changedAreas.push_back (
+            juce::Rectangle<int>::leftTopRightBottom (barX (start), strip.getY(), barX (i), strip.getBottom()));
+    }
+    SpectraChange::join (changedAreas, SpectraChange::rectangleCost);
+    for (const auto& area : changedAreas)
+        repaintStale (area);
+    return true;
 }
 
 GraphInputs SpectrumView::liveInputs() const
@@ -381,13 +448,25 @@ void SpectrumView::composeArea (juce::Rectangle<int> area, const juce::Image& ba
                      (std::size_t) (area.getWidth() * to.pixelStride));
 }
 
-namespace
+void SpectrumView::composeSpans (juce::Image::BitmapData& to, const juce::Image::BitmapData& from,
+                                 const ColumnSpans::Layer& layer)
 {
-bool sameLayout (const GraphLayout& a, const GraphLayout& b) noexcept
-{
-    return a.W == b.W && a.H == b.H && a.strip == b.strip && a.axes.fMax == b.axes.fMax;
+    const auto area = layer.bounds.getIntersection ({ to.width, to.height });
+    for (int x = area.getX(); x < area.getRight(); ++x)
+    {
+        const int first = std::max (0, layer.from[(std::size_t)x]), end = std::min (layer.to[(std::size_t)x], to.height);
+        if (end <= first)
+            continue;
+        auto* out = to.getPixelPointer (x, first);
+        const auto* in = from.getPixelPointer (x, first);
+        for (int y = first; y < end; ++y, out += to.lineStride, in += from.lineStride)
+        {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+        }
+    }
 }
-} // namespace
 
 void SpectrumView::paintOver (juce::Graphics& g, const juce::Image& background, std::uint64_t backgroundVersion,
                               float scale)
@@ -432,63 +511,149 @@ void SpectrumView::paintOver (juce::Graphics& g, const juce::Image& background, 
     else if (! layerValid)
         paintSettingsLayer (key, layerState (true));
 
-    // The parts to compose again, in the picture's pixels, without overlaps.
-    juce::RectangleList<int> areas;
-    if (full)
-        areas.add (picture.getBounds());
-    else
-        for (const auto& r : staleSpectra)
-            areas.add ((r.toFloat() * scale).getSmallestIntegerContainer().getIntersection (picture.getBounds()));
-    staleSpectra.clear();
     shownBackground = backgroundVersion;
     pictureValid = true;
-
-    if (! areas.isEmpty())
+    const bool widthLit = lit.widthLine || lit.widthChip;
+    if (full)
     {
-        for (const auto& area : areas)
-            composeArea (area, background);
-        {
-            juce::Graphics pg (picture);
-            pg.reduceClipRegion (areas);
-            pg.addTransform (juce::AffineTransform::scale (scale));
-            if (underlay && ! underlayRevision) // without a revision it is not in the background
-            {
-                const juce::Graphics::ScopedSaveState keep (pg);
-                pg.reduceClipRegion (layout.graphArea.getSmallestIntegerContainer());
-                underlay (pg, layout.plot);
-            }
-            // The bars lie in the strip, which is one of the areas whenever
-            // they change: one rectangle of clip is much cheaper than many.
-            const auto strip = (layout.balanceStrip * scale).getSmallestIntegerContainer();
-            if (balanceStrip && areas.containsRectangle (strip.getIntersection (picture.getBounds())))
-            {
-                juce::Graphics sg (picture);
-                sg.reduceClipRegion (strip);
-                sg.addTransform (juce::AffineTransform::scale (scale));
-                paintBalanceBars (sg, model, BalanceSummary (bands), layerState (false));
-            }
-            else if (balanceStrip)
-                paintBalanceBars (pg, model, BalanceSummary (bands), layerState (false));
-        }
-        spectra.paint (picture, areas, scale, layout, curves, colours, lit.widthLine || lit.widthChip);
-        if (direct)
-        {
-            juce::Graphics lg (picture);
-            lg.addTransform (juce::AffineTransform::scale (scale));
-            paintSettingLayers (lg, model, balanceStrip, layerState (true));
-            ++layerRenders;
-        }
-        else
-        {
-            juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
-            for (const auto& area : areas)
-                settingsLayer.composeOnto (pixels, area);
-        }
+        toRedraw.clear();
+        toShow.clear();
+        paintWhole (layout, background, scale, widthLit, direct);
+        drawPicture (g, {}, scale);
+        return;
     }
 
+    // What new spectra left out of date, in the picture's pixels. Where the
+    // balance strip's bars are, whole rectangles are made again one after
+    // the other (they may overlap); below it, the rows of each column that
+    // changed, in layers of disjoint spans.
+    const auto strip = (layout.balanceStrip * scale).getSmallestIntegerContainer();
+    const int stripBottom = balanceStrip ? strip.getBottom() : 0;
+    const bool spectraDrawn = spectra.begin (picture, scale, layout, curves, colours, widthLit);
+    rectAreas.clear();
+    spanAreas.clear();
+    for (const auto& r : toRedraw)
+    {
+        const auto area = (r.toFloat() * scale).getSmallestIntegerContainer().getIntersection (picture.getBounds());
+        if (area.getY() < stripBottom)
+            rectAreas.push_back (area.withBottom (std::min (area.getBottom(), stripBottom)));
+        if (area.getBottom() > stripBottom)
+            spanAreas.push_back (area.withTop (std::max (area.getY(), stripBottom)));
+    }
+    {
+        juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
+        for (const auto& area : rectAreas)
+        {
+            if (area.isEmpty())
+                continue;
+            composeArea (area, background);
+            if (balanceStrip && area.intersects (strip))
+            {
+                // At a whole scale every bar is whole pixels: blended straight in.
+                if (const int whole = juce::roundToInt (scale); (float)whole == scale)
+                    blendBalanceBars (pixels, area, layout, bars, whole);
+                else
+                {
+                    juce::Graphics sg (picture);
+                    sg.reduceClipRegion (area.getIntersection (strip));
+                    sg.addTransform (juce::AffineTransform::scale (scale));
+                    paintBalanceBars (sg, layout, bars);
+                }
+                barsShown = bars;
+            }
+            if (spectraDrawn)
+                spectra.paint (pixels, area);
+            settingsLayer.composeOnto (pixels, area);
+        }
+        spans.build (spanAreas, picture.getBounds());
+        juce::Rectangle<int> columns;
+        for (int k = 0; k < spans.layerCount(); ++k)
+            columns = columns.isEmpty() ? spans.layer (k).bounds : columns.getUnion (spans.layer (k).bounds);
+        if (spectraDrawn && ! columns.isEmpty())
+            spectra.cutColumns (columns.getX(), columns.getRight());
+        const juce::Image::BitmapData groundPixels (background, juce::Image::BitmapData::readOnly);
+        for (int k = 0; k < spans.layerCount(); ++k)
+        {
+            const auto& layer = spans.layer (k);
+            composeSpans (pixels, groundPixels, layer);
+            if (spectraDrawn)
+                spectra.paint (pixels, layer);
+            settingsLayer.composeOnto (pixels, layer);
+        }
+    }
+    const auto shown = toShow;
+    toRedraw.clear();
+    toShow.clear();
+    drawPicture (g, shown, scale);
+}
+
+void SpectrumView::paintWhole (const GraphLayout& layout, const juce::Image& background, float scale, bool widthLit,
+                               bool direct)
+{
+    const auto whole = picture.getBounds();
+    composeArea (whole, background);
+    {
+        juce::Graphics pg (picture);
+        pg.addTransform (juce::AffineTransform::scale (scale));
+        if (underlay && ! underlayRevision) // without a revision it is not in the background
+        {
+            const juce::Graphics::ScopedSaveState keep (pg);
+            pg.reduceClipRegion (layout.graphArea.getSmallestIntegerContainer());
+            underlay (pg, layout.plot);
+        }
+        if (balanceStrip)
+        {
+            balanceBars (layout, BalanceSummary (bands), colours[0], bars);
+            paintBalanceBars (pg, layout, bars);
+            barsShown = bars;
+        }
+    }
+    juce::RectangleList<int> all (whole);
+    spectra.paint (picture, all, scale, layout, curves, colours, widthLit);
+    if (direct)
+    {
+        juce::Graphics lg (picture);
+        lg.addTransform (juce::AffineTransform::scale (scale));
+        paintSettingLayers (lg, model, balanceStrip, layerState (true));
+        ++layerRenders;
+    }
+    else
+    {
+        juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
+        settingsLayer.composeOnto (pixels, whole);
+    }
+}
+
+void SpectrumView::drawPicture (juce::Graphics& g, const juce::RectangleList<int>& areas, float scale)
+{
+    const auto toView = juce::AffineTransform::scale ((float)getWidth() / (float)picture.getWidth(),
+                                                      (float)getHeight() / (float)picture.getHeight());
     g.setOpacity (1.0f);
-    g.drawImageTransformed (picture, juce::AffineTransform::scale ((float)getWidth() / (float)picture.getWidth(),
-                                                                   (float)getHeight() / (float)picture.getHeight()));
+
+    // The framework draws an image through a mask as large as the image,
+    // whatever the clip: when the clip holds nothing but the areas asked
+    // for, each is drawn as an image of its own size.
+    bool alone = ! areas.isEmpty();
+    if (alone)
+    {
+        juce::RectangleList<int> rest (g.getClipBounds());
+        rest.subtract (areas);
+        for (const auto& r : rest)
+            alone = alone && ! g.clipRegionIntersects (r);
+    }
+    if (! alone)
+    {
+        g.drawImageTransformed (picture, toView);
+        return;
+    }
+    for (const auto& r : areas)
+    {
+        const auto area = (r.toFloat() * scale).getSmallestIntegerContainer().getIntersection (picture.getBounds());
+        if (! area.isEmpty() && g.clipRegionIntersects (r))
+            g.drawImageTransformed (picture.getClippedImage (area),
+                                    juce::AffineTransform::translation ((float)area.getX(), (float)area.getY())
+                                        .followedBy (toView));
+    }
 }
 
 void SpectrumView::resized()

@@ -11,6 +11,7 @@
 #include "editor/graph/GraphLayers.h"
 #include "editor/graph/GraphModel.h"
 #include "editor/graph/GraphScheme.h"
+#include "editor/graph/SpectraChange.h"
 #include "editor/graph/SpectraRaster.h"
 #include "editor/graph/SpectrumCurves.h"
 #include "editor/raster/GroundBuffer.h"
@@ -114,6 +115,10 @@ public:
     // How often the layers of the settings were painted.
     int settingLayerRenders() const noexcept { return layerRenders; }
 
+    // The parts of the view that new spectra left out of date and the next
+    // paint composes again (a repaint of all of them is pending).
+    const juce::RectangleList<int>& staleAreas() const noexcept { return toShow; }
+
 private:
     // What the layers of the settings depend on beyond the model.
     struct LayerKey
@@ -131,11 +136,21 @@ private:
     // Draws the picture over the background into g, at the background's
     // scale; backgroundVersion changes whenever the background was painted.
     void paintOver (juce::Graphics& g, const juce::Image& background, std::uint64_t backgroundVersion, float scale);
-    // New spectra: the curves now, and a repaint of the bands they move in.
-    void followSpectra();
+    // New spectra: the curves now, and a repaint of what they changed.
+    // False when the picture stays as it is.
+    bool followSpectra();
+    // The balance strip's bars now, and a repaint of those that changed.
+    bool followStrip();
+    void repaintStale (juce::Rectangle<int> area);
     GraphLayout currentLayout() const;
     // The background copied into the picture within the area (pixels).
     void composeArea (juce::Rectangle<int> area, const juce::Image& background);
+    static void composeSpans (juce::Image::BitmapData& to, const juce::Image::BitmapData& from,
+                              const ColumnSpans::Layer& layer);
+    // Everything of the picture drawn again, over the background.
+    void paintWhole (const GraphLayout& layout, const juce::Image& background, float scale, bool widthLit, bool direct);
+    // The picture into g: the areas asked for (the view's pixels), or all of it.
+    void drawPicture (juce::Graphics& g, const juce::RectangleList<int>& areas, float scale);
     // withText: the width's value text too, which only the readout needs.
     LayerState layerState (bool withText) const;
     void paintSettingsLayer (const LayerKey& key, const LayerState& state);
@@ -162,20 +177,34 @@ private:
     GraphScheme colours = plainScheme(), groundColours = plainScheme();
     bool balanceStrip = true;
     BalanceBands bands;
-    SpectrumCurves curves;
+    SpectrumCurves curves, previousCurves;
+    SpectraChange change;
+    std::vector<juce::Rectangle<int>> changedAreas, shownAreas;
+    // The analysers' revisions that the curves were computed from.
+    std::array<std::uint64_t, 3> spectraRevisions {};
+    // The balance strip's bars now, and as the picture holds them.
+    BalanceBars bars, barsShown;
+    // What the bands last followed, whether they moved then, and the colour
+    // the bars were made in: the strip is left alone while all hold.
+    std::array<std::uint64_t, 2> bandsFollowed {};
+    bool bandsMoved = true, barsValid = false;
+    juce::Colour stripColour;
     juce::Image picture;
     SpectraRaster spectra;
     SparseLayer settingsLayer;
     LayerKey shownKey;
     bool keyValid = false, layerValid = false;
-    // New spectra repaint the view in bands of this width (pixels).
-    static constexpr float spectraBand = 64.0f;
-    // What the curves were computed for, and what of each band they reached.
+    // What the curves were computed for.
     GraphLayout curvesLayout;
     bool curvesValid = false;
-    std::vector<juce::Range<float>> reached, reaching;
-    // The parts of the picture (the view's pixels) that new spectra left out of date.
-    juce::RectangleList<int> staleSpectra;
+    // What new spectra left out of date (the view's pixels): the parts of
+    // the picture to draw again, and the larger ones around them that the
+    // window repaints.
+    std::vector<juce::Rectangle<int>> toRedraw;
+    juce::RectangleList<int> toShow;
+    // A paint's parts to draw again, in the picture's pixels.
+    std::vector<juce::Rectangle<int>> rectAreas, spanAreas;
+    ColumnSpans spans;
     std::uint64_t shownBackground = 0;
     bool pictureValid = false;
     int layerRenders = 0;

@@ -73,6 +73,35 @@ float coverOf (float row, float y0, float y1, float inverse) noexcept
 }
 
 float inverseOf (float y0, float y1) noexcept { return std::abs (y1 - y0) < 1e-3f ? 0.0f : 1.0f / (y1 - y0); }
+
+// The integral of the part of a row below an edge, v being the row's
+// bottom less the edge's height: 0 above, a square through it, linear below.
+inline float belowIntegral (float v) noexcept
+{
+    const float c = std::clamp (v, 0.0f, 1.0f);
+    return 0.5f * c * c + std::max (v - 1.0f, 0.0f);
+}
+
+// Adds weight times the share of each of the rows first .. first + rows - 1
+// that lies below the edge from y0 to y1 across the piece: the integral of
+// that share over the piece's width, in closed form and without branches.
+void addBelow (float y0, float y1, float inverse, float weight, int first, int rows, float* out) noexcept
+{
+    const float bottom = (float)first + 1.0f;
+    if (inverse == 0.0f)
+    {
+        const float y = 0.5f * (y0 + y1);
+        for (int k = 0; k < rows; ++k)
+            out[k] += weight * std::clamp (bottom + (float)k - y, 0.0f, 1.0f);
+        return;
+    }
+    const float w = weight * inverse;
+    for (int k = 0; k < rows; ++k)
+    {
+        const float v = bottom + (float)k;
+        out[k] += w * (belowIntegral (v - y0) - belowIntegral (v - y1));
+    }
+}
 } // namespace
 
 float ColumnRaster::Piece::cover (int edge, float row) const noexcept
@@ -86,9 +115,19 @@ float ColumnRaster::coverBelow (float row, float y0, float y1) noexcept
     return coverOf (row, y0, y1, inverseOf (y0, y1));
 }
 
-ColumnRaster::ColumnRaster (juce::Image::BitmapData& target, juce::Rectangle<int> area)
-    : bitmap (target), clip (area.getIntersection ({ target.width, target.height }))
+ColumnRaster::ColumnRaster (juce::Image::BitmapData& target, juce::Rectangle<int> area) { retarget (target, area); }
+
+void ColumnRaster::limitRows (const int* from, const int* to) noexcept
 {
+    rowFrom = from;
+    rowTo = to;
+}
+
+void ColumnRaster::retarget (juce::Image::BitmapData& target, juce::Rectangle<int> area)
+{
+    bitmap = &target;
+    rowFrom = rowTo = nullptr;
+    clip = area.getIntersection ({ target.width, target.height });
     pieces.reserve (16);
     coverA.resize ((std::size_t)std::max (0, clip.getHeight()));
     for (auto* v : { &loA, &hiA, &loB, &hiB })
@@ -108,10 +147,14 @@ void ColumnRaster::walk (const float* xs, int count, const Ends& ends, const Ren
     pieces.clear();
     int current = clip.getX() - 1;
     const float left = (float)clip.getX(), right = (float)clip.getRight();
-    for (int i = 0; i + 1 < count; ++i)
+    // The x positions ascend: start at the last point left of the clip.
+    const int start = std::max (0, (int)(std::upper_bound (xs, xs + count, left) - xs) - 1);
+    for (int i = start; i + 1 < count; ++i)
     {
         const float xa = xs[i], xb = xs[i + 1];
-        if (! (xb > xa) || xb <= left || xa >= right)
+        if (xa >= right)
+            break;
+        if (! (xb > xa) || xb <= left)
             continue;
         std::array<float, 2> ya {}, yb {};
         ends (i, ya, yb);
@@ -145,8 +188,8 @@ void ColumnRaster::walk (const float* xs, int count, const Ends& ends, const Ren
 
 void ColumnRaster::blendColumn (int x, int row, const float* cover, int rows, const RowColours& colours)
 {
-    auto* line = bitmap.getPixelPointer (x, row);
-    for (int k = 0; k < rows; ++k, line += bitmap.lineStride)
+    auto* line = bitmap->getPixelPointer (x, row);
+    for (int k = 0; k < rows; ++k, line += bitmap->lineStride)
     {
         const float c = cover[k];
         if (c <= 0.0f)
@@ -162,26 +205,25 @@ void ColumnRaster::blendColumn (int x, int row, const float* cover, int rows, co
 
 void ColumnRaster::blendBetween (int x, const RowColours& colours)
 {
+    const int from = firstRow (x), to = endRow (x);
+    if (to <= from)
+        return;
     const auto [top, bottom, width] = reach();
-    const int first = std::max (clip.getY(), (int)std::floor (top.lo));
-    const int end = std::min (clip.getBottom(), (int)std::ceil (bottom.hi));
+    const int first = std::max (from, (int)std::floor (top.lo));
+    const int end = std::min (to, (int)std::ceil (bottom.hi));
     if (end <= first)
         return;
-    // Rows wholly between the two edges are covered by the column's width.
-    const float wholeFrom = std::ceil (top.hi), wholeTo = std::floor (bottom.lo);
+    // The share below the first edge less the share below the second.
     float* cover = coverA.data();
-    for (int r = first; r < end; ++r)
+    const int rows = end - first;
+    std::fill_n (cover, rows, 0.0f);
+    for (const auto& p : pieces)
     {
-        const float row = (float)r;
-        float c = 0.0f;
-        if (row >= wholeFrom && row + 1.0f <= wholeTo)
-            c = width;
-        else
-            for (const auto& p : pieces)
-                c += p.dx * (p.cover (0, row) - p.cover (1, row));
-        cover[r - first] = c;
+        addBelow (p.start[0], p.end[0], p.inverse[0], p.dx, first, rows, cover);
+        addBelow (p.start[1], p.end[1], p.inverse[1], -p.dx, first, rows, cover);
     }
-    blendColumn (x, first, cover, end - first, colours);
+    (void)width;
+    blendColumn (x, first, cover, rows, colours);
 }
 
 void ColumnRaster::fillBetween (const float* xs, const float* upper, const float* lower, int count,
@@ -239,21 +281,43 @@ void ColumnRaster::fillUnderBoth (const float* xs, const float* a, const float* 
             const float row = (float)r;
             const float cut = row + 1.0f <= bottom ? 1.0f : std::max (0.0f, bottom - row);
             const float ca = under (r, 0, la, ha) * cut, cb = under (r, 1, lb, hb) * cut;
-            auto* pixel = reinterpret_cast<juce::PixelRGB*> (bitmap.getPixelPointer (x, r));
+            auto* pixel = reinterpret_cast<juce::PixelRGB*> (bitmap->getPixelPointer (x, r));
             const auto k = (std::size_t)r;
             if (ca > 0.0f)
                 ca >= 1.0f ? pixel->blend (colourA[k]) : pixel->blend (colourA[k], (juce::uint32) (ca * 256.0f + 0.5f));
             if (cb > 0.0f)
                 cb >= 1.0f ? pixel->blend (colourB[k]) : pixel->blend (colourB[k], (juce::uint32) (cb * 256.0f + 0.5f));
         };
-        const int stop = std::min (bottomRow, std::max (ha, hb));
-        for (int r = std::min (la, lb); r < stop; ++r)
+        const int from = firstRow (x), to = std::min (end, endRow (x));
+        const int stop = std::min ({ bottomRow, std::max (ha, hb), to });
+        for (int r = std::max (from, std::min (la, lb)); r < stop; ++r)
             if ((r >= la && r < ha) || (r >= lb && r < hb))
                 blendRow (r);
-        for (int r = std::max (bottomRow, std::min (la, lb)); r < end; ++r)
+        for (int r = std::max ({ bottomRow, std::min (la, lb), from }); r < to; ++r)
             blendRow (r);
+        if (rowFrom == nullptr)
+            return;
+        // Only a few rows of each column: what the pass along the rows does
+        // for whole clips, here for the column's own rows.
+        auto* pixel = bitmap->getPixelPointer (x, from);
+        for (int r = from; r < std::min (bottomRow, to); ++r, pixel += bitmap->lineStride)
+        {
+            const bool inA = r >= ha, inB = r >= hb;
+            if ((r >= la && ! inA) || (r >= lb && ! inB))
+                continue; // a line's row, done above
+            auto* p = reinterpret_cast<juce::PixelRGB*> (pixel);
+            const auto k = (std::size_t)r;
+            if (inA && inB)
+                p->blend (both[k]);
+            else if (inA)
+                p->blend (colourA[k]);
+            else if (inB)
+                p->blend (colourB[k]);
+        }
     };
     walk (xs, count, ends, render);
+    if (rowFrom != nullptr)
+        return;
 
     // Along the rows, in runs of pixels that the same areas cover wholly:
     // 1 a, 2 b, 3 both, 0 neither or a line's row (done above).
@@ -265,21 +329,33 @@ void ColumnRaster::fillUnderBoth (const float* xs, const float* a, const float* 
     const int* __restrict hb = hiB.data();
     juce::uint8* __restrict kind = kinds.data();
     // From the row where both lines have passed every column of a block on,
-    // the block is covered by both.
+    // the block is covered by both, where all its columns may be drawn.
     constexpr int block = 64;
     const int blocks = (columns + block - 1) / block;
     blockBoth.assign ((std::size_t)blocks, 0);
+    blockFrom.assign ((std::size_t)blocks, clip.getY());
+    blockTo.assign ((std::size_t)blocks, clip.getBottom());
+    int rowsFrom = clip.getBottom(), rowsTo = clip.getY();
     for (int c = 0; c < columns; ++c)
     {
-        auto& passed = blockBoth[(std::size_t) (c / block)];
-        passed = std::max (passed, std::max (ha[c], hb[c]));
+        const auto n = (std::size_t) (c / block);
+        blockBoth[n] = std::max (blockBoth[n], std::max (ha[c], hb[c]));
+        const int x = clip.getX() + c, from = firstRow (x), to = endRow (x);
+        blockFrom[n] = std::max (blockFrom[n], from);
+        blockTo[n] = std::min (blockTo[n], to);
+        if (to > from)
+        {
+            rowsFrom = std::min (rowsFrom, from);
+            rowsTo = std::max (rowsTo, to);
+        }
     }
-    for (int r = clip.getY(); r < bottomRow; ++r)
+    for (int r = rowsFrom; r < std::min (bottomRow, rowsTo); ++r)
     {
         for (int n = 0; n < blocks; ++n)
         {
             const int from = n * block, to = std::min (columns, from + block);
-            if (r >= blockBoth[(std::size_t)n])
+            const auto at = (std::size_t)n;
+            if (r >= blockBoth[at] && r >= blockFrom[at] && r < blockTo[at])
             {
                 std::memset (kind + from, 3, (std::size_t) (to - from));
                 continue;
@@ -288,10 +364,12 @@ void ColumnRaster::fillUnderBoth (const float* xs, const float* a, const float* 
             {
                 const int inA = r >= ha[c], inB = r >= hb[c];
                 const int crossed = (r >= la[c] && ! inA) | (r >= lb[c] && ! inB);
-                kind[c] = (juce::uint8) ((inA | (inB << 1)) & (crossed - 1));
+                const int x = clip.getX() + c;
+                const int outside = rowFrom != nullptr && (r < firstRow (x) || r >= endRow (x)) ? 1 : 0;
+                kind[c] = (juce::uint8) ((inA | (inB << 1)) & (crossed - 1) & (outside - 1));
             }
         }
-        auto* row = bitmap.getPixelPointer (clip.getX(), r);
+        auto* row = bitmap->getPixelPointer (clip.getX(), r);
         const auto k = (std::size_t)r;
         for (int c = 0; c < columns;)
         {

@@ -10,6 +10,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
@@ -21,6 +22,14 @@ class ColumnRaster
 public:
     // Draws into the pixels of the bitmap (RGB) within clip.
     ColumnRaster (juce::Image::BitmapData& target, juce::Rectangle<int> clip);
+    ColumnRaster() = default;
+
+    // Draws into these pixels from now on, keeping what it allocated.
+    void retarget (juce::Image::BitmapData& target, juce::Rectangle<int> clip);
+
+    // Within the clip, only the rows [from[i], to[i]) of the clip's i-th
+    // column; nullptr for all of its rows. The arrays outlive the drawing.
+    void limitRows (const int* from, const int* to) noexcept;
 
     // A premultiplied colour for each row of the image from its top, from
     // the row's centre; the fills take them for the rows they draw.
@@ -63,15 +72,27 @@ private:
     // The column's share of the area between its pieces' first and second edges.
     void blendBetween (int x, const RowColours& colours);
 
-    juce::Image::BitmapData& bitmap;
+    // The rows of a column that may be drawn, [first, end).
+    int firstRow (int x) const noexcept
+    {
+        return rowFrom != nullptr ? std::max (rowFrom[x - clip.getX()], clip.getY()) : clip.getY();
+    }
+    int endRow (int x) const noexcept
+    {
+        return rowTo != nullptr ? std::min (rowTo[x - clip.getX()], clip.getBottom()) : clip.getBottom();
+    }
+
+    juce::Image::BitmapData* bitmap = nullptr;
     juce::Rectangle<int> clip;
+    const int* rowFrom = nullptr;
+    const int* rowTo = nullptr;
     std::vector<Piece> pieces;
     std::vector<float> coverA;
     // Per column, the rows that each line crosses, [lo, hi): rows above lo are
     // outside its area, rows from hi on inside it.
     std::vector<int> loA, hiA, loB, hiB;
     std::vector<juce::uint8> kinds;
-    std::vector<int> blockBoth;
+    std::vector<int> blockBoth, blockFrom, blockTo;
 };
 
 } // namespace reverb::ui

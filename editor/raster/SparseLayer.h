@@ -4,6 +4,8 @@
 // visible pixels: composing it over another image blends only those runs,
 // not the whole area. Message thread only.
 
+#include "editor/raster/ColumnSpans.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -21,6 +23,8 @@ public:
     // Blends the picture over the pixels of an RGB image of the same size,
     // within the area.
     void composeOnto (juce::Image::BitmapData& target, juce::Rectangle<int> area) const;
+    // The same within the rows of each column that a layer of spans holds.
+    void composeOnto (juce::Image::BitmapData& target, const ColumnSpans::Layer& spans) const;
 
     std::size_t runCount() const noexcept { return runs.size(); }
 

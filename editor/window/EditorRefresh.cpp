@@ -32,7 +32,21 @@ juce::Colour ReverbEditor::modeColour (int mode) { return ui::modeColour (mode);
 void ReverbEditor::timerCallback()
 {
     sizeTick();
-    refresh (false, 0.0);
+    auto* peer = getPeer();
+    windowVisibility.follow (peer != nullptr ? peer->getNativeHandle() : nullptr);
+    if (windowVisibility.isShown())
+        refresh (false, 0.0);
+}
+
+// Back in view: what waited in the rings is old, and the analysers take the
+// next snapshots as they are rather than blending them into what they held.
+void ReverbEditor::resumeRefresh()
+{
+    for (auto& analyser : analysers)
+        analyser->restart();
+    refresh (true, 0.0);
+    if (! isTimerRunning())
+        startTimer (1000 / 30);
 }
 
 // The ring's side of a pull: a waiting snapshot goes to the analyser and the

@@ -23,6 +23,7 @@
 #include "editor/window/Header.h"
 #include "editor/window/HeaderButtons.h"
 #include "editor/window/LoadPanel.h"
+#include "editor/window/WindowVisibility.h"
 #include "plugin/ParameterBinding.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -215,6 +216,15 @@ public:
     juce::Component::SafePointer<juce::CallOutBox> loadCallout;
     juce::Component::SafePointer<LoadPanel> loadPanel;
 
+    // While the window cannot be seen the refresh stops altogether; the
+    // display server's word that it shows again starts it at once.
+    ui::WindowVisibility windowVisibility { [this] (bool shown) {
+        if (shown)
+            resumeRefresh();
+        else
+            stopTimer();
+    } };
+
 private:
     void timerCallback() override;
     void sizeTick();
@@ -227,6 +237,7 @@ private:
     bool settingFlag (const char* key, bool fallback) const;
     void storeSetting (const juce::String& key, const juce::var& value);
     void refreshDecayCurve();
+    void resumeRefresh();
     int currentMode() const;
     static bool pullRing (AnalyserRing& ring, SpectrumAnalyser& analyser) noexcept;
 

@@ -54,8 +54,8 @@ TEST (SpectrumAnalyser, ShippedConfigurationLaysOutThreeSlots)
         EXPECT_EQ (a->windows[s.windowOffset], 0.0f);
         EXPECT_NEAR (a->windows[s.windowOffset + s.size - 1], 0.0f, 1e-7f);
     }
-    EXPECT_EQ (a->averageDb[0], -200.0f);
-    EXPECT_EQ (a->peakDb[10242 + 512], -200.0f);
+    EXPECT_EQ (a->averageDb (0), -200.0f);
+    EXPECT_EQ (a->peakDb (10242 + 512), -200.0f);
 }
 
 TEST (SpectrumAnalyser, ConfigureCollectsClampsAndLimitsOrders)
@@ -125,7 +125,7 @@ TEST (SpectrumAnalyser, FirstAccumulationSetsPeakToAverage)
         const FftSlot& s = a->slots[k];
         EXPECT_TRUE (s.hasData);
         for (int j = 0; j < s.bins; ++j)
-            ASSERT_EQ (a->peakDb[s.binOffset + j], a->averageDb[s.binOffset + j]) << k << " " << j;
+            ASSERT_EQ (a->peakDb (s.binOffset + j), a->averageDb (s.binOffset + j)) << k << " " << j;
     }
 }
 
@@ -135,28 +135,28 @@ TEST (SpectrumAnalyser, ConstantSineStaysLevelThenDecaysWhenIdle)
     const auto x = sine (375.0);
     const int bin = 128; // 375 Hz in the 16384-point slot at 48 kHz
     a->pull (x.data(), full, 14, full);
-    const float level = a->averageDb[bin];
+    const float level = a->averageDb (bin);
     for (int i = 0; i < 10; ++i)
     {
         a->pull (x.data(), full, 14, 1600);
-        ASSERT_NEAR (a->averageDb[bin], level, 0.01f);
-        ASSERT_NEAR (a->peakDb[bin], level, 0.01f);
+        ASSERT_NEAR (a->averageDb (bin), level, 0.01f);
+        ASSERT_NEAR (a->peakDb (bin), level, 0.01f);
     }
 
-    const float peak = a->peakDb[bin];
+    const float peak = a->peakDb (bin);
     const float avg = a->average[bin];
     for (int step = 1; step <= 20; ++step)
     {
         a->idle();
         EXPECT_EQ (a->idleCount, std::min (step, 16));
-        EXPECT_NEAR (a->peakDb[bin], peak - 0.8f * step, 1e-3f) << step;
+        EXPECT_NEAR (a->peakDb (bin), peak - 0.8f * step, 1e-3f) << step;
         const int halvings = std::max (0, step - 15);
         EXPECT_FLOAT_EQ (a->average[bin], avg * std::pow (0.5f, (float)halvings)) << step;
     }
     // Peaks never fall below silence.
     for (int i = 0; i < 300; ++i)
         a->idle();
-    EXPECT_EQ (a->peakDb[bin], -200.0f);
+    EXPECT_EQ (a->peakDb (bin), -200.0f);
 
     // The next snapshot restarts the idle count.
     a->pull (x.data(), full, 14, 1600);
@@ -204,8 +204,8 @@ TEST (SpectrumAnalyser, NonFiniteAndHugeSamplesGiveFiniteSpectra)
         for (int j = 0; j < SpectrumAnalyser::binCapacity; ++j)
         {
             ASSERT_TRUE (std::isfinite (a->average[j]) && a->average[j] >= 0.0f && a->average[j] <= 1e12f) << j;
-            ASSERT_TRUE (std::isfinite (a->averageDb[j])) << j;
-            ASSERT_TRUE (std::isfinite (a->peakDb[j])) << j;
+            ASSERT_TRUE (std::isfinite (a->averageDb (j))) << j;
+            ASSERT_TRUE (std::isfinite (a->peakDb (j))) << j;
         }
         const double p = a->bandPower (a->averagePrefix, 2000.0, rate);
         EXPECT_TRUE (std::isfinite (p));
@@ -344,4 +344,124 @@ TEST (SpectrumAnalyser, ShorterTransformsTakeOverWithABlend)
     EXPECT_DOUBLE_EQ (a->bandPower (P, after, rate), slotPower (1, after));
     const double high = f2 * 2.0;
     EXPECT_DOUBLE_EQ (a->bandPower (P, high, rate), slotPower (2, high));
+}
+
+namespace
+{
+std::vector<float> noise (unsigned seed, float amplitude)
+{
+    std::vector<float> x (full);
+    for (auto& v : x)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        v = amplitude * (float)((double)(seed >> 8) / (1 << 24) - 0.5);
+    }
+    return x;
+}
+
+std::vector<double> bandsOf (const SpectrumAnalyser& a, const double* prefix)
+{
+    std::vector<double> out;
+    for (double f = 20.0; f <= rate / 2; f *= 1.01)
+        out.push_back (a.bandPower (prefix, f, rate));
+    return out;
+}
+} // namespace
+
+TEST (SpectrumAnalyser, BandQueriesReadTheLatestLevelsInAnyOrder)
+{
+    // One analyser is asked at every step, from the top down and from the
+    // bottom up; a second one only at the end: the answers must be the same,
+    // so that no query reads sums left from an earlier update.
+    const auto a = noise (1, 0.8f), b = noise (2, 0.05f);
+    for (int steps = 1; steps <= 4; ++steps)
+    {
+        auto asked = reverb::makeSpectrumAnalyser(), fresh = reverb::makeSpectrumAnalyser();
+        for (int step = 0; step < steps; ++step)
+        {
+            const auto& x = step % 2 == 0 ? a : b;
+            if (step == 3)
+            {
+                asked->idle();
+                fresh->idle();
+            }
+            else
+            {
+                asked->pull (x.data(), full, 14, 1600);
+                fresh->pull (x.data(), full, 14, 1600);
+            }
+            asked->bandPower (asked->peakPrefix, 15000.0, rate);
+            asked->bandPower (asked->averagePrefix, 100.0, rate);
+        }
+        asked->bandPower (asked->averagePrefix, 5000.0, rate);
+        const auto averages = bandsOf (*asked, asked->averagePrefix);
+        const auto peaks = bandsOf (*asked, asked->peakPrefix);
+        EXPECT_EQ (averages, bandsOf (*fresh, fresh->averagePrefix)) << steps;
+        EXPECT_EQ (peaks, bandsOf (*fresh, fresh->peakPrefix)) << steps;
+    }
+
+    auto fresh = reverb::makeSpectrumAnalyser();
+    fresh->pull (a.data(), full, 14, full);
+
+    // The sums against the levels themselves: the whole 16384-point slot.
+    const FftSlot& s = fresh->slots[0];
+    double average = 0.0, peak = 0.0;
+    for (int j = 0; j < s.bins; ++j)
+    {
+        average += fresh->average[j];
+        peak += std::pow (10.0, fresh->peakDb (j) / 10.0) * (fresh->peakDb (j) > -200.0f ? 1.0 : 0.0);
+    }
+    const double whole = rate / 2 / std::pow (2.0, 1.0 / 48.0); // the band's top at the last bin
+    fresh->slotBandPower (s, fresh->averagePrefix, whole, rate);
+    EXPECT_NEAR (fresh->averagePrefix[s.bins], average, average * 1e-9);
+    EXPECT_NEAR (fresh->peakPrefix[s.bins], peak, peak * 1e-5);
+}
+
+TEST (SpectrumAnalyser, SilenceOverSilenceIsNotAnalysedAgain)
+{
+    auto a = reverb::makeSpectrumAnalyser();
+    const std::vector<float> quiet (full, 0.0f);
+    const auto start = a->revision();
+    a->pull (quiet.data(), full, 14, full);
+    EXPECT_TRUE (a->slots[0].hasData) << "the first snapshot counts, silent or not";
+    EXPECT_NE (a->revision(), start);
+
+    const auto settled = a->revision();
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_TRUE (a->pull (quiet.data(), full, 14, 1600));
+        a->idle();
+    }
+    EXPECT_EQ (a->revision(), settled);
+    EXPECT_EQ (a->idleCount, 1);
+
+    // Sound changes the spectra; after it, silence brings every level down to
+    // silence, and from then on nothing changes.
+    const auto x = noise (3, 0.5f);
+    a->pull (x.data(), full, 14, 1600);
+    EXPECT_NE (a->revision(), settled);
+    EXPECT_GT (a->bandPower (a->averagePrefix, 1000.0, rate), 0.0);
+    std::uint64_t last = a->revision();
+    int changing = 0;
+    for (int i = 0; i < 600; ++i)
+    {
+        a->pull (quiet.data(), full, 14, 1600);
+        changing += a->revision() != last ? 1 : 0;
+        last = a->revision();
+    }
+    EXPECT_LT (changing, 600);
+    EXPECT_EQ (a->bandPower (a->averagePrefix, 1000.0, rate), 0.0);
+    EXPECT_EQ (a->bandPower (a->peakPrefix, 1000.0, rate), 0.0);
+    a->pull (quiet.data(), full, 14, 1600);
+    a->idle();
+    EXPECT_EQ (a->revision(), last);
+
+    // A snapshot of non-finite samples is silence too; a single sample is not.
+    auto odd = quiet;
+    odd[100] = std::numeric_limits<float>::quiet_NaN();
+    a->pull (odd.data(), full, 14, 1600);
+    EXPECT_EQ (a->revision(), last);
+    odd[full - 1] = 1e-3f;
+    a->pull (odd.data(), full, 14, 1600);
+    EXPECT_NE (a->revision(), last);
 }

@@ -72,6 +72,8 @@ bool useDisplayOfItsOwn (const char* screen)
     return true;
 }
 
+int displayServerProcess() { return (int)server; }
+
 void prepareBareDisplay()
 {
     static Display* const keeper = [] {

@@ -10,6 +10,9 @@ namespace test_support
 // starts; false when no display could be started.
 bool useDisplayOfItsOwn (const char* screen = "1920x1080x24");
 
+// The process id of the display that useDisplayOfItsOwn started, 0 without one.
+int displayServerProcess();
+
 // The framework only looks up the window manager's atoms (it never creates
 // them) and sets window properties with them, which a display without a
 // window manager answers with BadAtom. Creating the atoms first, on a

@@ -345,6 +345,9 @@ TEST_F (ViewTest, RefreshRepaintsOnlyWhatChanged)
     plugin().setReal ("lowcut", 300.0f);
     EXPECT_TRUE (graph.refresh (false));
     EXPECT_FALSE (graph.refresh (false));
+    graph.play (0.5); // the rings hold a whole snapshot from here on
+    graph.refresh (true);
+    graph.play (0.1);
     EXPECT_TRUE (graph.refresh (true)); // new spectra
     EXPECT_TRUE (view().update (reverb::params::snapshot (graph.pointers), 44100.0, false, {}));
 
@@ -359,6 +362,7 @@ TEST_F (ViewTest, RefreshRepaintsOnlyWhatChanged)
     // A repaint that was asked for comes; the ground was painted again only
     // for the new rates, once for both.
     const int before = counting->paints;
+    graph.play (0.1);
     EXPECT_TRUE (graph.refresh (true));
     for (int waited = 0; waited < 3000 && counting->paints == before; waited += 20)
         testing_support::pumpMessages (20);

@@ -1,0 +1,220 @@
+#include "EditorCpu.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace editorcpu
+{
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+double processSeconds (int pid)
+{
+    // The first field of schedstat: nanoseconds on a CPU, per thread.
+    const std::string tasks = "/proc/" + std::to_string (pid) + "/task";
+    double total = 0.0;
+    if (DIR* dir = opendir (tasks.c_str()))
+    {
+        while (const dirent* entry = readdir (dir))
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream stat (tasks + "/" + entry->d_name + "/schedstat");
+            double ns = 0.0;
+            if (stat >> ns)
+                total += ns * 1e-9;
+        }
+        closedir (dir);
+    }
+    return total;
+}
+
+//==============================================================================
+PacedAudio::PacedAudio (Process p, double r, int b) : process (std::move (p)), rate (r), block (b)
+{
+    worker = std::thread ([this] { run(); });
+}
+
+PacedAudio::~PacedAudio()
+{
+    running = false;
+    worker.join();
+}
+
+void PacedAudio::run()
+{
+    std::vector<float> left ((std::size_t)block), right ((std::size_t)block);
+    float* channels[] = { left.data(), right.data() };
+    std::minstd_rand random (7);
+    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
+    auto next = std::chrono::steady_clock::now();
+    long long done = 0;
+    const auto halfSecond = (long long)(rate / 2);
+    while (running)
+    {
+        const bool burst = (done / halfSecond) % 2 == 0;
+        for (int i = 0; i < block; ++i)
+        {
+            const float s = silent ? 0.0f
+                                   : uniform (random) * (burst ? 0.6f : 0.1f) +
+                                         0.2f * std::sin ((float)(done + i) * 0.05f);
+            left[(std::size_t)i] = s;
+            right[(std::size_t)i] = 0.8f * s;
+        }
+        process (channels, block);
+        done += block;
+        next += std::chrono::microseconds ((long long)(1e6 * block / rate));
+        std::this_thread::sleep_until (next);
+    }
+}
+
+//==============================================================================
+namespace
+{
+Display* displayOf (void* d) { return static_cast<Display*> (d); }
+} // namespace
+
+Onlooker::Onlooker() : display (XOpenDisplay (nullptr)) {}
+
+Onlooker::~Onlooker()
+{
+    if (display == nullptr)
+        return;
+    uncover();
+    XCloseDisplay (displayOf (display));
+}
+
+unsigned long Onlooker::topLevelOf (unsigned long window) const
+{
+    auto* d = displayOf (display);
+    ::Window at = window;
+    for (;;)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree (d, at, &root, &parent, &children, &count) == 0)
+            return window;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == root || parent == 0)
+            return at;
+        at = parent;
+    }
+}
+
+void Onlooker::unmap (unsigned long window)
+{
+    XUnmapWindow (displayOf (display), window);
+    XSync (displayOf (display), False);
+}
+
+void Onlooker::map (unsigned long window)
+{
+    XMapWindow (displayOf (display), window);
+    XSync (displayOf (display), False);
+}
+
+void Onlooker::cover (unsigned long window)
+{
+    auto* d = displayOf (display);
+    uncover();
+    XWindowAttributes a {};
+    XGetWindowAttributes (d, window, &a);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates (d, window, DefaultRootWindow (d), 0, 0, &x, &y, &child);
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True; // above it with or without a window manager
+    attributes.background_pixel = 0x303030;
+    covering = XCreateWindow (d, DefaultRootWindow (d), x - 20, y - 40, (unsigned)a.width + 40,
+                              (unsigned)a.height + 60, 0, CopyFromParent, InputOutput, CopyFromParent,
+                              CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised (d, covering);
+    XSync (d, False);
+}
+
+void Onlooker::uncover()
+{
+    if (covering == 0)
+        return;
+    XDestroyWindow (displayOf (display), covering);
+    XSync (displayOf (display), False);
+    covering = 0;
+}
+
+//==============================================================================
+const std::vector<CaseInfo>& allCases()
+{
+    static const std::vector<CaseInfo> cases { { Case::silence, "silence", 1.0, true },
+                                               { Case::noise100, "noise100", 1.0, false },
+                                               { Case::noise200, "noise200", 2.0, false },
+                                               { Case::unmapped, "unmapped", 1.0, false },
+                                               { Case::covered, "covered", 1.0, false } };
+    return cases;
+}
+
+std::vector<CaseInfo> chosenCases (int argc, char** argv, int first)
+{
+    std::vector<CaseInfo> chosen;
+    for (int i = first; i < argc; ++i)
+        for (const auto& c : allCases())
+            if (std::strcmp (argv[i], c.name) == 0)
+                chosen.push_back (c);
+    return chosen.empty() ? allCases() : chosen;
+}
+
+Meter::Meter (int serverPid) : server (serverPid) {}
+
+void Meter::start()
+{
+    thread0 = threadSeconds();
+    server0 = processSeconds (server);
+    wall0 = std::chrono::steady_clock::now();
+}
+
+std::pair<double, double> Meter::stop()
+{
+    const double thread = threadSeconds() - thread0;
+    const double display = processSeconds (server) - server0;
+    const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wall0).count();
+    return { 100.0 * thread / wall, 100.0 * display / wall };
+}
+
+void printHeader (const char* host, double seconds)
+{
+    std::printf ("%s: %% of one core over %.1f s, blocking event loop, audio at 48 kHz in blocks of 512\n", host,
+                 seconds);
+    std::printf ("%-10s %6s %14s %14s %8s\n", "case", "zoom", "message thread", "display server", "sum");
+    std::fflush (stdout);
+}
+
+void printRow (const CaseInfo& c, std::pair<double, double> f)
+{
+    std::printf ("%-10s %5.0f%% %13.2f%% %13.2f%% %7.2f%%\n", c.name, c.zoom * 100.0, f.first, f.second,
+                 f.first + f.second);
+    std::fflush (stdout);
+}
+
+void storeZoom (const std::string& configFolder, double zoom)
+{
+    const auto folder = std::filesystem::path (configFolder) / "Tarnwick" / "Reverb";
+    std::filesystem::create_directories (folder);
+    std::ofstream file (folder / "Reverb.settings", std::ios::trunc);
+    file << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+         << "  <VALUE name=\"scale\" val=\"" << zoom << "\"/>\n"
+         << "  <VALUE name=\"designWidth\" val=\"1280\"/>\n</PROPERTIES>\n";
+}
+} // namespace editorcpu

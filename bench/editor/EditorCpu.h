@@ -1,0 +1,107 @@
+#pragma once
+
+// What an open editor costs the machine it runs on: the CPU time of the
+// host's message thread and of the display server, while audio plays in real
+// time, measured around a blocking event loop as hosts run one. Shared by the
+// window benchmarks of the three deliverables; no framework.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace editorcpu
+{
+// CPU seconds of the calling thread.
+double threadSeconds();
+// CPU seconds of every thread of a process, from the scheduler's counters.
+double processSeconds (int pid);
+
+// Calls process with a block of stereo test audio every block / rate seconds,
+// on a thread of its own, paced by the clock: noise, louder every half
+// second, over a low sine; or silence while `silent` is set.
+class PacedAudio
+{
+public:
+    using Process = std::function<void (float* const* channels, int samples)>;
+    PacedAudio (Process process, double rate, int block);
+    ~PacedAudio();
+    PacedAudio (const PacedAudio&) = delete;
+
+    std::atomic<bool> silent { false };
+
+private:
+    void run();
+
+    Process process;
+    double rate;
+    int block;
+    std::atomic<bool> running { true };
+    std::thread worker;
+};
+
+// Another client of the display, which hides a window as a window manager
+// does when it is minimised, or covers it with a window of its own.
+class Onlooker
+{
+public:
+    Onlooker();
+    ~Onlooker();
+    Onlooker (const Onlooker&) = delete;
+
+    // The child of the root window that holds the window.
+    unsigned long topLevelOf (unsigned long window) const;
+    void unmap (unsigned long window);
+    void map (unsigned long window);
+    void cover (unsigned long window);
+    void uncover();
+
+private:
+    void* display = nullptr;
+    unsigned long covering = 0;
+};
+
+// The cases every window benchmark runs, in this order.
+enum class Case
+{
+    silence, // nothing ever played: nothing on screen changes
+    noise100,
+    noise200,
+    unmapped, // noise plays, the window is unmapped (minimised)
+    covered   // noise plays, another window lies over it
+};
+
+struct CaseInfo
+{
+    Case which;
+    const char* name;
+    double zoom;
+    bool silent;
+};
+const std::vector<CaseInfo>& allCases();
+// The cases named on the command line (all when none is).
+std::vector<CaseInfo> chosenCases (int argc, char** argv, int first);
+
+// Measures the calling (message) thread and the display server over a run.
+class Meter
+{
+public:
+    explicit Meter (int serverPid);
+    void start();
+    // % of one core since start: the message thread, the display server.
+    std::pair<double, double> stop();
+
+private:
+    int server;
+    double thread0 = 0.0, server0 = 0.0;
+    std::chrono::steady_clock::time_point wall0;
+};
+
+void printHeader (const char* host, double seconds);
+void printRow (const CaseInfo& c, std::pair<double, double> figures);
+
+// The settings file that every deliverable reads, with the zoom to open at.
+void storeZoom (const std::string& configFolder, double zoom);
+} // namespace editorcpu

@@ -1,0 +1,56 @@
+#pragma once
+
+// Where new spectra change the graph's picture. A pixel changes only where a
+// line of the spectra (their peak and average lines, the width band's edges)
+// crosses it now or crossed it before: above, below and between the lines
+// the picture depends on nothing but which side of each line a pixel lies.
+// So the rows that each moved line swept, in narrow column bands, are what
+// must be drawn again. What the window shows again is a few larger
+// rectangles around them, since every rectangle costs the framework and the
+// display server a call of its own, and copying pixels that did not change
+// costs little.
+
+#include "editor/graph/GraphGeometry.h"
+#include "editor/graph/SpectrumCurves.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <vector>
+
+namespace reverb::ui
+{
+class SpectraChange
+{
+public:
+    // What is drawn again: column bands of this width (logical pixels),
+    // with the lines' rows in each joined across gaps up to this many rows.
+    static constexpr int bandWidth = 4;
+    static constexpr int rowGap = 3;
+    // What is shown again: one more rectangle costs the framework and the
+    // display server about as much as copying this many pixels more.
+    static constexpr int rectangleCost = 2400;
+
+    // The areas (logical pixels, within the graph area) where the picture
+    // of `now` differs from that of `before`, both for the same layout:
+    // narrow ones to draw again, which do not overlap, and larger ones
+    // around them to repaint. Both empty when the curves are the same.
+    void between (const SpectrumCurves& before, const SpectrumCurves& now, const GraphLayout& layout,
+                  std::vector<juce::Rectangle<int>>& redraw, std::vector<juce::Rectangle<int>>& repaint);
+
+    // Joins rectangles wherever the box around two costs less than both
+    // apart; the result does not overlap. Public for its test.
+    static void join (std::vector<juce::Rectangle<int>>& areas, int cost);
+
+private:
+    struct Span
+    {
+        float top = 1e30f, bottom = -1e30f;
+        bool empty() const noexcept { return bottom < top; }
+    };
+    static constexpr int lineCount = 6;
+    std::array<std::vector<Span>, lineCount> spans; // per line, per band
+    std::vector<Span> merged;
+};
+
+} // namespace reverb::ui

@@ -1,0 +1,153 @@
+// The editor's refresh while its window is out of view: another client of
+// the display hides the window as a window manager does when it is
+// minimised, or lays a window of its own over it.
+
+#include "EditorRig.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+namespace
+{
+// Another client of the display.
+class Onlooker
+{
+public:
+    Onlooker() : display (XOpenDisplay (nullptr)) {}
+    ~Onlooker()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+    Onlooker (const Onlooker&) = delete;
+
+    bool isOpen() const { return display != nullptr; }
+
+    void unmap (unsigned long window) { sync (XUnmapWindow (display, window)); }
+    void map (unsigned long window) { sync (XMapWindow (display, window)); }
+
+    void cover (const juce::Rectangle<int>& area)
+    {
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        covering = XCreateWindow (display, DefaultRootWindow (display), area.getX() - 10, area.getY() - 10,
+                                  (unsigned)area.getWidth() + 20, (unsigned)area.getHeight() + 20, 0, CopyFromParent,
+                                  InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        sync (XMapRaised (display, covering));
+    }
+
+    // Covers only part of it: the window can still be seen.
+    void coverPart (const juce::Rectangle<int>& area) { cover (area.withWidth (area.getWidth() / 2)); }
+
+    void uncover()
+    {
+        if (covering != 0)
+            sync (XDestroyWindow (display, covering));
+        covering = 0;
+    }
+
+private:
+    void sync (int) { XSync (display, False); }
+
+    Display* display = nullptr;
+    Window covering = 0;
+};
+
+// Whether a refresh takes the meters' next frame within the time given.
+bool refreshRuns (reverb::ReverbProcessor& processor, int milliseconds)
+{
+    processor.meters.published.store (1);
+    return rig::pumpUntil ([&] { return processor.meters.published.load() == 0; }, milliseconds);
+}
+} // namespace
+
+TEST (EditorVisibility, TheRefreshStopsWhileTheWindowIsOutOfViewAndResumesAtOnceWhenItShows)
+{
+    rig::Editor e;
+    Onlooker onlooker;
+    ASSERT_TRUE (onlooker.isOpen());
+    ASSERT_TRUE (refreshRuns (e.processor(), 2000)) << "the window shows: the refresh runs";
+    const auto window = (unsigned long)(juce::pointer_sized_uint)e.window.getWindowHandle();
+    const auto area = e.window.getScreenBounds();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> hide, show;
+        bool stops;
+    };
+    const Case cases[] = {
+        { "unmapped (minimised)", [&] { onlooker.unmap (window); }, [&] { onlooker.map (window); }, true },
+        { "covered by another window", [&] { onlooker.cover (area); }, [&] { onlooker.uncover(); }, true },
+        { "half covered", [&] { onlooker.coverPart (area); }, [&] { onlooker.uncover(); }, false },
+    };
+    for (const auto& c : cases)
+    {
+        c.hide();
+        testing_support::pumpMessages (300); // the display server's events arrive
+        EXPECT_EQ (refreshRuns (e.processor(), 400), ! c.stops) << c.what;
+        c.show();
+        EXPECT_TRUE (refreshRuns (e.processor(), 150)) << c.what << ": shown again, the refresh picks up at once";
+    }
+}
+
+namespace
+{
+// Lies over the whole editor and counts how often any part of it is painted.
+class PaintCounter : public juce::Component
+{
+public:
+    PaintCounter() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        painted = painted.getUnion (g.getClipBounds());
+    }
+    int paints = 0;
+    juce::Rectangle<int> painted;
+};
+
+// Plays the processor for a while, one block per pump of the message loop.
+void play (reverb::ReverbProcessor& processor, double seconds, float level)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (ch, i, level * (random.nextFloat() * 2.0f - 1.0f));
+        processor.processBlock (buffer, midi);
+        testing_support::pumpMessages (10);
+    }
+}
+} // namespace
+
+TEST (EditorVisibility, SilenceThatChangesNothingOnScreenPaintsNothing)
+{
+    rig::Editor e;
+    auto& processor = e.processor();
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    // Everything above the footer, whose DSP load readout shows the real
+    // cost of processing silence and so may change.
+    PaintCounter counter;
+    e.window.addAndMakeVisible (counter);
+    const auto footer = e.window.getLocalArea (&e.editor->footer, e.editor->footer.getLocalBounds());
+    counter.setBounds (e.editor->getBounds().withBottom (footer.getY()));
+
+    // The decay display's data first, then the meters' first frames.
+    for (int i = 0; i < 400 && ! processor.decayProbe.isReady(); ++i)
+        play (processor, 0.05, 0.0f);
+    play (processor, 1.5, 0.0f);
+    counter.paints = 0;
+    play (processor, 1.0, 0.0f);
+    EXPECT_EQ (counter.paints, 0) << "nothing on screen changes; painted " << counter.painted.toString();
+
+    play (processor, 0.5, 0.3f);
+    EXPECT_GT (counter.paints, 10) << "noise: spectra and meters move";
+    processor.releaseResources();
+}
