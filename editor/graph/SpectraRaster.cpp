@@ -37,15 +37,6 @@ std::function<juce::Colour (float)> rowsOf (const Shade& shade, float scale)
 
 namespace
 {
-enum Line
-{
-    inputPeak,
-    inputAverage,
-    wetPeak,
-    wetAverage,
-    bandTop,
-    bandBottom
-};
 enum Colours
 {
     inputPeakShade,
@@ -120,19 +111,19 @@ void SpectraRaster::paintArea (juce::Image::BitmapData& pixels, juce::Rectangle<
     const int count = (int)xs.size();
     // The input's lines go first, so that the reverb's wash covers them
     // where the reverb is the louder, as if each spectrum were drawn whole.
-    raster.stroke (xs.data(), ys[inputPeak].data(), count, 1.0f * scale, shades[inputPeakShade]);
-    raster.stroke (xs.data(), ys[inputAverage].data(), count, 1.3f * scale, shades[inputAverageShade]);
-    raster.fillUnderBoth (xs.data(), ys[inputAverage].data(), ys[wetAverage].data(), bottomY, count, shades[inputWash],
-                          shades[wetWash], shades[bothWashes]);
-    raster.stroke (xs.data(), ys[wetPeak].data(), count, 1.0f * scale, shades[wetPeakShade]);
-    raster.stroke (xs.data(), ys[wetAverage].data(), count, 1.3f * scale, shades[wetAverageShade]);
+    raster.stroke (xs.data(), ys[SpanRaster::inputPeak].data(), count, 1.0f * scale, shades[inputPeakShade]);
+    raster.stroke (xs.data(), ys[SpanRaster::inputAverage].data(), count, 1.3f * scale, shades[inputAverageShade]);
+    raster.fillUnderBoth (xs.data(), ys[SpanRaster::inputAverage].data(), ys[SpanRaster::wetAverage].data(), bottomY,
+                          count, shades[inputWash], shades[wetWash], shades[bothWashes]);
+    raster.stroke (xs.data(), ys[SpanRaster::wetPeak].data(), count, 1.0f * scale, shades[wetPeakShade]);
+    raster.stroke (xs.data(), ys[SpanRaster::wetAverage].data(), count, 1.3f * scale, shades[wetAverageShade]);
     if (band)
-        raster.fillBetween (xs.data(), ys[bandTop].data(), ys[bandBottom].data(), (int)ys[bandTop].size(),
-                            shades[bandShade]);
+        raster.fillBetween (xs.data(), ys[SpanRaster::bandTop].data(), ys[SpanRaster::bandBottom].data(),
+                            (int)ys[SpanRaster::bandTop].size(), shades[bandShade]);
 }
 
-bool SpectraRaster::begin (const juce::Image& picture, float s, const GraphLayout& layout,
-                           const SpectrumCurves& curves, const GraphScheme& colours, bool widthLit)
+bool SpectraRaster::begin (const juce::Image& picture, float s, const GraphLayout& layout, const SpectrumCurves& curves,
+                           const GraphScheme& colours, bool widthLit)
 {
     ready = layout.h > 0.0f && ! curves.input.average.empty();
     if (! ready)

@@ -7,16 +7,6 @@ namespace reverb::ui
 {
 namespace
 {
-enum Line
-{
-    inputPeak,
-    inputAverage,
-    wetPeak,
-    wetAverage,
-    bandTop,
-    bandBottom
-};
-
 float inverseOf (float y0, float y1) noexcept { return std::abs (y1 - y0) < 1e-3f ? 0.0f : 1.0f / (y1 - y0); }
 
 // The integral of the part of a row below an edge, v being the row's bottom

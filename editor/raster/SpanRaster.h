@@ -19,9 +19,17 @@ namespace reverb::ui
 class SpanRaster
 {
 public:
-    // The six lines, in this order: input peak and average, wet peak and
-    // average, width band top and bottom; every one with the same x
-    // positions (ascending).
+    // The six lines, in this order, every one with the same x positions
+    // (ascending).
+    enum Line
+    {
+        inputPeak,
+        inputAverage,
+        wetPeak,
+        wetAverage,
+        bandTop,
+        bandBottom
+    };
     static constexpr int lineCount = 6;
     struct Lines
     {

@@ -39,18 +39,7 @@ const char* const variant = "bare";
                                        (test_support::prepareBareDisplay(), true) &&
                                        (! underWindowManager || test_support::startWindowManager());
 
-template <typename Type>
-Type* find (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* found = dynamic_cast<Type*> (child))
-            return found;
-        if (auto* inner = find<Type> (*child))
-            return inner;
-    }
-    return nullptr;
-}
+using testing_support::findChild;
 
 // Half a second of a quiet tone, so that the footer offers its loop.
 void writeTestLoop()
@@ -92,7 +81,7 @@ struct Program
             return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
         });
         window->setVisible (true);
-        editor = find<reverb::ReverbEditor> (*window);
+        editor = findChild<reverb::ReverbEditor> (*window);
 
         for (int waited = 0; waited < 8000 && editor != nullptr; waited += 50)
         {
@@ -337,7 +326,7 @@ TEST (StandaloneFocus, SpacePlaysOnceTheDspLoadPanelIsClosedWithEscape)
     ASSERT_NE (p.editor, nullptr);
     auto& e = *p.editor;
     ASSERT_FALSE (p.processor().loopFiles.files().isEmpty());
-    const auto calloutShown = [&] { return find<juce::CallOutBox> (*p.window) != nullptr; };
+    const auto calloutShown = [&] { return findChild<juce::CallOutBox> (*p.window) != nullptr; };
     const auto playing = [&] { return p.processor().loopPlayer.active.load(); };
 
     p.clickOn (e.footer.cpuAnchor);
@@ -541,7 +530,7 @@ TEST (StandaloneFocus, TheEditorsKeysWorkAgainOnceTheAudioSettingsAreClosed)
 {
     Program p;
     ASSERT_NE (p.editor, nullptr);
-    auto* options = find<juce::TextButton> (*p.window);
+    auto* options = findChild<juce::TextButton> (*p.window);
     ASSERT_NE (options, nullptr);
     ASSERT_EQ (options->getButtonText(), "Options");
     const auto dialog = [] { return dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent()); };
@@ -602,7 +591,10 @@ TEST (StandaloneFocus, CtrlTurnsTheTrimPots)
 
         const auto centre = pot->localPointToGlobal (pot->getLocalBounds().getCentre().toFloat()).roundToInt();
         if (held)
+        {
             p.input.keyDown (c.modifier);
+            p.settle (100);
+        }
         p.input.moveTo (centre.x, centre.y);
         p.input.press();
         p.settle (100);
@@ -614,10 +606,13 @@ TEST (StandaloneFocus, CtrlTurnsTheTrimPots)
         p.settleUntil ([&] { return std::abs (p.real (c.id) - dragged) < 0.5f; });
         EXPECT_NEAR (p.real (c.id), dragged, 0.5f);
 
+        // The modifier is let go once the notch has turned the pot, as a
+        // hand does: on a loaded machine the program may read the keys'
+        // state only after the events queued behind the wheel's.
         p.input.wheel (centre.x, centre.y, false);
+        p.settleUntil ([&] { return std::abs (p.real (c.id) - wheeled) < 0.5f; });
         if (held)
             p.input.keyUp (c.modifier);
-        p.settleUntil ([&] { return std::abs (p.real (c.id) - wheeled) < 0.5f; });
         EXPECT_NEAR (p.real (c.id), wheeled, 0.5f);
         if (HasFailure())
             save (p, (std::string ("trim-") + c.id).c_str());

@@ -26,29 +26,9 @@ constexpr const char* variant = "bare";
 [[maybe_unused]] const bool prepared = test_support::useDisplayOfItsOwn() && (test_support::prepareBareDisplay(), true);
 #endif
 
-template <typename Type>
-Type* find (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* found = dynamic_cast<Type*> (child))
-            return found;
-        if (auto* inner = find<Type> (*child))
-            return inner;
-    }
-    return nullptr;
-}
+using testing_support::findChild;
 
-bool pumpUntil (const std::function<bool()>& condition, int milliseconds)
-{
-    for (int waited = 0; ! condition(); waited += 20)
-    {
-        if (waited > milliseconds)
-            return false;
-        testing_support::pumpMessages (20);
-    }
-    return true;
-}
+using testing_support::pumpUntil;
 
 struct Program
 {
@@ -66,7 +46,7 @@ struct Program
             return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
         });
         window->setVisible (true);
-        editor = find<reverb::ReverbEditor> (*window);
+        editor = findChild<reverb::ReverbEditor> (*window);
         pumpUntil ([this] { return editor != nullptr && editor->isShowing() && editor->lastRefresh > 0.0; }, 8000);
         testing_support::pumpMessages (300);
     }

@@ -29,18 +29,7 @@ namespace
 {
 [[maybe_unused]] const bool prepared = test_support::useDisplayOfItsOwn() && (test_support::prepareBareDisplay(), true);
 
-template <typename Type>
-Type* find (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* found = dynamic_cast<Type*> (child))
-            return found;
-        if (auto* inner = find<Type> (*child))
-            return inner;
-    }
-    return nullptr;
-}
+using testing_support::findChild;
 
 // Remembers whether the editor, or a control of it, ever held the keyboard
 // focus: without a window manager the server may move the focus on before a
@@ -81,7 +70,7 @@ struct Program
             return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
         });
         window->setVisible (true);
-        editor = find<reverb::ReverbEditor> (*window);
+        editor = findChild<reverb::ReverbEditor> (*window);
         focus.editor = editor;
 
         // Shown, refreshed and focused: a busy machine may take a while.
@@ -205,16 +194,7 @@ juce::StringArray shownTexts (juce::Component& parent)
     return texts;
 }
 
-bool pumpUntil (const std::function<bool()>& condition, int milliseconds)
-{
-    for (int waited = 0; ! condition(); waited += 20)
-    {
-        if (waited > milliseconds)
-            return false;
-        testing_support::pumpMessages (20);
-    }
-    return true;
-}
+using testing_support::pumpUntil;
 
 constexpr const char* noInterface = "No audio interface is open: choose one in Options, Audio/MIDI Settings";
 constexpr const char* muted = "Audio input is muted to avoid feedback loop";

@@ -13,18 +13,7 @@
 
 namespace rig
 {
-// Runs the message loop until the condition holds or the time is up.
-inline bool pumpUntil (const std::function<bool()>& condition, int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        testing_support::pumpMessages (10);
-    }
-    return true;
-}
+using testing_support::pumpUntil;
 
 struct Editor
 {
