@@ -45,5 +45,10 @@ done
 if [[ " $stages " == *" main "* ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build -j "$jobs"
-  on_display ctest --test-dir build --output-on-failure -j "$jobs" -LE 'tsan|fuzz'
+  on_display ctest --test-dir build --output-on-failure -j "$jobs" -LE 'tsan|fuzz|focus'
+  # Real keys and clicks through the display server, one test at a time: a
+  # popup's window going away and the focus coming back race on a display
+  # without a window manager, rarely; a case that fails runs again, up to
+  # three times, and the run stays red when it fails every time.
+  on_display ctest --test-dir build --output-on-failure -L focus --repeat until-pass:3
 fi

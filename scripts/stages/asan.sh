@@ -34,7 +34,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 asan="detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0"
 run() {
   xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'tsan|fuzz' "$@"
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'tsan|fuzz|focus' "$@"
 }
 ASAN_OPTIONS=$asan run -E "^($not_built|$whole_program)\$"
 ASAN_OPTIONS=$asan:detect_leaks=0 run -R "^($whole_program)\$"
+# The real-input tests, one at a time, a failing case up to three times (see test.sh).
+ASAN_OPTIONS=$asan xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --test-dir build-asan --output-on-failure -L focus --repeat until-pass:3

@@ -121,6 +121,13 @@ struct Program
         testing_support::pumpMessages (milliseconds);
     }
 
+    // No dialog or menu is open and none of their windows is left: only the
+    // program's window is on the screen.
+    static bool onlyTheWindowShows()
+    {
+        return juce::Component::getCurrentlyModalComponent() == nullptr && juce::ComponentPeer::getNumPeers() == 1;
+    }
+
     // Lets the program run until the condition holds, for at most 3 s.
     bool settleUntil (const std::function<bool()>& condition)
     {
@@ -426,7 +433,8 @@ TEST (StandaloneFocus, TheSaveDialogTakesANameTypedAtOnce)
     p.settle (300); // the dialog shows, then the user types
     p.input.type ("Bright Plate");
     p.input.key ("Return");
-    p.settleUntil ([&] { return dialog() == nullptr; });
+    // The user types once the dialog's window has gone from the screen.
+    p.settleUntil (Program::onlyTheWindowShows);
     p.settle (300);
 
     EXPECT_TRUE (reverb::Workspace::userPresetNames().contains ("Bright Plate"));
@@ -480,7 +488,7 @@ TEST (StandaloneFocus, TheEditorsKeysWorkOnceTheReplaceQuestionIsAnswered)
         }
         p.settle (300);
         p.input.key (c.answer);
-        p.settleUntil ([&] { return modal() == nullptr; });
+        p.settleUntil (Program::onlyTheWindowShows);
         p.settle (300);
 
         EXPECT_EQ (modal(), nullptr) << "a dialog is still open";
@@ -543,9 +551,7 @@ TEST (StandaloneFocus, TheEditorsKeysWorkAgainOnceTheAudioSettingsAreClosed)
     p.settle (200);
     p.input.key ("Escape");
     // The user types once the dialog's window has gone from the screen.
-    ASSERT_TRUE (p.settleUntil ([] {
-        return juce::Component::getCurrentlyModalComponent() == nullptr && juce::ComponentPeer::getNumPeers() == 1;
-    }));
+    ASSERT_TRUE (p.settleUntil (Program::onlyTheWindowShows));
     p.settle (300);
 
     p.input.key ("4");
