@@ -341,19 +341,25 @@ void Header::saveAs (const juce::String& name)
     const auto question =
         other.isNotEmpty() ? "Saving " + quoted (trimmed) + " replaces the preset " + quoted (other) + ". Replace it?"
                            : "A preset named " + quoted (trimmed) + " exists. Replace it?";
+    ask ("Replace preset", question, "Replace", [name] (Header& h) { h.save (name, true); });
+}
+
+void Header::ask (const juce::String& title, const juce::String& question, const juce::String& yes,
+                  std::function<void (Header&)> onYes)
+{
     juce::Component::SafePointer<Header> safe (this);
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                                      .withTitle ("Replace preset")
+                                      .withTitle (title)
                                       .withMessage (question)
-                                      .withButton ("Replace")
+                                      .withButton (yes)
                                       .withButton ("Cancel")
                                       .withAssociatedComponent (this),
-                                  [safe, name] (int result) {
+                                  [safe, onYes = std::move (onYes)] (int result) {
                                       if (safe == nullptr)
                                           return;
                                       if (result == 1)
-                                          safe->save (name, true);
+                                          onYes (*safe);
                                       keyboardBack (*safe);
                                   });
 }
@@ -368,24 +374,11 @@ void Header::save (const juce::String& name, bool replace)
 void Header::deleteCurrent()
 {
     const auto name = workspace.presetName();
-    juce::Component::SafePointer<Header> safe (this);
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                                      .withTitle ("Delete preset")
-                                      .withMessage ("Delete the preset " + quoted (name) + "? Its file is removed.")
-                                      .withButton ("Delete")
-                                      .withButton ("Cancel")
-                                      .withAssociatedComponent (this),
-                                  [safe, name] (int result) {
-                                      if (safe == nullptr)
-                                          return;
-                                      if (result == 1)
-                                      {
-                                          safe->workspace.deleteUser (name);
-                                          safe->refresh();
-                                      }
-                                      keyboardBack (*safe);
-                                  });
+    ask ("Delete preset", "Delete the preset " + quoted (name) + "? Its file is removed.", "Delete",
+         [name] (Header& h) {
+             h.workspace.deleteUser (name);
+             h.refresh();
+         });
 }
 
 //==============================================================================

@@ -75,6 +75,10 @@ public:
     int shownGeneration = -1;
 
 private:
+    // A question with a yes button and Cancel; onYes runs on yes while the
+    // header exists, and the keyboard comes back either way.
+    void ask (const juce::String& title, const juce::String& question, const juce::String& yes,
+              std::function<void (Header&)> onYes);
     bool gesturesOpen() const;
     void wireCompare();
     void wireTooltips();
