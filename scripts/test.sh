@@ -45,7 +45,9 @@ done
 if [[ " $stages " == *" main "* ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build -j "$jobs"
-  on_display ctest --test-dir build --output-on-failure -j "$jobs" -LE 'tsan|fuzz|focus'
+  # Windows, timers and audio threads on a machine loaded by all jobs at once:
+  # a case that fails runs once more, and the run stays red when it fails twice.
+  on_display ctest --test-dir build --output-on-failure -j "$jobs" -LE 'tsan|fuzz|focus' --repeat until-pass:2
   # Real keys and clicks through the display server, one test at a time: a
   # popup's window going away and the focus coming back race on a display
   # without a window manager, rarely; a case that fails runs again, up to

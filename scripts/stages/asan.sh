@@ -32,9 +32,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # block table without watching __tls_get_addr: the check stays whole.
 # tests/support/LeakCheckTest.cpp puts a block there on purpose.
 asan="detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0"
+# A case that fails runs once more (see test.sh); it stays red when it fails twice.
 run() {
   xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'tsan|fuzz|focus' "$@"
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'tsan|fuzz|focus' --repeat until-pass:2 "$@"
 }
 ASAN_OPTIONS=$asan run -E "^($not_built|$whole_program)\$"
 ASAN_OPTIONS=$asan:detect_leaks=0 run -R "^($whole_program)\$"

@@ -356,7 +356,9 @@ TEST (StandaloneWindow, OnAJackServerALoopPlaysUntilTheServerQuits)
     server.stop();
     EXPECT_TRUE (pumpUntil ([&] { return shownTexts (*p.window).contains (noInterface); }, 5000))
         << shownTexts (*p.window).joinIntoString (" | ").toStdString();
-    EXPECT_FALSE (p.editor->footer.isPlayShown());
+    // The notice and the footer follow the device on timers of their own: the
+    // footer may light down one refresh later.
+    EXPECT_TRUE (pumpUntil ([&] { return ! p.editor->footer.isPlayShown(); }, 1000));
     for (int press = 0; press < 2; ++press)
     {
         p.editor->footer.onPlayStop();
