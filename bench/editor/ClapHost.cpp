@@ -67,7 +67,7 @@ ClapHost::~ClapHost()
     destroyPlugin();
     if (entry != nullptr)
         entry->deinit();
-    // The module stays loaded: its framework's threads may outlive deinit by a moment.
+    // The module stays loaded until the program ends: nothing is measured after deinit.
     if (wakeFd >= 0)
         close (wakeFd);
 }
