@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
+#include <stdlib.h>
 
 namespace editorcpu
 {
@@ -43,7 +45,8 @@ double processSeconds (int pid)
 }
 
 //==============================================================================
-PacedAudio::PacedAudio (Process p, double r, int b) : process (std::move (p)), rate (r), block (b)
+PacedAudio::PacedAudio (Process p, double r, int b, std::function<void()> f)
+    : process (std::move (p)), finish (std::move (f)), rate (r), block (b)
 {
     worker = std::thread ([this] { run(); });
 }
@@ -79,6 +82,8 @@ void PacedAudio::run()
         next += std::chrono::microseconds ((long long)(1e6 * block / rate));
         std::this_thread::sleep_until (next);
     }
+    if (finish)
+        finish();
 }
 
 //==============================================================================
@@ -216,5 +221,70 @@ void storeZoom (const std::string& configFolder, double zoom)
     file << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
          << "  <VALUE name=\"scale\" val=\"" << zoom << "\"/>\n"
          << "  <VALUE name=\"designWidth\" val=\"1280\"/>\n</PROPERTIES>\n";
+}
+
+ScratchHome::ScratchHome()
+{
+    char name[] = "/tmp/tarnwick-bench-home-XXXXXX";
+    if (mkdtemp (name) == nullptr)
+        throw std::runtime_error ("no temporary folder");
+    folder = name;
+    std::filesystem::create_directories (configFolder());
+    const auto alsa = folder + "/alsa.conf";
+    std::ofstream { alsa };
+    setenv ("HOME", folder.c_str(), 1);
+    setenv ("XDG_CONFIG_HOME", configFolder().c_str(), 1);
+    // ALSA reads only this empty configuration.
+    setenv ("ALSA_CONFIG_PATH", alsa.c_str(), 1);
+}
+
+ScratchHome::~ScratchHome()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all (folder, ignored);
+}
+
+std::pair<double, double> measure (Host& host, const CaseInfo& c, double seconds, int serverPid,
+                                   const std::string& shotPrefix)
+{
+    const auto window = host.open();
+    std::pair<double, double> figures;
+    {
+        PacedAudio audio ([&] (float* const* channels, int samples) { host.process (channels, samples); }, 48000.0,
+                          512, [&] { host.stopProcessing(); });
+        audio.silent = c.silent;
+
+        // The decay display's data first: from then on the editor shows all it shows in use.
+        for (int i = 0; i < 600 && ! host.warmedUp(); ++i)
+            host.runFor (0.05);
+        host.runFor (2.0);
+
+        Onlooker onlooker;
+        const auto top = onlooker.topLevelOf (window);
+        if (c.which == Case::unmapped)
+            onlooker.unmap (top);
+        if (c.which == Case::covered)
+            onlooker.cover (top);
+        host.runFor (1.0);
+
+        Meter meter (serverPid);
+        meter.start();
+        host.runFor (seconds);
+        figures = meter.stop();
+
+        // What was measured, to look at: the screen after the run.
+        if (const char* folder = std::getenv ("TARNWICK_BENCH_SHOTS"); folder != nullptr && ! c.silent)
+            std::system ((std::string ("xwd -root | convert xwd:- png:") + folder + "/" + shotPrefix + "-" + c.name +
+                          ".png")
+                             .c_str());
+
+        onlooker.uncover();
+        if (c.which == Case::unmapped)
+            onlooker.map (top);
+        host.runFor (0.3);
+    }
+    host.close();
+    host.runFor (0.3);
+    return figures;
 }
 } // namespace editorcpu

@@ -26,7 +26,8 @@ class PacedAudio
 {
 public:
     using Process = std::function<void (float* const* channels, int samples)>;
-    PacedAudio (Process process, double rate, int block);
+    // `finish` runs on the audio thread after its last block (a host's stop).
+    PacedAudio (Process process, double rate, int block, std::function<void()> finish = {});
     ~PacedAudio();
     PacedAudio (const PacedAudio&) = delete;
 
@@ -36,6 +37,7 @@ private:
     void run();
 
     Process process;
+    std::function<void()> finish;
     double rate;
     int block;
     std::atomic<bool> running { true };
@@ -104,4 +106,48 @@ void printRow (const CaseInfo& c, std::pair<double, double> figures);
 
 // The settings file that every deliverable reads, with the zoom to open at.
 void storeZoom (const std::string& configFolder, double zoom);
+
+// A temporary home and configuration folder for the program, and an empty
+// sound configuration (no audio interface, whatever the machine has), in the
+// environment until it is destroyed. Make it before the framework starts.
+class ScratchHome
+{
+public:
+    ScratchHome();
+    ~ScratchHome();
+    ScratchHome (const ScratchHome&) = delete;
+
+    std::string configFolder() const { return folder + "/.config"; }
+
+private:
+    std::string folder;
+};
+
+// What a host does for the benchmark: opens the editor in a window of its
+// own, plays the processor and runs its event loop.
+class Host
+{
+public:
+    virtual ~Host() = default;
+    // Opens the editor at the zoom the settings hold; the X window that holds it.
+    virtual unsigned long open() = 0;
+    // One block of audio, on the audio thread.
+    virtual void process (float* const* channels, int samples) = 0;
+    // After the audio thread's last block, on that thread.
+    virtual void stopProcessing() {}
+    // Runs the host's blocking event loop for a while.
+    virtual void runFor (double seconds) = 0;
+    // Whether the editor shows all it shows in use (the decay display's data).
+    virtual bool warmedUp() const = 0;
+    // Closes the editor; the audio has stopped.
+    virtual void close() = 0;
+};
+
+// One case: opens, plays at 48 kHz in blocks of 512, waits until the host is
+// warmed up and two more seconds, hides or covers the window as the case
+// says, measures the host's loop (the calling thread) and the display server
+// over `seconds`, then closes. With TARNWICK_BENCH_SHOTS set to a folder the
+// screen after a case with sound goes there as <shotPrefix>-<case>.png.
+std::pair<double, double> measure (Host& host, const CaseInfo& c, double seconds, int serverPid,
+                                   const std::string& shotPrefix);
 } // namespace editorcpu

@@ -14,6 +14,7 @@
 // set to a folder, the screen at the end of each case with sound goes there.
 
 #include "EditorCpu.h"
+#include "FrameworkLoop.h"
 #include "deliverables/standalone/StandaloneWindow.h"
 #include "editor/window/ReverbEditor.h"
 #include "plugin/EditorFactory.h"
@@ -22,89 +23,49 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
-// The framework's own blocking loop, for a while: it sleeps until an event,
-// a posted message or a timer wakes it.
-void runFor (double seconds)
+class StandaloneHost final : public editorcpu::Host
 {
-    const double end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-    juce::Timer::callAfterDelay ((int)(seconds * 1000.0) + 1, [] {});
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        juce::dispatchNextMessageOnSystemQueue (false);
-}
-
-struct Measured
-{
-    std::pair<double, double> figures;
-};
-
-Measured measure (const editorcpu::CaseInfo& c, double seconds, const juce::File& config)
-{
-    editorcpu::storeZoom (config.getFullPathName().toStdString(), c.zoom);
-    juce::PropertySet settings;
-    auto window = std::make_unique<reverb::StandaloneWindow> (settings, [] {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-        return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
-    });
-    window->setVisible (true);
-    auto& processor = dynamic_cast<reverb::ReverbProcessor&> (*window->getHolder().processor);
-    processor.setRateAndBufferSizeDetails (48000.0, 512);
-    processor.prepareToPlay (48000.0, 512);
-
-    Measured measured;
+public:
+    unsigned long open() override
     {
-        juce::MidiBuffer midi;
-        editorcpu::PacedAudio audio (
-            [&] (float* const* channels, int samples) {
-                juce::AudioBuffer<float> buffer (channels, 2, samples);
-                processor.processBlock (buffer, midi);
-            },
-            48000.0, 512);
-        audio.silent = c.silent;
-
-        // The decay display's data first: from then on the editor shows all it shows in use.
-        for (int i = 0; i < 600 && ! processor.decayProbe.isReady(); ++i)
-            runFor (0.05);
-        runFor (2.0);
-
-        editorcpu::Onlooker onlooker;
-        const auto top = onlooker.topLevelOf ((unsigned long)(juce::pointer_sized_uint)window->getWindowHandle());
-        if (c.which == editorcpu::Case::unmapped)
-            onlooker.unmap (top);
-        if (c.which == editorcpu::Case::covered)
-            onlooker.cover (top);
-        runFor (1.0);
-
-        editorcpu::Meter meter (test_support::displayServerProcess());
-        meter.start();
-        runFor (seconds);
-        measured.figures = meter.stop();
-
-        // What was measured, to look at: the screen after the run.
-        if (const char* folder = std::getenv ("TARNWICK_BENCH_SHOTS"); folder != nullptr && ! c.silent)
-            std::system (
-                (std::string ("xwd -root | convert xwd:- png:") + folder + "/window-bench-" + c.name + ".png").c_str());
-
-        onlooker.uncover();
-        if (c.which == editorcpu::Case::unmapped)
-            onlooker.map (top);
-        runFor (0.3);
+        window = std::make_unique<reverb::StandaloneWindow> (settings, [] {
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+            return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+        });
+        window->setVisible (true);
+        processor = &dynamic_cast<reverb::ReverbProcessor&> (*window->getHolder().processor);
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+        return (unsigned long)(juce::pointer_sized_uint)window->getWindowHandle();
     }
-    processor.releaseResources();
-    window = nullptr;
-    runFor (0.3);
-    return measured;
-}
+
+    void process (float* const* channels, int samples) override
+    {
+        juce::AudioBuffer<float> buffer (channels, 2, samples);
+        processor->processBlock (buffer, midi);
+    }
+
+    void runFor (double seconds) override { editorcpu::runFrameworkLoopFor (seconds); }
+    bool warmedUp() const override { return processor->decayProbe.isReady(); }
+
+    void close() override
+    {
+        processor->releaseResources();
+        processor = nullptr;
+        window = nullptr;
+    }
+
+private:
+    juce::PropertySet settings;
+    std::unique_ptr<reverb::StandaloneWindow> window;
+    reverb::ReverbProcessor* processor = nullptr;
+    juce::MidiBuffer midi;
+};
 } // namespace
 
 int main (int argc, char** argv)
@@ -112,16 +73,7 @@ int main (int argc, char** argv)
     const double seconds = argc > 1 ? std::atof (argv[1]) : 6.0;
     const auto cases = editorcpu::chosenCases (argc, argv, 2);
 
-    const auto home = juce::File::createTempFile ("bench-home");
-    const auto config = home.getChildFile (".config");
-    config.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
-    // ALSA reads only this empty configuration: no audio interface, whatever the machine has.
-    const auto alsa = home.getChildFile ("alsa.conf");
-    alsa.create();
-    setenv ("ALSA_CONFIG_PATH", alsa.getFullPathName().toRawUTF8(), 1);
-
+    const editorcpu::ScratchHome home;
     if (! test_support::useDisplayOfItsOwn ("2600x1300x24"))
     {
         std::fprintf (stderr, "no virtual display (Xvfb)\n");
@@ -135,10 +87,11 @@ int main (int argc, char** argv)
         editorcpu::printHeader ("standalone window", seconds);
         for (const auto& c : cases)
         {
-            const auto m = measure (c, seconds, config);
-            editorcpu::printRow (c, m.figures);
+            editorcpu::storeZoom (home.configFolder(), c.zoom);
+            StandaloneHost host;
+            editorcpu::printRow (
+                c, editorcpu::measure (host, c, seconds, test_support::displayServerProcess(), "window-bench"));
         }
     }
-    home.deleteRecursively();
     return 0;
 }

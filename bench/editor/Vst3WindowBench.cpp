@@ -1,0 +1,143 @@
+// What the VST3 module's open editor costs in a host built on the framework:
+// the host's message thread and the display server, in % of one core, while
+// audio plays in real time.
+//
+//   vst3_window_bench [seconds per case] [case ...]
+//
+// The cases of window_bench. The built "Tarnwick Reverb.vst3" is loaded the
+// way a host loads it, through the framework's VST3 hosting; its view sits in
+// a desktop window of this program on a display of the program's own (no
+// window manager), where the plug-in's descriptors and timers run on the
+// host's run loop, the framework's blocking message loop; a thread paced by
+// the clock plays the plug-in at 48 kHz in blocks of 512.
+
+#include "EditorCpu.h"
+#include "FrameworkLoop.h"
+#include "support/BareDisplay.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace
+{
+// The plug-in keeps its decay display's data to itself: the host waits
+// about three times as long as the standalone program's takes to arrive.
+constexpr auto warmUp = std::chrono::seconds (2);
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
+{
+    const auto bundle = juce::File (TARNWICK_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+    if (types.size() != 1)
+        throw std::runtime_error ("no plug-in in " + bundle.getFullPathName().toStdString());
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+    if (instance == nullptr)
+        throw std::runtime_error ("the plug-in did not load: " + error.toStdString());
+    return instance;
+}
+
+// The host's window: a plain desktop window that holds the plug-in's view
+// and follows its size.
+struct HostWindow final : juce::Component
+{
+    explicit HostWindow (juce::AudioProcessorEditor& v) : view (v)
+    {
+        setOpaque (true);
+        addAndMakeVisible (view);
+        childBoundsChanged (&view);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~HostWindow() override
+    {
+        removeChildComponent (&view);
+        removeFromDesktop();
+    }
+
+    void childBoundsChanged (juce::Component*) override { setSize (view.getWidth(), view.getHeight()); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
+
+    juce::AudioProcessorEditor& view;
+};
+
+class Vst3Side final : public editorcpu::Host
+{
+public:
+    unsigned long open() override
+    {
+        plugin = loadPlugin();
+        plugin->prepareToPlay (48000.0, 512);
+        view.reset (plugin->createEditorIfNeeded());
+        if (view == nullptr)
+            throw std::runtime_error ("the plug-in made no editor");
+        window = std::make_unique<HostWindow> (*view);
+        opened = std::chrono::steady_clock::now();
+        return (unsigned long)(juce::pointer_sized_uint)window->getWindowHandle();
+    }
+
+    void process (float* const* channels, int samples) override
+    {
+        juce::AudioBuffer<float> buffer (channels, 2, samples);
+        plugin->processBlock (buffer, midi);
+    }
+
+    void runFor (double seconds) override { editorcpu::runFrameworkLoopFor (seconds); }
+    bool warmedUp() const override { return std::chrono::steady_clock::now() - opened >= warmUp; }
+
+    void close() override
+    {
+        window = nullptr;
+        view = nullptr;
+        plugin->releaseResources();
+        plugin = nullptr;
+    }
+
+private:
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> view;
+    std::unique_ptr<HostWindow> window;
+    juce::MidiBuffer midi;
+    std::chrono::steady_clock::time_point opened;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::atof (argv[1]) : 6.0;
+    const auto cases = editorcpu::chosenCases (argc, argv, 2);
+
+    const editorcpu::ScratchHome home;
+    if (! test_support::useDisplayOfItsOwn ("2600x1300x24"))
+    {
+        std::fprintf (stderr, "no virtual display (Xvfb)\n");
+        return 1;
+    }
+    test_support::prepareBareDisplay();
+
+    try
+    {
+        const juce::ScopedJuceInitialiser_GUI framework;
+        editorcpu::printHeader ("VST3 module in a framework host", seconds);
+        for (const auto& c : cases)
+        {
+            editorcpu::storeZoom (home.configFolder(), c.zoom);
+            Vst3Side side;
+            editorcpu::printRow (
+                c, editorcpu::measure (side, c, seconds, test_support::displayServerProcess(), "vst3-window-bench"));
+        }
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf (stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
