@@ -451,20 +451,16 @@ void SpectrumView::composeArea (juce::Rectangle<int> area, const juce::Image& ba
 void SpectrumView::composeSpans (juce::Image::BitmapData& to, const juce::Image::BitmapData& from,
                                  const ColumnSpans::Layer& layer)
 {
-    const auto area = layer.bounds.getIntersection ({ to.width, to.height });
-    for (int x = area.getX(); x < area.getRight(); ++x)
+    // Row by row over runs of columns, so that each row is one copy.
+    for (const auto& run : layer.runs)
     {
-        const int first = std::max (0, layer.from[(std::size_t)x]), end = std::min (layer.to[(std::size_t)x], to.height);
-        if (end <= first)
+        const int x0 = std::max (0, run.x0), x1 = std::min (run.x1, to.width);
+        const int first = std::max (0, run.from), end = std::min (run.to, to.height);
+        if (x1 <= x0)
             continue;
-        auto* out = to.getPixelPointer (x, first);
-        const auto* in = from.getPixelPointer (x, first);
-        for (int y = first; y < end; ++y, out += to.lineStride, in += from.lineStride)
-        {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-        }
+        for (int y = first; y < end; ++y)
+            std::memcpy (to.getPixelPointer (x0, y), from.getPixelPointer (x0, y),
+                         (std::size_t) ((x1 - x0) * to.pixelStride));
     }
 }
 

@@ -93,25 +93,8 @@ void SparseLayer::composeOnto (juce::Image::BitmapData& target, juce::Rectangle<
 
 void SparseLayer::composeOnto (juce::Image::BitmapData& target, const ColumnSpans::Layer& spans) const
 {
-    if (image.isNull() || image.getWidth() != target.width || image.getHeight() != target.height)
-        return;
-    const juce::Image::BitmapData layer (image, juce::Image::BitmapData::readOnly);
-    const auto area = spans.bounds.getIntersection ({ target.width, target.height });
-    for (int x = area.getX(); x < area.getRight(); ++x)
-    {
-        const int first = std::max (0, spans.from[(std::size_t)x]);
-        const int end = std::min (spans.to[(std::size_t)x], target.height);
-        if (end <= first)
-            continue;
-        const auto* in = layer.getPixelPointer (x, first);
-        auto* out = target.getPixelPointer (x, first);
-        for (int y = first; y < end; ++y, in += layer.lineStride, out += target.lineStride)
-        {
-            const auto pixel = *reinterpret_cast<const juce::PixelARGB*> (in);
-            if (pixel.getAlpha() != 0)
-                rgb::blendPixel (out, pixel);
-        }
-    }
+    for (const auto& span : spans.runs)
+        composeOnto (target, juce::Rectangle<int>::leftTopRightBottom (span.x0, span.from, span.x1, span.to));
 }
 
 } // namespace reverb::ui
