@@ -125,6 +125,10 @@ void SpectraChange::between (const SpectrumCurves& before, const SpectrumCurves&
 
 namespace
 {
+// The widest run of cells a rectangle is made of: wider ones save little
+// and cost the choice time.
+constexpr int maxCells = 24;
+
 // The first row from `from` on whose bit is `set`, or rows.
 int nextRow (const std::vector<std::uint64_t>& bits, int from, int rows, bool set) noexcept
 {
@@ -199,7 +203,7 @@ void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int w
     {
         slab.assign ((std::size_t)words, 0);
         best[(std::size_t)j] = -1;
-        for (int i = j - 1; i >= 0; --i)
+        for (int i = j - 1; i >= std::max (0, j - maxCells); --i)
         {
             for (int w = 0; w < words; ++w)
                 slab[(std::size_t)w] |= cellRows[(std::size_t)(i * words + w)];

@@ -458,9 +458,18 @@ void SpectrumView::composeSpans (juce::Image::BitmapData& to, const juce::Image:
         const int first = std::max (0, run.from), end = std::min (run.to, to.height);
         if (x1 <= x0)
             continue;
+        const int bytes = (x1 - x0) * to.pixelStride;
         for (int y = first; y < end; ++y)
-            std::memcpy (to.getPixelPointer (x0, y), from.getPixelPointer (x0, y),
-                         (std::size_t) ((x1 - x0) * to.pixelStride));
+        {
+            // Runs are a few pixels wide: word copies, not a library call per row.
+            auto* out = to.getPixelPointer (x0, y);
+            const auto* in = from.getPixelPointer (x0, y);
+            int k = 0;
+            for (; k + 8 <= bytes; k += 8)
+                std::memcpy (out + k, in + k, 8);
+            for (; k < bytes; ++k)
+                out[k] = in[k];
+        }
     }
 }
 

@@ -120,15 +120,27 @@ void SpanRaster::addEdge (const Column& column, float shift, float sign, int fro
         }
         else
         {
+            // Rows that the edge crosses from their top to their bottom have a
+            // share that grows linearly down the rows; only the one or two rows
+            // where it starts and ends need the whole integral.
+            const float lo = std::min (e0, e1), hi = std::max (e0, e1);
+            const int midFrom = std::clamp ((int)std::ceil (lo - first), top, bottom);
+            const int midTo = std::clamp ((int)std::floor (hi - first), midFrom, bottom);
             const float a0 = first + 1.0f - e0, a1 = first + 1.0f - e1, wi = w * p.inverse;
-            for (int r = top; r < bottom; ++r)
-            {
+            const auto whole = [&] (int r) {
                 const float u = a0 + (float)r, v = a1 + (float)r;
                 const float cu = std::min (std::max (u, 0.0f), 1.0f), cv = std::min (std::max (v, 0.0f), 1.0f);
                 const float gu = 0.5f * cu * cu + std::max (u - 1.0f, 0.0f);
                 const float gv = 0.5f * cv * cv + std::max (v - 1.0f, 0.0f);
                 out[r] += wi * (gu - gv);
-            }
+            };
+            for (int r = top; r < midFrom; ++r)
+                whole (r);
+            const float slope = w / (hi - lo), start = (first + 0.5f - lo) * slope;
+            for (int r = midFrom; r < midTo; ++r)
+                out[r] += start + slope * (float)r;
+            for (int r = midTo; r < bottom; ++r)
+                whole (r);
         }
         for (int r = bottom; r < rows; ++r)
             out[r] += w;
