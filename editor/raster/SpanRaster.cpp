@@ -113,38 +113,63 @@ float SpanRaster::below (const Column& column, float shift, float row) const noe
     return share;
 }
 
+namespace
+{
+// Adds w times the share of each row from `first` below the edge from e0 to
+// e1 (inverse = 1 / (e1 - e0), 0 for a level edge) into out[0 .. tailEnd):
+// none above the edge, the integral through it, w below it.
+inline void addEdgeRows (float e0, float e1, float inverse, float w, float first, int rows, int tailEnd,
+                         float* out) noexcept
+{
+    // Rows wholly above the edge have none of it below, rows wholly below all.
+    const int top = std::clamp (floorInt (std::min (e0, e1) - first), 0, rows);
+    const int bottom = std::clamp (ceilInt (std::max (e0, e1) - first), top, rows);
+    // Branch-free, so that the compiler blends several rows at once.
+    if (inverse == 0.0f)
+    {
+        const float y = 0.5f * (e0 + e1) - first - 1.0f;
+        for (int r = top; r < bottom; ++r)
+            out[r] += w * std::min (std::max ((float)r - y, 0.0f), 1.0f);
+    }
+    else
+    {
+        const float a0 = first + 1.0f - e0, a1 = first + 1.0f - e1, wi = w * inverse;
+        for (int r = top; r < bottom; ++r)
+        {
+            const float u = a0 + (float)r, v = a1 + (float)r;
+            const float cu = std::min (std::max (u, 0.0f), 1.0f), cv = std::min (std::max (v, 0.0f), 1.0f);
+            const float gu = 0.5f * cu * cu + std::max (u - 1.0f, 0.0f);
+            const float gv = 0.5f * cv * cv + std::max (v - 1.0f, 0.0f);
+            out[r] += wi * (gu - gv);
+        }
+    }
+    for (int r = bottom; r < tailEnd; ++r)
+        out[r] += w;
+}
+} // namespace
+
 void SpanRaster::addEdge (const Column& column, float shift, float sign, int from, int rows, float* out) const noexcept
 {
     const float first = (float)from;
     for (int k = 0; k < column.count; ++k)
     {
         const auto& p = pieces[(std::size_t)(column.first + k)];
-        const float e0 = p.y0 + shift * p.half, e1 = p.y1 + shift * p.half;
-        const float w = sign * p.dx;
-        // Rows wholly above the edge have none of it below, rows wholly below all.
-        const int top = std::clamp (floorInt (std::min (e0, e1) - first), 0, rows);
-        const int bottom = std::clamp (ceilInt (std::max (e0, e1) - first), top, rows);
-        // Branch-free, so that the compiler blends several rows at once.
-        if (p.inverse == 0.0f)
-        {
-            const float y = 0.5f * (e0 + e1) - first - 1.0f;
-            for (int r = top; r < bottom; ++r)
-                out[r] += w * std::min (std::max ((float)r - y, 0.0f), 1.0f);
-        }
-        else
-        {
-            const float a0 = first + 1.0f - e0, a1 = first + 1.0f - e1, wi = w * p.inverse;
-            for (int r = top; r < bottom; ++r)
-            {
-                const float u = a0 + (float)r, v = a1 + (float)r;
-                const float cu = std::min (std::max (u, 0.0f), 1.0f), cv = std::min (std::max (v, 0.0f), 1.0f);
-                const float gu = 0.5f * cu * cu + std::max (u - 1.0f, 0.0f);
-                const float gv = 0.5f * cv * cv + std::max (v - 1.0f, 0.0f);
-                out[r] += wi * (gu - gv);
-            }
-        }
-        for (int r = bottom; r < rows; ++r)
-            out[r] += w;
+        addEdgeRows (p.y0 + shift * p.half, p.y1 + shift * p.half, p.inverse, sign * p.dx, first, rows, rows, out);
+    }
+}
+
+void SpanRaster::addStroke (const Column& column, int from, int rows, float* out) const noexcept
+{
+    // Below a piece's lower edge its upper edge's share and the lower one's
+    // cancel: the upper edge's rows end where the lower edge's end.
+    const float first = (float)from;
+    for (int k = 0; k < column.count; ++k)
+    {
+        const auto& p = pieces[(std::size_t)(column.first + k)];
+        const float b0 = p.y0 + p.half, b1 = p.y1 + p.half;
+        const int lowerEnd = std::clamp (ceilInt (std::max (b0, b1) - first), 0, rows);
+        addEdgeRows (p.y0 - p.half, p.y1 - p.half, p.inverse, p.dx, first, rows, lowerEnd, out);
+        addEdgeRows (b0, b1, p.inverse, -p.dx, first, rows, 0, out);
     }
 }
 
@@ -169,8 +194,7 @@ void SpanRaster::stroke (juce::Image::BitmapData& pixels, int line, int x, int a
         return;
     const int rows = to - from;
     std::fill_n (cover.begin(), rows, 0.0f);
-    addEdge (column, -1.0f, 1.0f, from, rows, cover.data());
-    addEdge (column, 1.0f, -1.0f, from, rows, cover.data());
+    addStroke (column, from, rows, cover.data());
     fill (pixels, x, from, rows, colours);
 }
 
