@@ -83,8 +83,7 @@ void SpanRaster::cutLine (std::size_t line, const float* xs, const float* ys, in
             const float p0 = std::max (s0, (float)c), p1 = std::min (s1, (float)(c + 1));
             if (p1 <= p0)
                 continue;
-            const float t0 = (p0 - xa) / (xb - xa), t1 = (p1 - xa) / (xb - xa);
-            const float y0 = ya + (yb - ya) * t0, y1 = ya + (yb - ya) * t1;
+            const float y0 = ya + slope * (p0 - xa), y1 = ya + slope * (p1 - xa);
             auto& column = out[(std::size_t)(c - x0)];
             if (column.count == 0)
                 column.first = (int)pieces.size();
