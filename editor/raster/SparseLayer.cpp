@@ -103,19 +103,21 @@ void SparseLayer::composeOnto (juce::Image::BitmapData& target, const ColumnSpan
 {
     if (image.isNull() || image.getWidth() != target.width || image.getHeight() != target.height)
         return;
-    // Spans are a few pixels wide: the layer's own pixels, read where they are
-    // seen, cost less than its runs, which are sought row by row.
     const juce::Image::BitmapData layer (image, juce::Image::BitmapData::readOnly);
-    for (const auto& span : spans.runs)
+    const auto area = spans.bounds.getIntersection ({ target.width, target.height });
+    for (int x = area.getX(); x < area.getRight(); ++x)
     {
-        const int x0 = std::max (0, span.x0), x1 = std::min (span.x1, target.width);
-        for (int y = std::max (0, span.from); y < std::min (span.to, target.height); ++y)
+        const int first = std::max (0, spans.from[(std::size_t)x]);
+        const int end = std::min (spans.to[(std::size_t)x], target.height);
+        if (end <= first)
+            continue;
+        const auto* in = layer.getPixelPointer (x, first);
+        auto* out = target.getPixelPointer (x, first);
+        for (int y = first; y < end; ++y, in += layer.lineStride, out += target.lineStride)
         {
-            const auto* in = reinterpret_cast<const juce::PixelARGB*> (layer.getPixelPointer (x0, y));
-            auto* out = target.getPixelPointer (x0, y);
-            for (int x = x0; x < x1; ++x, ++in, out += target.pixelStride)
-                if (in->getAlpha() != 0)
-                    rgb::blendPixel (out, *in);
+            const auto pixel = *reinterpret_cast<const juce::PixelARGB*> (in);
+            if (pixel.getAlpha() != 0)
+                rgb::blendPixel (out, pixel);
         }
     }
 }
