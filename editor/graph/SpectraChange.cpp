@@ -120,8 +120,111 @@ void SpectraChange::between (const SpectrumCurves& before, const SpectrumCurves&
                 areas.push_back (juce::Rectangle<int>::leftTopRightBottom (x0, top, x1, end));
         }
     }
-    shown = areas;
-    join (shown, rectangleCost);
+    cover (areas, width, (int)std::ceil (ceiling) + 1, shown);
+}
+
+namespace
+{
+// The widest run of cells a rectangle is made of: wider ones save little
+// and cost the choice time.
+constexpr int maxCells = 24;
+
+// The first row from `from` on whose bit is `set`, or rows.
+int nextRow (const std::vector<std::uint64_t>& bits, int from, int rows, bool set) noexcept
+{
+    while (from < rows)
+    {
+        const auto word = (std::size_t) (from / 64);
+        const std::uint64_t value = (set ? bits[word] : ~bits[word]) >> (from % 64);
+        if (value != 0)
+            return std::min (rows, from + __builtin_ctzll (value));
+        from = (int)(word + 1) * 64;
+    }
+    return rows;
+}
+} // namespace
+
+long long SpectraChange::slabCost (int width) const noexcept
+{
+    // A gap joins the rows around it when its pixels cost less than a rectangle.
+    const int rows = words * 64;
+    const int joinable = rectangleCost / std::max (1, width);
+    long long pixels = 0, count = 0;
+    int end = -1;
+    for (int top = nextRow (slab, 0, rows, true); top < rows; top = nextRow (slab, end, rows, true))
+    {
+        if (end < 0 || top - end > joinable)
+            ++count;
+        else
+            pixels += top - end;
+        end = nextRow (slab, top, rows, false);
+        pixels += end - top;
+    }
+    return pixels * width + count * rectangleCost;
+}
+
+void SpectraChange::slabRects (int x0, int x1, std::vector<juce::Rectangle<int>>& out) const
+{
+    const int rows = words * 64;
+    const int joinable = rectangleCost / std::max (1, x1 - x0);
+    int end = -1;
+    for (int top = nextRow (slab, 0, rows, true); top < rows; top = nextRow (slab, end, rows, true))
+    {
+        const int bottom = nextRow (slab, top, rows, false);
+        if (end >= 0 && top - end <= joinable)
+            out.back().setBottom (bottom);
+        else
+            out.push_back (juce::Rectangle<int>::leftTopRightBottom (x0, top, x1, bottom));
+        end = bottom;
+    }
+}
+
+void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int width, int rows,
+                           std::vector<juce::Rectangle<int>>& shown)
+{
+    shown.clear();
+    const int cells = std::max (1, (width + cellWidth - 1) / cellWidth);
+    words = (rows + 63) / 64;
+    cellRows.assign ((std::size_t)(cells * words), 0);
+    for (const auto& r : areas)
+    {
+        if (r.isEmpty())
+            continue;
+        auto* bits = cellRows.data() + (std::size_t)(std::clamp (r.getX() / cellWidth, 0, cells - 1) * words);
+        for (int y = std::max (0, r.getY()); y < std::min (rows, r.getBottom()); ++y)
+            bits[y / 64] |= std::uint64_t { 1 } << (y % 64);
+    }
+
+    // best[j]: the least cost of showing cells [0, j); start[j]: where its last run of cells starts.
+    best.assign ((std::size_t)cells + 1, 0);
+    start.assign ((std::size_t)cells + 1, 0);
+    const auto cellX = [width] (int cell) { return std::min (width, cell * cellWidth); };
+    for (int j = 1; j <= cells; ++j)
+    {
+        slab.assign ((std::size_t)words, 0);
+        best[(std::size_t)j] = -1;
+        for (int i = j - 1; i >= std::max (0, j - maxCells); --i)
+        {
+            for (int w = 0; w < words; ++w)
+                slab[(std::size_t)w] |= cellRows[(std::size_t)(i * words + w)];
+            const long long cost = best[(std::size_t)i] + slabCost (cellX (j) - cellX (i));
+            if (best[(std::size_t)j] < 0 || cost < best[(std::size_t)j])
+            {
+                best[(std::size_t)j] = cost;
+                start[(std::size_t)j] = i;
+            }
+        }
+    }
+    for (int j = cells; j > 0;)
+    {
+        const int i = start[(std::size_t)j];
+        slab.assign ((std::size_t)words, 0);
+        for (int c = i; c < j; ++c)
+            for (int w = 0; w < words; ++w)
+                slab[(std::size_t)w] |= cellRows[(std::size_t)(c * words + w)];
+        slabRects (cellX (i), cellX (j), shown);
+        j = i;
+    }
 }
 
 void SpectraChange::join (std::vector<juce::Rectangle<int>>& areas, int cost)

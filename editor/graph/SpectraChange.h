@@ -16,6 +16,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace reverb::ui
@@ -42,6 +43,10 @@ public:
     // apart; the result does not overlap. Public for its test.
     static void join (std::vector<juce::Rectangle<int>>& areas, int cost);
 
+    // Cells of this width (logical pixels) are what the rectangles to show
+    // are made of: each covers the rows of a run of whole cells.
+    static constexpr int cellWidth = 16;
+
 private:
     struct Span
     {
@@ -51,6 +56,20 @@ private:
     static constexpr int lineCount = 6;
     std::array<std::vector<Span>, lineCount> spans; // per line, per band
     std::vector<Span> merged;
+
+    // The fewest pixels and rectangles that hold the areas: runs of cells
+    // chosen as a whole, and in each the rows that any of its areas holds,
+    // with gaps that cost less than a rectangle of their own filled.
+    void cover (const std::vector<juce::Rectangle<int>>& areas, int width, int rows,
+                std::vector<juce::Rectangle<int>>& shown);
+    // What showing the rows that `slab` holds across width pixels costs,
+    // and the rectangles that do it.
+    long long slabCost (int width) const noexcept;
+    void slabRects (int x0, int x1, std::vector<juce::Rectangle<int>>& out) const;
+    std::vector<std::uint64_t> cellRows, slab;
+    std::vector<long long> best;
+    std::vector<int> start;
+    int words = 0;
 };
 
 } // namespace reverb::ui

@@ -74,6 +74,20 @@ void SpectraRaster::prepare (const GraphLayout& layout, const SpectrumCurves& cu
     }
     band = curves.bandTop.size() >= 3;
 
+    // The highest reach of any stroke (as tall as its slope makes it) or band edge, a row to spare.
+    float top = 1e30f;
+    const float half[] = { 0.5f * s, 0.65f * s, 0.5f * s, 0.65f * s, 0.0f, 0.0f };
+    for (std::size_t k = 0; k < 6; ++k)
+    {
+        const auto& y = ys[k];
+        for (std::size_t i = 0; i + 1 < y.size(); ++i)
+        {
+            const float dx = std::max (xs[i + 1] - xs[i], 1e-3f), dy = y[i + 1] - y[i];
+            top = std::min (top, std::min (y[i], y[i + 1]) - half[k] * std::sqrt (1.0f + dy * dy / (dx * dx)));
+        }
+    }
+    topRow = std::max (0, (int)std::floor (top) - 1);
+
     const ShadeKey key { layout.T, layout.B, layout.h, s, rows, colours, widthLit };
     if (key == shadesFor)
         return;
@@ -136,8 +150,9 @@ bool SpectraRaster::begin (const juce::Image& picture, float s, const GraphLayou
 
 void SpectraRaster::paint (juce::Image::BitmapData& pixels, juce::Rectangle<int> area)
 {
-    if (ready)
-        paintArea (pixels, area.getIntersection ({ 0, 0, pixels.width, bottomRow }), bottom);
+    area = area.getIntersection ({ 0, topRow, pixels.width, bottomRow - topRow });
+    if (ready && ! area.isEmpty())
+        paintArea (pixels, area, bottom);
 }
 
 void SpectraRaster::cutColumns (int x0, int x1)

@@ -64,6 +64,7 @@ private:
     SpanRaster spanRaster;
     bool band = false, ready = false;
     float scale = 1.0f;
+    int topRow = 0; // above it no line or band reaches
     int bottomRow = 0;
     float bottom = 0.0f;
 };

@@ -451,19 +451,24 @@ void SpectrumView::composeArea (juce::Rectangle<int> area, const juce::Image& ba
 void SpectrumView::composeSpans (juce::Image::BitmapData& to, const juce::Image::BitmapData& from,
                                  const ColumnSpans::Layer& layer)
 {
-    const auto area = layer.bounds.getIntersection ({ to.width, to.height });
-    for (int x = area.getX(); x < area.getRight(); ++x)
+    // Row by row over runs of columns, so that each row is one copy.
+    for (const auto& run : layer.runs)
     {
-        const int first = std::max (0, layer.from[(std::size_t)x]), end = std::min (layer.to[(std::size_t)x], to.height);
-        if (end <= first)
+        const int x0 = std::max (0, run.x0), x1 = std::min (run.x1, to.width);
+        const int first = std::max (0, run.from), end = std::min (run.to, to.height);
+        if (x1 <= x0)
             continue;
-        auto* out = to.getPixelPointer (x, first);
-        const auto* in = from.getPixelPointer (x, first);
-        for (int y = first; y < end; ++y, out += to.lineStride, in += from.lineStride)
+        const int bytes = (x1 - x0) * to.pixelStride;
+        for (int y = first; y < end; ++y)
         {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
+            // Runs are a few pixels wide: word copies, not a library call per row.
+            auto* out = to.getPixelPointer (x0, y);
+            const auto* in = from.getPixelPointer (x0, y);
+            int k = 0;
+            for (; k + 8 <= bytes; k += 8)
+                std::memcpy (out + k, in + k, 8);
+            for (; k < bytes; ++k)
+                out[k] = in[k];
         }
     }
 }

@@ -52,5 +52,21 @@ void ColumnSpans::build (const std::vector<juce::Rectangle<int>>& areas, juce::R
             layer.bounds = layer.bounds.isEmpty() ? piece : layer.bounds.getUnion (piece);
         }
     }
+    for (int k = 0; k < used; ++k)
+        findRuns (layers[(std::size_t)k]);
+}
+
+void ColumnSpans::findRuns (Layer& layer)
+{
+    layer.runs.clear();
+    for (int x = layer.bounds.getX(); x < layer.bounds.getRight();)
+    {
+        const int from = layer.from[(std::size_t)x], to = layer.to[(std::size_t)x];
+        const int start = x;
+        while (x < layer.bounds.getRight() && layer.from[(std::size_t)x] == from && layer.to[(std::size_t)x] == to)
+            ++x;
+        if (to > from)
+            layer.runs.push_back ({ start, x, from, to });
+    }
 }
 } // namespace reverb::ui

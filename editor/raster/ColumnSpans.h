@@ -15,10 +15,16 @@ namespace reverb::ui
 class ColumnSpans
 {
 public:
+    // Neighbouring columns with the same rows: what is copied row by row.
+    struct Run
+    {
+        int x0, x1, from, to;
+    };
     struct Layer
     {
         std::vector<int> from, to; // per column of the picture; from == to where there is none
         juce::Rectangle<int> bounds;
+        std::vector<Run> runs; // the same, left to right, without empty columns
     };
 
     // From rectangles (pixels; they may overlap) in a picture of that size.
@@ -28,6 +34,8 @@ public:
     const Layer& layer (int k) const noexcept { return layers[(std::size_t)k]; }
 
 private:
+    static void findRuns (Layer& layer);
+
     std::vector<std::vector<std::pair<int, int>>> columns;
     std::vector<int> touched;
     std::vector<Layer> layers;

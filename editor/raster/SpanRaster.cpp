@@ -7,6 +7,19 @@ namespace reverb::ui
 {
 namespace
 {
+// Floor and ceiling of the picture's coordinates: without SSE4.1 the library's
+// own cost several instructions each, and they run once per piece and edge.
+inline int floorInt (float v) noexcept
+{
+    const int i = (int)v;
+    return i - (int)((float)i > v);
+}
+inline int ceilInt (float v) noexcept
+{
+    const int i = (int)v;
+    return i + (int)((float)i < v);
+}
+
 float inverseOf (float y0, float y1) noexcept { return std::abs (y1 - y0) < 1e-3f ? 0.0f : 1.0f / (y1 - y0); }
 
 // The integral of the part of a row below an edge, v being the row's bottom
@@ -65,13 +78,12 @@ void SpanRaster::cutLine (std::size_t line, const float* xs, const float* ys, in
         const float slope = (yb - ya) / (xb - xa);
         const float half = 0.5f * thickness * std::sqrt (1.0f + slope * slope);
         const float s0 = std::max (xa, from), s1 = std::min (xb, to);
-        for (int c = (int)std::floor (s0); (float)c < s1; ++c)
+        for (int c = floorInt (s0); (float)c < s1; ++c)
         {
             const float p0 = std::max (s0, (float)c), p1 = std::min (s1, (float)(c + 1));
             if (p1 <= p0)
                 continue;
-            const float t0 = (p0 - xa) / (xb - xa), t1 = (p1 - xa) / (xb - xa);
-            const float y0 = ya + (yb - ya) * t0, y1 = ya + (yb - ya) * t1;
+            const float y0 = ya + slope * (p0 - xa), y1 = ya + slope * (p1 - xa);
             auto& column = out[(std::size_t)(c - x0)];
             if (column.count == 0)
                 column.first = (int)pieces.size();
@@ -100,38 +112,63 @@ float SpanRaster::below (const Column& column, float shift, float row) const noe
     return share;
 }
 
+namespace
+{
+// Adds w times the share of each row from `first` below the edge from e0 to
+// e1 (inverse = 1 / (e1 - e0), 0 for a level edge) into out[0 .. tailEnd):
+// none above the edge, the integral through it, w below it.
+inline void addEdgeRows (float e0, float e1, float inverse, float w, float first, int rows, int tailEnd,
+                         float* out) noexcept
+{
+    // Rows wholly above the edge have none of it below, rows wholly below all.
+    const int top = std::clamp (floorInt (std::min (e0, e1) - first), 0, rows);
+    const int bottom = std::clamp (ceilInt (std::max (e0, e1) - first), top, rows);
+    // Branch-free, so that the compiler blends several rows at once.
+    if (inverse == 0.0f)
+    {
+        const float y = 0.5f * (e0 + e1) - first - 1.0f;
+        for (int r = top; r < bottom; ++r)
+            out[r] += w * std::min (std::max ((float)r - y, 0.0f), 1.0f);
+    }
+    else
+    {
+        const float a0 = first + 1.0f - e0, a1 = first + 1.0f - e1, wi = w * inverse;
+        for (int r = top; r < bottom; ++r)
+        {
+            const float u = a0 + (float)r, v = a1 + (float)r;
+            const float cu = std::min (std::max (u, 0.0f), 1.0f), cv = std::min (std::max (v, 0.0f), 1.0f);
+            const float gu = 0.5f * cu * cu + std::max (u - 1.0f, 0.0f);
+            const float gv = 0.5f * cv * cv + std::max (v - 1.0f, 0.0f);
+            out[r] += wi * (gu - gv);
+        }
+    }
+    for (int r = bottom; r < tailEnd; ++r)
+        out[r] += w;
+}
+} // namespace
+
 void SpanRaster::addEdge (const Column& column, float shift, float sign, int from, int rows, float* out) const noexcept
 {
     const float first = (float)from;
     for (int k = 0; k < column.count; ++k)
     {
         const auto& p = pieces[(std::size_t)(column.first + k)];
-        const float e0 = p.y0 + shift * p.half, e1 = p.y1 + shift * p.half;
-        const float w = sign * p.dx;
-        // Rows wholly above the edge have none of it below, rows wholly below all.
-        const int top = std::clamp ((int)std::floor (std::min (e0, e1) - first), 0, rows);
-        const int bottom = std::clamp ((int)std::ceil (std::max (e0, e1) - first), top, rows);
-        // Branch-free, so that the compiler blends several rows at once.
-        if (p.inverse == 0.0f)
-        {
-            const float y = 0.5f * (e0 + e1) - first - 1.0f;
-            for (int r = top; r < bottom; ++r)
-                out[r] += w * std::min (std::max ((float)r - y, 0.0f), 1.0f);
-        }
-        else
-        {
-            const float a0 = first + 1.0f - e0, a1 = first + 1.0f - e1, wi = w * p.inverse;
-            for (int r = top; r < bottom; ++r)
-            {
-                const float u = a0 + (float)r, v = a1 + (float)r;
-                const float cu = std::min (std::max (u, 0.0f), 1.0f), cv = std::min (std::max (v, 0.0f), 1.0f);
-                const float gu = 0.5f * cu * cu + std::max (u - 1.0f, 0.0f);
-                const float gv = 0.5f * cv * cv + std::max (v - 1.0f, 0.0f);
-                out[r] += wi * (gu - gv);
-            }
-        }
-        for (int r = bottom; r < rows; ++r)
-            out[r] += w;
+        addEdgeRows (p.y0 + shift * p.half, p.y1 + shift * p.half, p.inverse, sign * p.dx, first, rows, rows, out);
+    }
+}
+
+void SpanRaster::addStroke (const Column& column, int from, int rows, float* out) const noexcept
+{
+    // Below a piece's lower edge its upper edge's share and the lower one's
+    // cancel: the upper edge's rows end where the lower edge's end.
+    const float first = (float)from;
+    for (int k = 0; k < column.count; ++k)
+    {
+        const auto& p = pieces[(std::size_t)(column.first + k)];
+        const float b0 = p.y0 + p.half, b1 = p.y1 + p.half;
+        const int lowerEnd = std::clamp (ceilInt (std::max (b0, b1) - first), 0, rows);
+        addEdgeRows (p.y0 - p.half, p.y1 - p.half, p.inverse, p.dx, first, rows, lowerEnd, out);
+        addEdgeRows (b0, b1, p.inverse, -p.dx, first, rows, 0, out);
     }
 }
 
@@ -151,13 +188,12 @@ void SpanRaster::stroke (juce::Image::BitmapData& pixels, int line, int x, int a
     const auto& column = at (line, x);
     if (column.count == 0)
         return;
-    const int from = std::max (a, (int)std::floor (column.top)), to = std::min (b, (int)std::ceil (column.bottom));
+    const int from = std::max (a, floorInt (column.top)), to = std::min (b, ceilInt (column.bottom));
     if (to <= from)
         return;
     const int rows = to - from;
     std::fill_n (cover.begin(), rows, 0.0f);
-    addEdge (column, -1.0f, 1.0f, from, rows, cover.data());
-    addEdge (column, 1.0f, -1.0f, from, rows, cover.data());
+    addStroke (column, from, rows, cover.data());
     fill (pixels, x, from, rows, colours);
 }
 
@@ -166,16 +202,16 @@ void SpanRaster::washes (juce::Image::BitmapData& pixels, int x, int a, int b, c
 {
     const auto& ca = at (inputAverage, x);
     const auto& cb = at (wetAverage, x);
-    const int end = (int)std::ceil (bottom), bottomRow = std::min (end, (int)std::floor (bottom));
+    const int end = ceilInt (bottom), bottomRow = std::min (end, floorInt (bottom));
     // As ColumnRaster::fillUnderBoth: the rows a line crosses and those the
     // bottom cuts get both washes one after the other, the rows below both
     // lines the two composed in one blend.
-    const auto rowIn = [end] (float y) { return std::clamp ((int)y, 0, end); };
+    const auto rowIn = [end] (int y) { return std::clamp (y, 0, end); };
     const bool wholeA = ca.width > 0.999f, wholeB = cb.width > 0.999f;
-    const int la = ca.count > 0 ? rowIn (std::floor (ca.lineTop)) : end;
-    const int ha = ca.count > 0 && wholeA ? rowIn (std::ceil (ca.lineBottom)) : end;
-    const int lb = cb.count > 0 ? rowIn (std::floor (cb.lineTop)) : end;
-    const int hb = cb.count > 0 && wholeB ? rowIn (std::ceil (cb.lineBottom)) : end;
+    const int la = ca.count > 0 ? rowIn (floorInt (ca.lineTop)) : end;
+    const int ha = ca.count > 0 && wholeA ? rowIn (ceilInt (ca.lineBottom)) : end;
+    const int lb = cb.count > 0 ? rowIn (floorInt (cb.lineTop)) : end;
+    const int hb = cb.count > 0 && wholeB ? rowIn (ceilInt (cb.lineBottom)) : end;
     const auto under = [this] (const Column& c, bool whole, int r, int lo, int hi) {
         if (r >= hi && whole)
             return c.width;
@@ -213,8 +249,8 @@ void SpanRaster::band (juce::Image::BitmapData& pixels, int x, int a, int b,
     const auto& under = at (bandBottom, x);
     if (top.count == 0 || under.count == 0)
         return;
-    const int from = std::max (a, (int)std::floor (std::min (top.lineTop, under.lineTop)));
-    const int to = std::min (b, (int)std::ceil (std::max (top.lineBottom, under.lineBottom)));
+    const int from = std::max (a, floorInt (std::min (top.lineTop, under.lineTop)));
+    const int to = std::min (b, ceilInt (std::max (top.lineBottom, under.lineBottom)));
     if (to <= from)
         return;
     const int rows = to - from;

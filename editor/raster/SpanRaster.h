@@ -80,6 +80,8 @@ private:
     // Adds sign times the share of each row from `from` below the edge (see
     // below) across the column's pieces into out[0 .. rows).
     void addEdge (const Column& column, float shift, float sign, int from, int rows, float* out) const noexcept;
+    // A stroke's share of each row: below its upper edge less below its lower edge.
+    void addStroke (const Column& column, int from, int rows, float* out) const noexcept;
     // Blends the colours of the rows from `from` by the shares in cover.
     void fill (juce::Image::BitmapData& pixels, int x, int from, int rows,
                const ColumnRaster::RowColours& colours) const;

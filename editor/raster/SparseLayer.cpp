@@ -31,8 +31,10 @@ void SparseLayer::finish()
     colourBytes.clear();
     alphaBytes.clear();
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    rowStart.assign ((std::size_t)data.height + 1, 0);
     for (int y = 0; y < data.height; ++y)
     {
+        rowStart[(std::size_t)y] = runs.size();
         const auto* row = reinterpret_cast<const juce::uint32*> (data.getLinePointer (y));
         int x = 0;
         while (x < data.width)
@@ -73,21 +75,27 @@ void SparseLayer::finish()
             }
         }
     }
+    rowStart.back() = runs.size();
 }
 
 void SparseLayer::composeOnto (juce::Image::BitmapData& target, juce::Rectangle<int> area) const
 {
     if (image.isNull() || image.getWidth() != target.width || image.getHeight() != target.height)
         return;
-    auto run = std::lower_bound (runs.begin(), runs.end(), area.getY(), [] (const Run& r, int y) { return r.y < y; });
-    for (; run != runs.end() && run->y < area.getBottom(); ++run)
+    area = area.getIntersection ({ target.width, target.height });
+    for (int y = area.getY(); y < area.getBottom(); ++y)
     {
-        const int x0 = std::max (run->x0, area.getX()), x1 = std::min (run->x1, area.getRight());
-        if (x1 <= x0)
-            continue;
-        const auto skip = (std::size_t) (x0 - run->x0) * 3;
-        rgb::blendBytes (target.getPixelPointer (x0, run->y), colourBytes.data() + run->offset + skip,
-                         alphaBytes.data() + run->offset + skip, (x1 - x0) * 3);
+        // A row's runs are ordered and apart: the first that ends right of the area's left edge.
+        const auto end = runs.begin() + (std::ptrdiff_t)rowStart[(std::size_t)y + 1];
+        auto run = std::upper_bound (runs.begin() + (std::ptrdiff_t)rowStart[(std::size_t)y], end, area.getX(),
+                                     [] (int x, const Run& r) { return x < r.x1; });
+        for (; run != end && run->x0 < area.getRight(); ++run)
+        {
+            const int x0 = std::max (run->x0, area.getX()), x1 = std::min (run->x1, area.getRight());
+            const auto skip = (std::size_t) (x0 - run->x0) * 3;
+            rgb::blendBytes (target.getPixelPointer (x0, y), colourBytes.data() + run->offset + skip,
+                             alphaBytes.data() + run->offset + skip, (x1 - x0) * 3);
+        }
     }
 }
 

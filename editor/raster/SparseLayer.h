@@ -36,6 +36,8 @@ private:
     };
     juce::Image image;
     std::vector<Run> runs;
+    std::vector<std::size_t> rowStart; // the first run of each row, and the end of the last
+
     // The runs' pixels as an RGB image orders them: premultiplied colour
     // bytes, and each pixel's alpha once for each of its bytes.
     std::vector<juce::uint8> colourBytes, alphaBytes;
