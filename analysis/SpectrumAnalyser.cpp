@@ -390,6 +390,29 @@ double SpectrumAnalyser::minBandFrequency (int slot, double sampleRate) const no
     return std::max (minBandBins, 0.001) * (sampleRate / slots[slot].size) / (q - 1.0 / q);
 }
 
+const SpectrumAnalyser::Takeovers& SpectrumAnalyser::takeoversAt (double sampleRate) const noexcept
+{
+    Takeovers& t = takeovers;
+    if (t.rate == sampleRate && t.layout == layout && t.octaves == bandOctaves && t.minBins == minBandBins &&
+        t.crossfade == crossfadeOctaves)
+        return t;
+    for (int k = 0; k < engineCount; ++k)
+        t.from[k] = minBandFrequency (k, sampleRate);
+    for (int k = 0; k < engineCount; ++k)
+    {
+        // The blend ends where the next transform takes over, if sooner.
+        t.width[k] = crossfadeOctaves;
+        if (k + 1 < engineCount && t.from[k] > 0.0)
+            t.width[k] = std::min (t.width[k], std::log2 (t.from[k + 1] / t.from[k]));
+    }
+    t.rate = sampleRate;
+    t.layout = layout;
+    t.octaves = bandOctaves;
+    t.minBins = minBandBins;
+    t.crossfade = crossfadeOctaves;
+    return t;
+}
+
 double SpectrumAnalyser::bandPower (const double* prefix, double f, double sampleRate) const noexcept
 {
     const BandReading reading = readingFor (f, sampleRate);
@@ -413,13 +436,14 @@ BandReading SpectrumAnalyser::readingFor (double f, double sampleRate) const noe
 
     // Largest transform first; a shorter one takes over once the band spans
     // enough of its bins.
+    const Takeovers& at = takeoversAt (sampleRate);
     int chosen = 0;
     bool first = true;
     for (int k = 0; k < engineCount; ++k)
     {
         if (anyData && ! slots[k].hasData)
             continue;
-        if (! first && f < minBandFrequency (k, sampleRate))
+        if (! first && f < at.from[k])
             break;
         chosen = k;
         first = false;
@@ -429,10 +453,8 @@ BandReading SpectrumAnalyser::readingFor (double f, double sampleRate) const noe
 
     if (chosen > 0 && crossfadeOctaves > 0.0 && slots[chosen - 1].hasData)
     {
-        const double from = minBandFrequency (chosen, sampleRate);
-        double width = crossfadeOctaves;
-        if (chosen + 1 < engineCount && from > 0.0)
-            width = std::min (width, std::log2 (minBandFrequency (chosen + 1, sampleRate) / from));
+        const double from = at.from[chosen];
+        const double width = at.width[chosen];
         if (width > 0.0)
         {
             const double t = std::log2 (f / from) / width;
@@ -490,8 +512,11 @@ BandTap SpectrumAnalyser::tapFor (const FftSlot& slot, double f, double sampleRa
     tap.hiFraction = hi - tap.hi;
     tap.span = span;
     tap.narrow = span < 1.0;
-    const int nearest = (int)(f / binHz + 0.5);
-    tap.halfBin = nearest == 0 || nearest == slot.bins - 1;
+    if (tap.narrow)
+    {
+        const int nearest = (int)(f / binHz + 0.5);
+        tap.halfBin = nearest == 0 || nearest == slot.bins - 1;
+    }
     return tap;
 }
 

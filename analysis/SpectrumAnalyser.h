@@ -201,6 +201,17 @@ private:
     mutable bool readableOnly = false;
     std::uint64_t layout = 0; // counts configure() calls
 
+    // Per slot, minBandFrequency and the width of the blend into it, for the
+    // rate and settings they were made for.
+    struct Takeovers
+    {
+        double from[maxSlots] = {}, width[maxSlots] = {};
+        double rate = -1.0, octaves = 0.0, minBins = 0.0, crossfade = 0.0;
+        std::uint64_t layout = 0;
+    };
+    mutable Takeovers takeovers;
+    const Takeovers& takeoversAt (double sampleRate) const noexcept;
+
     // The plan of bandPowers and what it was made for.
     mutable BandReading planned[maxBandPoints];
     mutable double plannedFrequencies[maxBandPoints] = {};
