@@ -415,20 +415,44 @@ const SpectrumAnalyser::Takeovers& SpectrumAnalyser::takeoversAt (double sampleR
 
 double SpectrumAnalyser::bandPower (const double* prefix, double f, double sampleRate) const noexcept
 {
-    const BandReading reading = readingFor (f, sampleRate);
-    if (prefix == averagePrefix || prefix == peakPrefix)
-        for (const BandTap* tap : { &reading.served, &reading.faded })
-            if (tap->slot >= 0)
-                extendPrefix (slots[tap->slot], tap->hi + 1);
-    return readingPower (prefix, reading);
+    const BandChoice choice = choose (f, sampleRate);
+    if (choice.served < 0)
+        return 0.0;
+    const bool sums = prefix == averagePrefix || prefix == peakPrefix;
+    const auto power = [&] (int k) {
+        const BandTap tap = tapFor (slots[k], f, sampleRate);
+        if (sums && tap.slot >= 0)
+            extendPrefix (slots[k], tap.hi + 1);
+        return tapPower (prefix, tap);
+    };
+    double v = power (choice.served);
+    if (choice.faded >= 0)
+        v = power (choice.faded) * (1.0 - choice.weight) + v * choice.weight;
+    return v;
 }
 
 BandReading SpectrumAnalyser::readingFor (double f, double sampleRate) const noexcept
 {
     BandReading reading;
+    const BandChoice choice = choose (f, sampleRate);
+    if (choice.served < 0)
+        return reading;
+    reading.served = tapFor (slots[choice.served], f, sampleRate);
+    if (choice.faded >= 0)
+    {
+        reading.faded = tapFor (slots[choice.faded], f, sampleRate);
+        reading.weight = choice.weight;
+        reading.blended = true;
+    }
+    return reading;
+}
+
+SpectrumAnalyser::BandChoice SpectrumAnalyser::choose (double f, double sampleRate) const noexcept
+{
+    BandChoice choice;
     if (engineCount == 0 || ! isFinite (f) || ! isFinite (sampleRate) || f <= 0.0 || sampleRate <= 0.0 ||
         f > sampleRate / 2.0)
-        return reading;
+        return choice;
 
     bool anyData = false;
     for (int k = 0; k < engineCount; ++k)
@@ -448,8 +472,7 @@ BandReading SpectrumAnalyser::readingFor (double f, double sampleRate) const noe
         chosen = k;
         first = false;
     }
-
-    reading.served = tapFor (slots[chosen], f, sampleRate);
+    choice.served = chosen;
 
     if (chosen > 0 && crossfadeOctaves > 0.0 && slots[chosen - 1].hasData)
     {
@@ -460,13 +483,12 @@ BandReading SpectrumAnalyser::readingFor (double f, double sampleRate) const noe
             const double t = std::log2 (f / from) / width;
             if (t < 1.0)
             {
-                reading.faded = tapFor (slots[chosen - 1], f, sampleRate);
-                reading.weight = t;
-                reading.blended = true;
+                choice.faded = chosen - 1;
+                choice.weight = t;
             }
         }
     }
-    return reading;
+    return choice;
 }
 
 double SpectrumAnalyser::readingPower (const double* prefix, const BandReading& reading) const noexcept

@@ -178,6 +178,13 @@ private:
 
     BandTap tapFor (const FftSlot& slot, double frequency, double sampleRate) const noexcept;
     double tapPower (const double* prefix, const BandTap& tap) const noexcept;
+    // The slot that serves a band and the one it fades out of (-1: none).
+    struct BandChoice
+    {
+        int served = -1, faded = -1;
+        double weight = 1.0;
+    };
+    BandChoice choose (double frequency, double sampleRate) const noexcept;
     BandReading readingFor (double frequency, double sampleRate) const noexcept;
     double readingPower (const double* prefix, const BandReading& reading) const noexcept;
     bool planHolds (const double* frequencies, int count, double sampleRate) const noexcept;
