@@ -88,13 +88,21 @@ bool FftEngine::prepare (int n)
     return true;
 }
 
+const float* FftEngine::transform() noexcept
+{
+    if (size_ <= 0)
+        return nullptr;
+    fftwf_execute (static_cast<fftwf_plan> (setup));
+    return output;
+}
+
 void FftEngine::forward (const float* in, float* out) noexcept
 {
     if (size_ <= 0)
         return;
     const int n = size_;
     std::memcpy (input, in, sizeof (float) * (std::size_t)n);
-    fftwf_execute (static_cast<fftwf_plan> (setup));
+    transform();
 
     // The complex layout already has bin j at [2j, 2j + 1]; only the DC
     // term's (always zero) imaginary slot is replaced by the Nyquist term.

@@ -32,6 +32,16 @@ public:
         ordered layout. Does nothing while not prepared. */
     void forward (const float* in, float* out) noexcept;
 
+    /** The transform's own input buffer of size() floats (nullptr while not
+        prepared): fill it, then call transform(). Spares forward()'s two
+        copies when the caller reads only part of the result. */
+    float* inputBuffer() noexcept { return input; }
+
+    /** Transforms inputBuffer(), whose contents it may overwrite, and
+        returns bins 0 to N/2 as (re, im) pairs, 2 * (N/2 + 1) floats,
+        valid until the next transform; nullptr while not prepared. */
+    const float* transform() noexcept;
+
     int size() const noexcept { return size_; }
 
 private:

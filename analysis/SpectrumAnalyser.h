@@ -22,6 +22,27 @@ struct FftSlot
     std::int32_t frames = 0;       // frames taken by the last accumulation
 };
 
+/** Where a band's power lies in one slot's prefix sums: its two edges as a
+    whole position and a fraction of the next bin. */
+struct BandTap
+{
+    std::int32_t slot = -1; // -1: the band reads 0
+    std::int32_t lo = 0, hi = 0;
+    double loFraction = 0.0, hiFraction = 0.0;
+    double span = 0.0;       // hi - lo in bins
+    bool narrow = false;     // narrower than a bin: the bin's own power
+    bool halfBin = false;    // ... of bin 0 or the last bin, half a bin wide
+};
+
+/** How one band is read: from the slot that serves it and, inside a
+    blend, from the larger slot it fades out of. */
+struct BandReading
+{
+    BandTap served, faded;
+    double weight = 1.0; // of served against faded
+    bool blended = false;
+};
+
 /** Live spectrum of one analyser ring, at up to four transform sizes.
 
     Runs on the message thread: one pull per editor refresh. Every buffer is
@@ -44,6 +65,7 @@ public:
     static constexpr int windowCapacity = 32768;
     static constexpr int prefixCapacity = binCapacity + maxSlots;
     static constexpr float silenceDb = -200.0f;
+    static constexpr int maxBandPoints = 1024; // bands that bandPowers plans
 
     SpectrumAnalyser();
 
@@ -84,6 +106,21 @@ public:
         a slot as the queries since its last update reach. */
     double bandPower (const double* prefix, double frequency, double sampleRate) const noexcept;
 
+    /** bandPower at each of count frequencies, into out: the same values,
+        read from a plan kept while the frequencies, the sample rate, the
+        band settings and which slots hold data stay as they were. For the
+        points a display draws at every refresh; beyond maxBandPoints the
+        bands are read one by one.
+
+        From the first call on the analyser keeps per-bin levels only for
+        the bins that a band query can read: those that bandPower takes from
+        each slot. Beyond them the per-bin arrays, and slotBandPower asked
+        where bandPower would not use that slot, hold stale values. Bins
+        that a change of the band settings makes readable start afresh with
+        the next snapshot. */
+    void bandPowers (const double* prefix, const double* frequencies, int count, double sampleRate,
+                     double* out) const noexcept;
+
     double slotBandPower (const FftSlot& slot, const double* prefix, double frequency,
                           double sampleRate) const noexcept;
     double minBandFrequency (int slot, double sampleRate) const noexcept;
@@ -107,8 +144,6 @@ public:
     std::int32_t engineCount = 0;
     FftEngine fft[maxSlots];
     float samples[capacity] = {};
-    float frame[capacity] = {};
-    float spectrum[capacity] = {};
     double accumulator[capacity / 2 + 1] = {};
     float windows[windowCapacity] = {};
     float average[binCapacity] = {};
@@ -134,6 +169,27 @@ private:
     // Makes a slot's prefix sums reach position `bins` (entries 0 to bins).
     void extendPrefix (const FftSlot& slot, int bins) const noexcept;
     bool copiedIsSilent (int length) const noexcept;
+    bool levelsAreSilent() const noexcept;
+
+    // The bins of slot k that a band query can read, and keeping levels for
+    // those only once bandPowers asked.
+    int readableBins (int k) const noexcept;
+    void followReadableBins() noexcept;
+
+    BandTap tapFor (const FftSlot& slot, double frequency, double sampleRate) const noexcept;
+    double tapPower (const double* prefix, const BandTap& tap) const noexcept;
+    // The slot that serves a band and the one it fades out of (-1: none).
+    struct BandChoice
+    {
+        int served = -1, faded = -1;
+        double weight = 1.0;
+    };
+    BandChoice choose (double frequency, double sampleRate) const noexcept;
+    BandReading readingFor (double frequency, double sampleRate) const noexcept;
+    double readingPower (const double* prefix, const BandReading& reading) const noexcept;
+    bool planHolds (const double* frequencies, int count, double sampleRate) const noexcept;
+    void plan (const double* frequencies, int count, double sampleRate) const noexcept;
+    unsigned dataMask() const noexcept;
 
     int copied = 0; // floats of samples holding the last snapshot
     // Per slot, how many bins the prefix sums cover since its last update.
@@ -144,6 +200,33 @@ private:
     // halfBandRatio for the width it was last asked with: every band query
     // asks for it several times.
     mutable double ratioOctaves = -1.0, ratio = 1.0;
+
+    // Per slot: levels are kept for bins below keptBins; bins from freshFrom
+    // up are taken as a first accumulation by the next snapshot.
+    std::int32_t keptBins[maxSlots] = {};
+    std::int32_t freshFrom[maxSlots] = {};
+    mutable bool readableOnly = false;
+    std::uint64_t layout = 0; // counts configure() calls
+
+    // Per slot, minBandFrequency and the width of the blend into it, for the
+    // rate and settings they were made for.
+    struct Takeovers
+    {
+        double from[maxSlots] = {}, width[maxSlots] = {};
+        double rate = -1.0, octaves = 0.0, minBins = 0.0, crossfade = 0.0;
+        std::uint64_t layout = 0;
+    };
+    mutable Takeovers takeovers;
+    const Takeovers& takeoversAt (double sampleRate) const noexcept;
+
+    // The plan of bandPowers and what it was made for.
+    mutable BandReading planned[maxBandPoints];
+    mutable double plannedFrequencies[maxBandPoints] = {};
+    mutable std::int32_t plannedCount = -1;
+    mutable std::int32_t plannedReach[maxSlots] = {}; // prefix positions the plan reads, per slot
+    mutable double plannedRate = 0.0, plannedOctaves = 0.0, plannedCrossfade = 0.0, plannedMinBins = 0.0;
+    mutable unsigned plannedData = 0;
+    mutable std::uint64_t plannedLayout = 0;
 };
 
 /** A new analyser configured for the orders 14, 12 and 10. */

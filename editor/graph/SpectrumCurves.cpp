@@ -27,6 +27,8 @@ SpectrumCurves::SpectrumCurves()
     for (auto* v : { &bandTop, &bandBottom, &lowerAverage })
         v->reserve (maxPoints + 1);
     thickness.reserve (maxPoints + 1);
+    for (auto& p : powers)
+        p.reserve (maxPoints + 1);
     frequencies.reserve (maxPoints + 1);
     tilts.reserve (maxPoints + 1);
 }
@@ -66,22 +68,29 @@ void SpectrumCurves::compute (const GraphLayout& layout, double sampleRate, cons
 
     const int n = std::clamp ((int)layout.W, minPoints, maxPoints);
     placePoints (layout, n);
+    const auto read = [&] (Band band, const SpectrumAnalyser& a, const double* prefix) {
+        auto& out = powers[band];
+        out.resize (frequencies.size());
+        a.bandPowers (prefix, frequencies.data(), (int)frequencies.size(), sampleRate, out.data());
+    };
+    read (inputAverage, inputSpectrum, inputSpectrum.averagePrefix);
+    read (inputPeak, inputSpectrum, inputSpectrum.peakPrefix);
+    read (wetAverage, wetMid, wetMid.averagePrefix);
+    read (wetPeak, wetMid, wetMid.peakPrefix);
+    read (sideAverage, wetSide, wetSide.averagePrefix);
     for (int i = 0; i <= n; ++i)
     {
         const float x = (float)i / (float)n * layout.W;
-        const double f = frequencies[(std::size_t)i];
         const double slope = tilts[(std::size_t)i];
-        const auto level = [&] (const SpectrumAnalyser& a, const double* prefix) {
-            return shownDb (a.bandPower (prefix, f, sampleRate), slope);
-        };
-        input.average.push_back ({ x, layout.spectrumY (level (inputSpectrum, inputSpectrum.averagePrefix)) });
-        input.peak.push_back ({ x, layout.spectrumY (level (inputSpectrum, inputSpectrum.peakPrefix)) });
+        const auto level = [&] (Band band) { return shownDb (powers[band][(std::size_t)i], slope); };
+        input.average.push_back ({ x, layout.spectrumY (level (inputAverage)) });
+        input.peak.push_back ({ x, layout.spectrumY (level (inputPeak)) });
 
-        const double mid = level (wetMid, wetMid.averagePrefix);
+        const double mid = level (wetAverage);
         wet.average.push_back ({ x, layout.spectrumY (mid) });
-        wet.peak.push_back ({ x, layout.spectrumY (level (wetMid, wetMid.peakPrefix)) });
+        wet.peak.push_back ({ x, layout.spectrumY (level (wetPeak)) });
 
-        const double side = level (wetSide, wetSide.averagePrefix);
+        const double side = level (sideAverage);
         const double ratio = mid <= sideFloorDb ? 0.0 : std::sqrt (std::pow (10.0, (side - mid) / 10.0));
         thickness.push_back (std::clamp ((float)ratio, 0.0f, 1.25f) * bandScale);
     }

@@ -55,6 +55,17 @@ private:
 
     std::vector<float> thickness;
     std::vector<double> frequencies, tilts;
+    // The analysers' band powers at the points, read for all points at once.
+    enum Band
+    {
+        inputAverage,
+        inputPeak,
+        wetAverage,
+        wetPeak,
+        sideAverage,
+        bandCount
+    };
+    std::vector<double> powers[bandCount];
     float placedWidth = -1.0f;
     double placedLow = 0.0, placedHigh = 0.0;
 };

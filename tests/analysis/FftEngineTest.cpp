@@ -132,3 +132,29 @@ TEST (FftEngine, PlanningOnManyThreadsAtOnceIsSafe)
     for (int t = 0; t < 8; ++t)
         EXPECT_EQ (failures[t], 0) << "thread " << t;
 }
+
+TEST (FftEngine, TransformInPlaceGivesEveryBinAsAPair)
+{
+    FftEngine empty;
+    EXPECT_EQ (empty.inputBuffer(), nullptr);
+    EXPECT_EQ (empty.transform(), nullptr);
+
+    for (int n : { 32, 2048 })
+    {
+        FftEngine fft;
+        ASSERT_TRUE (fft.prepare (n));
+        const auto x = noise (n, (unsigned)n + 1);
+        std::vector<float> ordered (n);
+        fft.forward (x.data(), ordered.data());
+        std::copy (x.begin(), x.end(), fft.inputBuffer());
+        const float* bins = fft.transform();
+        ASSERT_NE (bins, nullptr);
+        // The same transform: DC and Nyquist real, every other bin in place.
+        EXPECT_EQ (bins[0], ordered[0]) << n;
+        EXPECT_EQ (bins[1], 0.0f) << n;
+        EXPECT_EQ (bins[n], ordered[1]) << n;
+        EXPECT_EQ (bins[n + 1], 0.0f) << n;
+        for (int i = 2; i < n; ++i)
+            ASSERT_EQ (bins[i], ordered[i]) << "n " << n << " element " << i;
+    }
+}

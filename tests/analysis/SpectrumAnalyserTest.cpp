@@ -465,3 +465,23 @@ TEST (SpectrumAnalyser, SilenceOverSilenceIsNotAnalysedAgain)
     a->pull (odd.data(), full, 14, 1600);
     EXPECT_NE (a->revision(), last);
 }
+
+TEST (SpectrumAnalyser, TopBinHoldsTheNyquistTone)
+{
+    // Samples alternating +1 and -1: the last bin of every slot holds the
+    // window's sum squared, scaled.
+    std::vector<float> x (full);
+    for (int i = 0; i < full; ++i)
+        x[(size_t)i] = i % 2 == 0 ? 1.0f : -1.0f;
+    auto a = reverb::makeSpectrumAnalyser();
+    a->pull (x.data(), full, 14, 1600);
+    for (int k = 0; k < a->engineCount; ++k)
+    {
+        const FftSlot& s = a->slots[k];
+        double sum = 0.0;
+        for (int i = 0; i < s.size; ++i)
+            sum += a->windows[s.windowOffset + i];
+        const double expected = s.powerScale * sum * sum;
+        EXPECT_NEAR (a->average[s.binOffset + s.bins - 1], expected, expected * 1e-4) << k;
+    }
+}
