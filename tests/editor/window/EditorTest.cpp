@@ -180,14 +180,14 @@ TEST (Editor, TooltipsFollowTheZoom)
         // In the upper left of the window: right of and below the pointer (the
         // screen rounds the scaled box outwards).
         const auto mouse = ed.getScreenPosition() + juce::Point<int> (200, 150);
-        ed.tooltips.displayTip (mouse, text);
-        const auto tip = ed.tooltips.getScreenBounds();
-        EXPECT_TRUE (ed.tooltips.isShowing()) << zoom;
+        ed.tooltips.window().displayTip (mouse, text);
+        const auto tip = ed.tooltips.window().getScreenBounds();
+        EXPECT_TRUE (ed.tooltips.window().isShowing()) << zoom;
         EXPECT_NEAR (tip.getWidth(), size.getWidth() * zoom, 1.5) << zoom;
         EXPECT_NEAR (tip.getHeight(), size.getHeight() * zoom, 1.5) << zoom;
         EXPECT_NEAR (tip.getX() - mouse.x, 24 * zoom, 1.0) << zoom;
         EXPECT_NEAR (tip.getY() - mouse.y, 6 * zoom, 1.0) << zoom;
-        ed.tooltips.hideTip();
+        ed.tooltips.window().hideTip();
     }
 }
 
