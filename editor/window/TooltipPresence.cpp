@@ -10,6 +10,7 @@ TooltipPresence::TooltipPresence (juce::Component& w, juce::Component& l, juce::
 
 TooltipPresence::~TooltipPresence()
 {
+    stopTimer();
     cancelPendingUpdate();
     watched.removeMouseListener (this);
     drop();
@@ -29,12 +30,29 @@ void TooltipPresence::shown()
 {
     const auto pointer = juce::Desktop::getMousePosition();
     if (watched.isShowing() && watched.getScreenBounds().contains (pointer))
-        window();
+        stirred();
 }
 
-void TooltipPresence::mouseEnter (const juce::MouseEvent&) { window(); }
+void TooltipPresence::mouseEnter (const juce::MouseEvent&) { stirred(); }
 
-void TooltipPresence::mouseMove (const juce::MouseEvent&) { window(); }
+void TooltipPresence::mouseMove (const juce::MouseEvent&) { stirred(); }
+
+void TooltipPresence::stirred()
+{
+    window();
+    startTimer (delay + restMs);
+}
+
+// At rest: a tip that shows stays while the pointer rests; with none there
+// is nothing to wait for until the pointer moves.
+void TooltipPresence::timerCallback()
+{
+    if (tips == nullptr || ! tips->isVisible())
+    {
+        stopTimer();
+        drop();
+    }
+}
 
 // The component under the pointer is already the next one when the last
 // one hears of the exit: a move from one child to another keeps the window.
@@ -58,6 +76,7 @@ bool TooltipPresence::pointerInside (const juce::MouseInputSource& source) const
 
 void TooltipPresence::drop()
 {
+    stopTimer();
     if (tips == nullptr)
         return;
     tips->setLookAndFeel (nullptr);

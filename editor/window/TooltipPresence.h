@@ -6,7 +6,8 @@
 // Here it exists only while the pointer is over the watched component: the
 // display server's enter and leave events bring it and take it away (and
 // so does the window going out of view), and a tip still shows as the
-// framework shows it. Message thread only.
+// framework shows it. A pointer that rests where there is no tip to show
+// lets it go too, until the pointer moves again. Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,7 +15,7 @@
 
 namespace reverb::ui
 {
-class TooltipPresence : private juce::MouseListener, private juce::AsyncUpdater
+class TooltipPresence : private juce::MouseListener, private juce::AsyncUpdater, private juce::Timer
 {
 public:
     // Tips go on the layer, drawn by the look, after the delay.
@@ -37,7 +38,14 @@ private:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override { stirred(); }
+    void mouseUp (const juce::MouseEvent&) override { stirred(); }
+    void mouseDrag (const juce::MouseEvent&) override { stirred(); }
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { stirred(); }
     void handleAsyncUpdate() override;
+    void timerCallback() override;
+    // The pointer did something over the component: the window, and a new wait for rest.
+    void stirred();
     bool pointerInside (const juce::MouseInputSource& source) const;
     void drop();
 
@@ -45,6 +53,8 @@ private:
     juce::Component& layer;
     juce::LookAndFeel& look;
     int delay;
+    // How long a pointer rests, past the tip's own delay, before the window goes.
+    static constexpr int restMs = 1000;
     std::unique_ptr<juce::TooltipWindow> tips;
 };
 } // namespace reverb::ui
