@@ -134,6 +134,7 @@ juce::ValueTree Workspace::buildStateTree() const
 void Workspace::refreshCache()
 {
     auto tree = buildStateTree();
+    ++builds;
     const juce::ScopedLock sl (lock);
     cacheCurrent = pendingRestores == 0;
     if (cacheCurrent)

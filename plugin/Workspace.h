@@ -52,6 +52,9 @@ public:
     // The state tree as the state block carries it: "ReverbState" with the
     // history's tree as its only child. Message thread.
     juce::ValueTree buildStateTree() const;
+    // How often the timer and the message thread's saves rebuilt the tree
+    // that host threads' saves start from.
+    int cacheBuilds() const noexcept { return builds; }
 
     // Switches saved with the state; each returns the previous value.
     bool setMixLock (bool on);
@@ -146,6 +149,7 @@ private:
     std::atomic<int> treeChanges { 0 };
     int tickedGeneration = -1, tickedTreeChanges = -1;
     bool cacheCurrent = false;
+    int builds = 0;
 
     // What a state block makes of the workspace, worked out on any thread
     // before anything changes (WorkspaceRestore.cpp).
