@@ -313,6 +313,39 @@ TEST (Editor, TheFadersFollowAModeChangeByTheHostWithinOneTick)
     EXPECT_EQ (ed.preFader.getHandle().getParameter()->paramID, "predelay");
 }
 
+// The header's modified mark is read again only when something moved: a
+// value moved by the host shows at the next refresh and stays, moving it
+// back clears it, and a preset loaded while it shows clears it too.
+TEST (Editor, AValueMovedByTheHostMarksThePresetModifiedAtTheNextRefresh)
+{
+    rig::Editor e;
+    auto& ed = *e.editor;
+    auto& workspace = e.processor().workspace;
+    workspace.loadDefault();
+    for (int i = 0; i < 3; ++i)
+        e.tick();
+    ASSERT_FALSE (ed.header.shownModified);
+
+    auto* predelay = e.processor().parameters.getParameter ("predelay");
+    const float start = predelay->getValue();
+    const float moved = start < 0.5f ? 0.9f : 0.1f;
+    predelay->setValueNotifyingHost (moved);
+    e.tick();
+    EXPECT_TRUE (ed.header.shownModified);
+    e.tick();
+    EXPECT_TRUE (ed.header.shownModified) << "and stays so";
+    predelay->setValueNotifyingHost (start);
+    e.tick();
+    EXPECT_FALSE (ed.header.shownModified) << "back where the preset has it";
+
+    predelay->setValueNotifyingHost (moved);
+    e.tick();
+    ASSERT_TRUE (ed.header.shownModified);
+    workspace.loadDefault();
+    e.tick();
+    EXPECT_FALSE (ed.header.shownModified) << "the preset loaded again";
+}
+
 TEST (Editor, ModeColoursReachTheHeaderAtOnceAndTheWidgetsOverFiveTicks)
 {
     rig::Editor e;
