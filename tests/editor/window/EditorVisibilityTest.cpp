@@ -93,6 +93,20 @@ TEST (EditorVisibility, TheRefreshStopsWhileTheWindowIsOutOfViewAndResumesAtOnce
     }
 }
 
+// The refresh rides on the window's frames, every second one at 60 Hz:
+// still about thirty refreshes a second, each taking the meters' frame.
+TEST (EditorVisibility, TheRefreshRunsAboutThirtyTimesASecond)
+{
+    rig::Editor e;
+    ASSERT_TRUE (refreshRuns (e.processor(), 2000));
+    int refreshes = 0;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 2000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end && refreshRuns (e.processor(), 500))
+        ++refreshes;
+    EXPECT_GE (refreshes, 40);
+    EXPECT_LE (refreshes, 70);
+}
+
 // Out of view no tip can be seen: the tooltip window, which asks the display
 // server where the pointer is, goes with the refresh, and comes back with it
 // under a pointer that rests over the editor.
