@@ -19,8 +19,17 @@ public:
     bool moved();
 
 private:
+    struct Watched
+    {
+        juce::AudioProcessorParameter* parameter;
+        juce::AudioParameterFloat* real; // read without the range's conversion
+        float seen;
+        float read() const;
+    };
+    void collect();
+
     juce::AudioProcessor& processor;
-    std::vector<float> seen;
+    std::vector<Watched> watched;
     bool looked = false;
 };
 } // namespace reverb

@@ -223,6 +223,8 @@ public:
     // While the window cannot be seen the refresh stops altogether; the
     // display server's word that it shows again starts it at once.
     ui::WindowVisibility windowVisibility { [this] (bool shown) {
+        if (loadPanel != nullptr)
+            loadPanel->setInView (shown);
         if (shown)
             resumeRefresh();
         else
