@@ -63,18 +63,21 @@ juce::String CompareHistory::redoLabel() const
 
 void CompareHistory::changed (Reason reason)
 {
+    atRest = false;
     if (onChange)
         onChange (reason);
 }
 
 void CompareHistory::notify()
 {
+    atRest = false;
     if (onNotify)
         onNotify();
 }
 
 void CompareHistory::rebase()
 {
+    atRest = false;
     auto& h = currentHistory();
     h.base = h.pending = capture();
     h.settle = 0;
@@ -95,11 +98,13 @@ void CompareHistory::tick()
 
     auto& h = currentHistory();
     auto live = capture();
+    atRest = false;
 
     if (! h.base.isValid())
     {
         h.base = h.pending = live;
         h.settle = 0;
+        atRest = gestureDepth == 0 && suspendDepth <= 0;
     }
     else if (suspendDepth <= 0)
     {
@@ -122,6 +127,8 @@ void CompareHistory::tick()
                 notify();
             }
         }
+        else
+            atRest = true;
     }
     else if (gestureDepth == 0)
     {
@@ -181,6 +188,7 @@ void CompareHistory::beginGesture (const juce::String& label)
     if (busy)
         return;
     BusyScope guard (busy);
+    atRest = false;
 
     if (gestureDepth++ == 0)
     {
@@ -195,6 +203,7 @@ void CompareHistory::endGesture()
     if (busy)
         return;
     BusyScope guard (busy);
+    atRest = false;
 
     if (gestureDepth > 0 && --gestureDepth == 0)
         commitGesture();
@@ -336,6 +345,7 @@ bool CompareHistory::beginSuspend()
     if (busy)
         return false;
     BusyScope guard (busy);
+    atRest = false;
 
     if (suspendDepth == 0)
     {
@@ -353,6 +363,7 @@ void CompareHistory::endSuspend()
     if (busy)
         return;
     BusyScope guard (busy);
+    atRest = false;
 
     if (suspendDepth == 0 || --suspendDepth != 0)
         return;

@@ -87,6 +87,9 @@ public:
 
     // Timer poll: turns a state that stopped changing into one step.
     void tick();
+    // The last tick found the live state where the last step ended and no
+    // gesture or section open: until the live state changes, a tick does nothing.
+    bool isAtRest() const noexcept { return atRest; }
 
     // Parameter gestures: one labelled step per outermost gesture.
     void beginGesture (const juce::String& label);
@@ -159,6 +162,7 @@ private:
 
     juce::ValueTree suspendLive, suspendTree;
     bool busy = false;
+    bool atRest = false;
 
     JUCE_DECLARE_NON_COPYABLE (CompareHistory)
 };

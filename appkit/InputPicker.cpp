@@ -52,8 +52,10 @@ Picker::Picker (juce::StandalonePluginHolder& holder, Config configToUse) : conf
 
     followDevice();
     holder.setInputPicker (this);
-    startTimerHz (30);
+    pace();
 }
+
+void Picker::pace() { startTimerHz (listsOpen > 0 ? 30 : 5); }
 
 Picker::~Picker()
 {
@@ -259,6 +261,20 @@ Picker::ListItem::ListItem (std::unique_ptr<InputList> ownedList)
     : juce::PopupMenu::CustomComponent (false), list (std::move (ownedList))
 {
     addAndMakeVisible (*list);
+    if (auto* picker = current())
+    {
+        ++picker->listsOpen;
+        picker->pace();
+    }
+}
+
+Picker::ListItem::~ListItem()
+{
+    if (auto* picker = current(); picker != nullptr && picker->listsOpen > 0)
+    {
+        --picker->listsOpen;
+        picker->pace();
+    }
 }
 
 void Picker::ListItem::getIdealSize (int& width, int& height)

@@ -64,8 +64,9 @@ public:
     // makes it the right side of a pair, a plain click plays it alone.
     void click (int input, juce::ModifierKeys modifiers);
 
-    // What the timer does 30 times a second: decays the shown levels and
-    // follows the device.
+    // What the timer does: decays the shown levels and follows the device,
+    // 30 times a second while an input list shows the levels, 5 times
+    // otherwise (the device's changes are all there is to follow then).
     void refresh();
     void followDevice();
 
@@ -77,6 +78,7 @@ public:
 
 private:
     void timerCallback() override { refresh(); }
+    void pace();
     bool restoreSelection();
     void store (const InputSelection& selection);
     bool enableInputs (std::uint64_t mask);
@@ -88,6 +90,7 @@ private:
 
     Config config;
     Router router;
+    int listsOpen = 0;
     std::function<juce::String (const juce::String&)> readSetting;
     std::function<void (const juce::String&, const juce::String&)> writeSetting;
     std::array<float, Router::maxChannels> levels {};
@@ -105,6 +108,7 @@ class StandaloneInputs::Picker::ListItem : public juce::PopupMenu::CustomCompone
 {
 public:
     explicit ListItem (std::unique_ptr<InputList> list);
+    ~ListItem() override;
 
     void getIdealSize (int& width, int& height) override;
     void resized() override;

@@ -36,12 +36,14 @@ Workspace::Workspace (juce::AudioProcessor& p, juce::AudioProcessorValueTreeStat
         if (pendingRestores == 0)
             cache = first;
     }
+    parameters.state.addListener (this);
     startTimerHz (10);
 }
 
 Workspace::~Workspace()
 {
     stopTimer();
+    parameters.state.removeListener (this);
     masterReference.clear();
 }
 
@@ -98,9 +100,27 @@ juce::ValueTree Workspace::completed (juce::ValueTree state) const
 
 void Workspace::timerCallback()
 {
-    history.tick();
-    refreshCache();
+    if (! stillSinceLastTick())
+    {
+        history.tick();
+        refreshCache();
+    }
     refreshWetOnly();
+}
+
+// Nothing moved since the last full tick (values, the parameter tree, the
+// history), that tick left the history at rest and built the cache: this
+// tick would capture, compare and build the same again.
+bool Workspace::stillSinceLastTick()
+{
+    const bool valuesMoved = watch.moved();
+    const int generationNow = generation.load();
+    const int treeNow = treeChanges.load();
+    const bool still = ! valuesMoved && generationNow == tickedGeneration && treeNow == tickedTreeChanges &&
+                       history.isAtRest() && cacheCurrent;
+    tickedGeneration = generationNow;
+    tickedTreeChanges = treeNow;
+    return still;
 }
 
 juce::ValueTree Workspace::buildStateTree() const
@@ -114,8 +134,10 @@ juce::ValueTree Workspace::buildStateTree() const
 void Workspace::refreshCache()
 {
     auto tree = buildStateTree();
+    ++builds;
     const juce::ScopedLock sl (lock);
-    if (pendingRestores == 0)
+    cacheCurrent = pendingRestores == 0;
+    if (cacheCurrent)
         cache = tree;
 }
 

@@ -2,6 +2,7 @@
 
 #include "appkit/CompareHistory.h"
 #include "plugin/HostValues.h"
+#include "plugin/ParameterWatch.h"
 #include "presets/PresetSchema.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -38,7 +39,7 @@ struct PresetInfo
 // values and switches of a restored block are in force when restore returns;
 // everything that touches the history or the parameter tree's structure runs
 // on the message thread, at once or posted there.
-class Workspace : private juce::Timer
+class Workspace : private juce::Timer, private juce::ValueTree::Listener
 {
 public:
     Workspace (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters);
@@ -51,6 +52,9 @@ public:
     // The state tree as the state block carries it: "ReverbState" with the
     // history's tree as its only child. Message thread.
     juce::ValueTree buildStateTree() const;
+    // How often the timer and the message thread's saves rebuilt the tree
+    // that host threads' saves start from.
+    int cacheBuilds() const noexcept { return builds; }
 
     // Switches saved with the state; each returns the previous value.
     bool setMixLock (bool on);
@@ -129,6 +133,23 @@ private:
 
     void timerCallback() override;
     void refreshCache();
+    bool stillSinceLastTick();
+
+    // Any change of the parameter tree beyond the values (a preset's name
+    // and reference, a replaced state) counts here.
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++treeChanges; }
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { ++treeChanges; }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { ++treeChanges; }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { ++treeChanges; }
+    void valueTreeRedirected (juce::ValueTree&) override { ++treeChanges; }
+
+    // What the last full tick saw, so that a tick with nothing new skips the
+    // capture and the state tree: the cache it would build is the one it holds.
+    ParameterWatch watch { processor };
+    std::atomic<int> treeChanges { 0 };
+    int tickedGeneration = -1, tickedTreeChanges = -1;
+    bool cacheCurrent = false;
+    int builds = 0;
 
     // What a state block makes of the workspace, worked out on any thread
     // before anything changes (WorkspaceRestore.cpp).

@@ -29,7 +29,20 @@ bool sameParams (const quorvane::space::engines::EngineParams& a, const quorvane
 
 juce::Colour ReverbEditor::modeColour (int mode) { return ui::modeColour (mode); }
 
-void ReverbEditor::timerCallback()
+// A frame of the window: a refresh when the last is a period old, less a
+// margin for the frames' own jitter.
+void ReverbEditor::onFrame()
+{
+    if (! refreshRunning)
+        return;
+    const double now = seconds();
+    if (now - lastTick < refreshPeriod - 0.006)
+        return;
+    lastTick = now;
+    tick();
+}
+
+void ReverbEditor::tick()
 {
     sizeTick();
     auto* peer = getPeer();
@@ -45,8 +58,19 @@ void ReverbEditor::resumeRefresh()
     for (auto& analyser : analysers)
         analyser->restart();
     refresh (true, 0.0);
-    if (! isTimerRunning())
-        startTimer (1000 / 30);
+    refreshRunning = true;
+    tooltips.shown();
+}
+
+bool ReverbEditor::settingsMoved()
+{
+    const bool values = settingsWatch.moved();
+    const int generation = workspace->generation.load();
+    const bool mixLock = workspace->mixLockEffective();
+    const bool moved = values || generation != polledGeneration || mixLock != polledMixLock;
+    polledGeneration = generation;
+    polledMixLock = mixLock;
+    return moved;
 }
 
 // The ring's side of a pull: a waiting snapshot goes to the analyser and the
@@ -110,10 +134,14 @@ void ReverbEditor::refresh (bool firstCall, double dt)
         graph.mix = 100.0f;
     spectrum.update (graph, meters.sampleRate.load(), spectraUpdated, { deessLevelDb, deessReductionDb });
 
+    // The faders' texts and the header's modified mark are the dearest
+    // polls: they follow only what moved.
+    const bool moved = settingsMoved();
     modeBar.tick();
     onModeChanged();
-    for (auto* fader : { &decayFader, &preFader, &toneFader, &bassFader })
-        fader->refresh();
+    if (moved)
+        for (auto* fader : { &decayFader, &preFader, &toneFader, &bassFader })
+            fader->refresh();
     footer.syncControls();
     footer.followLoad (processor.dspLoad.get (processor.dspLoad.smoothedTotal));
 
@@ -148,7 +176,8 @@ void ReverbEditor::refresh (bool firstCall, double dt)
         placeStamp();
 
     syncFullScreenIcon();
-    header.poll();
+    if (moved)
+        header.poll();
     applyColours();
     refreshDecayCurve();
 

@@ -89,6 +89,19 @@ void LoadPanel::release()
     processor = nullptr;
 }
 
+void LoadPanel::setInView (bool inView)
+{
+    if (processor == nullptr || inView == isTimerRunning())
+        return;
+    if (inView)
+    {
+        startTimerHz (15);
+        repaint();
+    }
+    else
+        stopTimer();
+}
+
 void LoadPanel::timerCallback()
 {
     if (copiedCountdown > 0)

@@ -45,6 +45,10 @@ public:
     // reads nothing from then on.
     void release();
 
+    // While the editor's window is out of view nothing of the panel can be
+    // seen: it stops, and shows the figures of the moment when it is back.
+    void setInView (bool inView);
+
     int copiedCountdown = 0;
 
     void mouseDown (const juce::MouseEvent& e) override;

@@ -52,7 +52,7 @@ ReverbEditor::ReverbEditor (ReverbProcessor& p)
                 *analysers[1], *analysers[2]),
       mixColumn (handle ("mix")), bypassHandle (p.bypassParameter, {}),
       badge (p.updateChecker, badgeConfig(), formatName (p)), schemeShown (plainColours), schemeFrom (plainColours),
-      schemeTo (plainColours)
+      schemeTo (plainColours), settingsWatch (p)
 {
     params::bind (pointers, p.parameters);
     scratch.assign (16384, 0.0f);
@@ -107,7 +107,6 @@ ReverbEditor::ReverbEditor (ReverbProcessor& p)
     }
 
     aspect.fullScreen = [this] { return isFullScreen(); };
-    tooltips.setLookAndFeel (&tooltipLook);
     tipLayer.setInterceptsMouseClicks (false, false);
     tipLayer.setAlwaysOnTop (true);
     addAndMakeVisible (tipLayer);
@@ -162,12 +161,12 @@ ReverbEditor::ReverbEditor (ReverbProcessor& p)
 
     refresh (true, 0.0);
     applyColours();
-    startTimer (1000 / 30);
+    frames = juce::VBlankAttachment (this, [this] { onFrame(); });
 }
 
 ReverbEditor::~ReverbEditor()
 {
-    stopTimer();
+    frames = {};
     if (sizeSavePending)
         saveSize();
     processor.meters.editorClosed();
@@ -180,7 +179,6 @@ ReverbEditor::~ReverbEditor()
         loadCallout->setVisible (false);
         loadCallout->exitModalState (0);
     }
-    tooltips.setLookAndFeel (nullptr);
     if (isFullScreen())
         juce::Desktop::getInstance().setKioskModeComponent (nullptr, false);
 }

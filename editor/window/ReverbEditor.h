@@ -4,7 +4,9 @@
 // units high and 1280 to 1700 units wide and scaled as a whole to the
 // window. A 30 Hz refresh pulls everything it shows from the processor's
 // exchange blocks, parameters and workspace; nothing calls the editor from
-// the processor's side. Message thread only.
+// the processor's side. The refresh rides on the window's own frame timer,
+// which the framework runs whatever we do, so that it wakes the message
+// thread no more often than that timer does. Message thread only.
 
 #include "analysis/SpectrumAnalyser.h"
 #include "appkit/IconButton.h"
@@ -23,8 +25,10 @@
 #include "editor/window/Header.h"
 #include "editor/window/HeaderButtons.h"
 #include "editor/window/LoadPanel.h"
+#include "editor/window/TooltipPresence.h"
 #include "editor/window/WindowVisibility.h"
 #include "plugin/ParameterBinding.h"
+#include "plugin/ParameterWatch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -37,7 +41,7 @@ namespace reverb
 class ReverbProcessor;
 class Workspace;
 
-class ReverbEditor : public juce::AudioProcessorEditor, private juce::Timer
+class ReverbEditor : public juce::AudioProcessorEditor
 {
 public:
     using Scheme = std::array<juce::Colour, 5>;
@@ -176,7 +180,7 @@ public:
     // Tips are shown on a layer over the canvas that is scaled as the canvas
     // is, so that they follow the zoom; it takes no mouse events.
     juce::Component tipLayer;
-    juce::TooltipWindow tooltips { &tipLayer, 500 };
+    ui::TooltipPresence tooltips { *this, tipLayer, tooltipLook, 500 };
     Aspect aspect;
     Canvas canvas { *this };
     ui::GearButton gear;
@@ -219,14 +223,34 @@ public:
     // While the window cannot be seen the refresh stops altogether; the
     // display server's word that it shows again starts it at once.
     ui::WindowVisibility windowVisibility { [this] (bool shown) {
+        if (loadPanel != nullptr)
+            loadPanel->setInView (shown);
         if (shown)
             resumeRefresh();
         else
-            stopTimer();
+        {
+            refreshRunning = false;
+            tooltips.hidden();
+        }
     } };
 
+    // The refresh's pace: the window's frames, at most one refresh per
+    // period (every second frame at 60 Hz).
+    static constexpr double refreshPeriod = 1.0 / 30.0;
+    juce::VBlankAttachment frames;
+    bool refreshRunning = true;
+    double lastTick = 0.0;
+
+    // What the settings' texts and the header last followed: they are read
+    // again only when a value, the workspace's generation or the mix lock moved.
+    ParameterWatch settingsWatch;
+    int polledGeneration = -1;
+    bool polledMixLock = false;
+
 private:
-    void timerCallback() override;
+    void onFrame();
+    void tick();
+    bool settingsMoved();
     void sizeTick();
     bool cornerDown() const;
     juce::ResizableWindow* resizableWindow() const;

@@ -2,6 +2,7 @@
 #include "StandaloneRig.h"
 
 #include "support/AllocationCounter.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -282,3 +283,24 @@ TEST_F (InputPicker, TheAudioPathAllocatesNothing)
     EXPECT_EQ (count.allocations(), 0);
 }
 } // namespace
+
+// Only an input list shows the levels: without one the picker looks at the
+// device five times a second (a peak decays slowly), with one thirty times.
+TEST_F (InputPicker, LooksThirtyTimesASecondOnlyWhileAnInputListShowsTheLevels)
+{
+    StandaloneRig rig ({ { "Fake A", 4 } });
+    auto& picker = rig.startPicker();
+    auto inputs = constants ({ 0.0f, 0.0f, 0.0f, 0.0f });
+    inputs[3] = std::vector<float> (256, 0.0f);
+    inputs[3][17] = -0.8f;
+
+    rig.render (inputs, 256);
+    testing_support::pumpMessages (1000);
+    EXPECT_GT (picker.getLevel (3), 0.2f) << "about five looks in a second";
+
+    juce::PopupMenu menu;
+    picker.addTo (menu, false);
+    rig.render (inputs, 256);
+    testing_support::pumpMessages (1000);
+    EXPECT_LT (picker.getLevel (3), 0.05f) << "about thirty looks in a second";
+}

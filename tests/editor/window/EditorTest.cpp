@@ -180,14 +180,14 @@ TEST (Editor, TooltipsFollowTheZoom)
         // In the upper left of the window: right of and below the pointer (the
         // screen rounds the scaled box outwards).
         const auto mouse = ed.getScreenPosition() + juce::Point<int> (200, 150);
-        ed.tooltips.displayTip (mouse, text);
-        const auto tip = ed.tooltips.getScreenBounds();
-        EXPECT_TRUE (ed.tooltips.isShowing()) << zoom;
+        ed.tooltips.window().displayTip (mouse, text);
+        const auto tip = ed.tooltips.window().getScreenBounds();
+        EXPECT_TRUE (ed.tooltips.window().isShowing()) << zoom;
         EXPECT_NEAR (tip.getWidth(), size.getWidth() * zoom, 1.5) << zoom;
         EXPECT_NEAR (tip.getHeight(), size.getHeight() * zoom, 1.5) << zoom;
         EXPECT_NEAR (tip.getX() - mouse.x, 24 * zoom, 1.0) << zoom;
         EXPECT_NEAR (tip.getY() - mouse.y, 6 * zoom, 1.0) << zoom;
-        ed.tooltips.hideTip();
+        ed.tooltips.window().hideTip();
     }
 }
 
@@ -311,6 +311,39 @@ TEST (Editor, TheFadersFollowAModeChangeByTheHostWithinOneTick)
     e.tick();
     EXPECT_EQ (ed.decayFader.getHandle().getParameter()->paramID, "decayroom");
     EXPECT_EQ (ed.preFader.getHandle().getParameter()->paramID, "predelay");
+}
+
+// The header's modified mark is read again only when something moved: a
+// value moved by the host shows at the next refresh and stays, moving it
+// back clears it, and a preset loaded while it shows clears it too.
+TEST (Editor, AValueMovedByTheHostMarksThePresetModifiedAtTheNextRefresh)
+{
+    rig::Editor e;
+    auto& ed = *e.editor;
+    auto& workspace = e.processor().workspace;
+    workspace.loadDefault();
+    for (int i = 0; i < 3; ++i)
+        e.tick();
+    ASSERT_FALSE (ed.header.shownModified);
+
+    auto* predelay = e.processor().parameters.getParameter ("predelay");
+    const float start = predelay->getValue();
+    const float moved = start < 0.5f ? 0.9f : 0.1f;
+    predelay->setValueNotifyingHost (moved);
+    e.tick();
+    EXPECT_TRUE (ed.header.shownModified);
+    e.tick();
+    EXPECT_TRUE (ed.header.shownModified) << "and stays so";
+    predelay->setValueNotifyingHost (start);
+    e.tick();
+    EXPECT_FALSE (ed.header.shownModified) << "back where the preset has it";
+
+    predelay->setValueNotifyingHost (moved);
+    e.tick();
+    ASSERT_TRUE (ed.header.shownModified);
+    workspace.loadDefault();
+    e.tick();
+    EXPECT_FALSE (ed.header.shownModified) << "the preset loaded again";
 }
 
 TEST (Editor, ModeColoursReachTheHeaderAtOnceAndTheWidgetsOverFiveTicks)

@@ -3,6 +3,7 @@
 // minimised, or lays a window of its own over it.
 
 #include "EditorRig.h"
+#include "support/XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,42 @@ TEST (EditorVisibility, TheRefreshStopsWhileTheWindowIsOutOfViewAndResumesAtOnce
         c.show();
         EXPECT_TRUE (refreshRuns (e.processor(), 150)) << c.what << ": shown again, the refresh picks up at once";
     }
+}
+
+// The refresh rides on the window's frames, every second one at 60 Hz:
+// still about thirty refreshes a second, each taking the meters' frame.
+TEST (EditorVisibility, TheRefreshRunsAboutThirtyTimesASecond)
+{
+    rig::Editor e;
+    ASSERT_TRUE (refreshRuns (e.processor(), 2000));
+    int refreshes = 0;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 2000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end && refreshRuns (e.processor(), 500))
+        ++refreshes;
+    EXPECT_GE (refreshes, 40);
+    EXPECT_LE (refreshes, 70);
+}
+
+// Out of view no tip can be seen: the tooltip window, which asks the display
+// server where the pointer is, goes with the refresh, and comes back with it
+// under a pointer that rests over the editor.
+TEST (EditorVisibility, TheTooltipWindowGoesWhileTheWindowIsOutOfView)
+{
+    rig::Editor e;
+    Onlooker onlooker;
+    test_support::XInput input;
+    ASSERT_TRUE (onlooker.isOpen() && input.ready());
+    const auto over = e.editor->gear.getScreenBounds().getCentre();
+    input.moveTo (over.x, over.y);
+    input.flush();
+    const auto tipWindows = [&] { return e.editor->tipLayer.getNumChildComponents(); };
+    ASSERT_TRUE (rig::pumpUntil ([&] { return tipWindows() > 0; }, 1000));
+
+    const auto window = (unsigned long)(juce::pointer_sized_uint)e.window.getWindowHandle();
+    onlooker.unmap (window);
+    EXPECT_TRUE (rig::pumpUntil ([&] { return tipWindows() == 0; }, 1000)) << "unmapped";
+    onlooker.map (window);
+    EXPECT_TRUE (rig::pumpUntil ([&] { return tipWindows() > 0; }, 1000)) << "shown again, under the pointer";
 }
 
 namespace

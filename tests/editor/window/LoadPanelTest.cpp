@@ -5,6 +5,7 @@
 #include "appkit/Look.h"
 #include "editor/shared/GuiRig.h"
 #include "editor/shared/ProcessorRig.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -199,4 +200,18 @@ TEST (LoadPanel, TheWorstColumnWarnsAboveOneHundredPercent)
         EXPECT_TRUE (anyPixel (image, cell, [] (juce::Colour px) { return px.getBrightness() > 0.3f; }))
             << "the number is drawn";
     }
+}
+
+// Out of view the panel's timer stops (its COPIED countdown holds still)
+// and starts again when the window shows.
+TEST (LoadPanel, StopsWhileTheWindowIsOutOfView)
+{
+    Panel p;
+    p.panel->copiedCountdown = 10;
+    p.panel->setInView (false);
+    testing_support::pumpMessages (300);
+    EXPECT_EQ (p.panel->copiedCountdown, 10);
+    p.panel->setInView (true);
+    testing_support::pumpMessages (300);
+    EXPECT_LT (p.panel->copiedCountdown, 10);
 }

@@ -756,3 +756,39 @@ TEST (WorkspaceState, AHostValueOfAnotherStepIsNotTaken)
         EXPECT_FLOAT_EQ (p->parameters.getParameter ("mode")->getValue(), 1.0f / 3.0f);
     }
 }
+
+// The timer rebuilds the tree that host threads save from only when
+// something moved since its last look: a value, the history, the parameter
+// tree. A move still becomes one step, and a register copied on the message
+// thread still reaches a host thread's save.
+TEST (WorkspaceState, AnIdleTimerRebuildsNothingAndWhatMovesStillReachesTheHistoryAndTheSave)
+{
+    auto p = makeProcessor();
+    auto& ws = p->workspace;
+    pumpMessages (400);
+    int built = ws.cacheBuilds();
+    pumpMessages (1000);
+    EXPECT_EQ (ws.cacheBuilds(), built) << "nothing moved for ten ticks";
+
+    setReal (*p, "predelay", 40.0f);
+    pumpMessages (1000);
+    EXPECT_TRUE (ws.history.canUndo()) << "the move settled into a step";
+    EXPECT_GT (ws.cacheBuilds(), built);
+    built = ws.cacheBuilds();
+    pumpMessages (1000);
+    EXPECT_EQ (ws.cacheBuilds(), built) << "settled: nothing left to build";
+
+    const auto fromHost = [&] {
+        juce::MemoryBlock block;
+        std::thread ([&] { p->getStateInformation (block); }).join();
+        return block;
+    };
+    const auto before = fromHost();
+    ws.history.copyRegister (0, 2);
+    pumpMessages (300);
+    const auto after = fromHost();
+    EXPECT_NE (xmlTextOf (after), xmlTextOf (before)) << "the copied register is in a host thread's save";
+    auto q = makeProcessor();
+    restore (*q, after);
+    EXPECT_FLOAT_EQ (real (*q, "predelay"), 40.0f);
+}
