@@ -29,6 +29,8 @@ public:
     {
         setOpaque (true);
         text.setColour (juce::Label::textColourId, juce::Colours::black);
+        // The keyboard stays the editor's (see the window's constructor).
+        settingsButton.setWantsKeyboardFocus (false);
         settingsButton.onClick = std::move (openSettings);
         addAndMakeVisible (text);
         addAndMakeVisible (settingsButton);
@@ -268,6 +270,14 @@ StandaloneWindow::StandaloneWindow (juce::PropertySet& settings,
     setTitleBarButtonsRequired (juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
 
     juce::Component::addAndMakeVisible (optionsButton);
+    // The window's own buttons are for the mouse and never hold the keyboard.
+    // Were one to hold it when a menu or dialog takes the window's focus, the
+    // framework would hand the keyboard back to that button once the window
+    // has the focus again, and that can be as late as the user's next key:
+    // the framework takes the window's focus event off the display connection
+    // while it asks who has the focus, and handles it only when something
+    // more arrives, which is then the key, and the key goes to the button.
+    optionsButton.setWantsKeyboardFocus (false);
     optionsButton.setTriggeredOnMouseDown (true);
     optionsButton.onClick = [this] { showOptions(); };
 
@@ -344,19 +354,22 @@ juce::Component* StandaloneWindow::editor() const
     return content != nullptr ? content->editorComponent() : nullptr;
 }
 
-// The keyboard belongs to the editor. A click on the window's own buttons
-// (options, title bar, notice) gives them the keyboard, where Return would
-// press them again and the editor's keys do nothing: it goes on to the
-// editor. While a menu or a dialog of the program is open (the audio
-// settings, a state file) the editor waits; once none is, the keyboard goes
-// back to it, which nobody else does without a window manager.
+// The keyboard belongs to the editor. Should anything else of the window
+// get it, it goes on to the editor. While a menu or a dialog of the program
+// is open (the audio settings, a state file) the editor waits; once none is,
+// the keyboard goes back to it, which nobody else does without a window
+// manager. A dialog that closes gives its keyboard away first: the wait ends
+// then, so that a key typed as soon as the dialog is gone finds the editor.
 void StandaloneWindow::globalFocusChanged (juce::Component* focused)
 {
     auto* inside = editor();
     if (inside != nullptr && focused != nullptr && focused != inside && isParentOf (focused) &&
         ! inside->isParentOf (focused))
         ui::keyboardAbove (*inside);
-    waitForDialogs();
+    if (isTimerRunning())
+        timerCallback();
+    else
+        waitForDialogs();
 }
 
 void StandaloneWindow::waitForDialogs()
