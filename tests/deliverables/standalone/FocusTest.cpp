@@ -607,6 +607,28 @@ TEST (StandaloneFocus, TheEditorsKeysWorkAgainOnceTheWindowsMenuOrDialogsClose)
     }
 }
 
+// A key that the program has already read off the display while asking it
+// something else (here, who has the focus), with nothing coming after it:
+// it still reaches the editor.
+TEST (StandaloneFocus, AKeyReadWhileTheProgramAsksTheDisplaySomethingReachesTheEditor)
+{
+    Program p;
+    ASSERT_NE (p.editor, nullptr);
+    auto* peer = p.window->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    for (int target : { 1, 0, 2 })
+    {
+        SCOPED_TRACE (target);
+        p.input.key (std::to_string (target + 1));
+        p.input.sync(); // the key is on its way to the program
+        EXPECT_TRUE (peer->isFocused()); // the answer comes after the key, which waits behind it
+        p.settleUntil ([&] { return p.activeRegister() == target; });
+        EXPECT_EQ (p.activeRegister(), target);
+        p.settle (100);
+    }
+}
+
 // Ctrl turns the trim pots as Alt does; a desktop that takes Alt-drag and
 // Alt-wheel for itself leaves Ctrl to the program. Without a modifier a
 // drag does nothing.
