@@ -271,12 +271,10 @@ StandaloneWindow::StandaloneWindow (juce::PropertySet& settings,
 
     juce::Component::addAndMakeVisible (optionsButton);
     // The window's own buttons are for the mouse and never hold the keyboard.
-    // Were one to hold it when a menu or dialog takes the window's focus, the
-    // framework would hand the keyboard back to that button once the window
-    // has the focus again, and that can be as late as the user's next key:
-    // the framework takes the window's focus event off the display connection
-    // while it asks who has the focus, and handles it only when something
-    // more arrives, which is then the key, and the key goes to the button.
+    // The framework remembers what held it when a menu or a dialog takes the
+    // window's focus, and hands it back there when the window's focus event
+    // is handled, which can be late (see XEventWake): just before the user's
+    // next key, which would then go to the button.
     optionsButton.setWantsKeyboardFocus (false);
     optionsButton.setTriggeredOnMouseDown (true);
     optionsButton.onClick = [this] { showOptions(); };

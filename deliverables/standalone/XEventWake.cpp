@@ -10,7 +10,7 @@ namespace reverb
 namespace
 {
 // Often enough that nobody types between an event's arrival and its handling.
-constexpr int checkIntervalMs = 10;
+constexpr int checkIntervalMs = 20;
 } // namespace
 
 XEventWake::XEventWake (juce::Component& windowToUse) : window (windowToUse)

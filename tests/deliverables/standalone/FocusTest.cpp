@@ -37,6 +37,7 @@ const char* const variant = "bare";
 
 [[maybe_unused]] const bool prepared = test_support::useDisplayOfItsOwn ("2800x1500x24") &&
                                        (test_support::prepareBareDisplay(), true) &&
+                                       (test_support::letGoneWindowsPass(), true) &&
                                        (! underWindowManager || test_support::startWindowManager());
 
 using testing_support::findChild;
