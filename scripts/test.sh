@@ -48,9 +48,7 @@ if [[ " $stages " == *" main "* ]]; then
   # Windows, timers and audio threads on a machine loaded by all jobs at once:
   # a case that fails runs once more, and the run stays red when it fails twice.
   on_display ctest --test-dir build --output-on-failure -j "$jobs" -LE 'tsan|fuzz|focus' --repeat until-pass:2
-  # Real keys and clicks through the display server, one test at a time: a
-  # popup's window going away and the focus coming back race on a display
-  # without a window manager, rarely; a case that fails runs again, up to
-  # three times, and the run stays red when it fails every time.
-  on_display ctest --test-dir build --output-on-failure -L focus --repeat until-pass:3
+  # Real keys and clicks through the display server, one test at a time; a
+  # case that fails runs once more, as above.
+  on_display ctest --test-dir build --output-on-failure -L focus --repeat until-pass:2
 fi

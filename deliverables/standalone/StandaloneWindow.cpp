@@ -29,6 +29,8 @@ public:
     {
         setOpaque (true);
         text.setColour (juce::Label::textColourId, juce::Colours::black);
+        // The keyboard stays the editor's (see the window's constructor).
+        settingsButton.setWantsKeyboardFocus (false);
         settingsButton.onClick = std::move (openSettings);
         addAndMakeVisible (text);
         addAndMakeVisible (settingsButton);
@@ -268,6 +270,12 @@ StandaloneWindow::StandaloneWindow (juce::PropertySet& settings,
     setTitleBarButtonsRequired (juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
 
     juce::Component::addAndMakeVisible (optionsButton);
+    // The window's own buttons are for the mouse and never hold the keyboard.
+    // The framework remembers what held it when a menu or a dialog takes the
+    // window's focus, and hands it back there when the window's focus event
+    // is handled, which can be late (see XEventWake): just before the user's
+    // next key, which would then go to the button.
+    optionsButton.setWantsKeyboardFocus (false);
     optionsButton.setTriggeredOnMouseDown (true);
     optionsButton.onClick = [this] { showOptions(); };
 
@@ -344,19 +352,22 @@ juce::Component* StandaloneWindow::editor() const
     return content != nullptr ? content->editorComponent() : nullptr;
 }
 
-// The keyboard belongs to the editor. A click on the window's own buttons
-// (options, title bar, notice) gives them the keyboard, where Return would
-// press them again and the editor's keys do nothing: it goes on to the
-// editor. While a menu or a dialog of the program is open (the audio
-// settings, a state file) the editor waits; once none is, the keyboard goes
-// back to it, which nobody else does without a window manager.
+// The keyboard belongs to the editor. Should anything else of the window
+// get it, it goes on to the editor. While a menu or a dialog of the program
+// is open (the audio settings, a state file) the editor waits; once none is,
+// the keyboard goes back to it, which nobody else does without a window
+// manager. A dialog that closes gives its keyboard away first: the wait ends
+// then, so that a key typed as soon as the dialog is gone finds the editor.
 void StandaloneWindow::globalFocusChanged (juce::Component* focused)
 {
     auto* inside = editor();
     if (inside != nullptr && focused != nullptr && focused != inside && isParentOf (focused) &&
         ! inside->isParentOf (focused))
         ui::keyboardAbove (*inside);
-    waitForDialogs();
+    if (isTimerRunning())
+        timerCallback();
+    else
+        waitForDialogs();
 }
 
 void StandaloneWindow::waitForDialogs()

@@ -39,6 +39,6 @@ run() {
 }
 ASAN_OPTIONS=$asan run -E "^($not_built|$whole_program)\$"
 ASAN_OPTIONS=$asan:detect_leaks=0 run -R "^($whole_program)\$"
-# The real-input tests, one at a time, a failing case up to three times (see test.sh).
+# The real-input tests, one at a time, a failing case once more (see test.sh).
 ASAN_OPTIONS=$asan xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --test-dir build-asan --output-on-failure -L focus --repeat until-pass:3
+  ctest --test-dir build-asan --output-on-failure -L focus --repeat until-pass:2

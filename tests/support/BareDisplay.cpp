@@ -16,6 +16,14 @@ namespace test_support
 namespace
 {
 pid_t server = 0;
+XErrorHandler xlibHandler = nullptr;
+
+int passGoneWindows (Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow)
+        return 0;
+    return xlibHandler != nullptr ? xlibHandler (display, error) : 0;
+}
 
 void stopServer()
 {
@@ -90,5 +98,11 @@ void prepareBareDisplay()
     // Closed at exit, so that a leak check finds no lost connection.
     static const bool closedAtExit = keeper != nullptr && std::atexit ([] { XCloseDisplay (keeper); }) == 0;
     (void)closedAtExit;
+}
+
+void letGoneWindowsPass()
+{
+    if (xlibHandler == nullptr)
+        xlibHandler = XSetErrorHandler (passGoneWindows);
 }
 } // namespace test_support

@@ -19,4 +19,12 @@ int displayServerProcess();
 // connection that stays open, keeps them for the framework. Call before the
 // framework's first window; safe to call more than once.
 void prepareBareDisplay();
+
+// A window that is destroyed between two requests about it (the framework
+// asks which window has the focus, then that window's parent; a window
+// manager's frame may go in between) answers the second with BadWindow. The
+// standalone program's framework ignores X errors; in a test program it
+// installs no handler, and Xlib's own ends the program. This lets such
+// BadWindow errors pass and leaves every other error to Xlib's handler.
+void letGoneWindowsPass();
 } // namespace test_support

@@ -81,6 +81,8 @@ void XInput::type (const std::string& text)
 
 void XInput::flush() { XFlush (asDisplay (display)); }
 
+void XInput::sync() { XSync (asDisplay (display), False); }
+
 unsigned long XInput::focusWindow() const
 {
     Window focus = None;

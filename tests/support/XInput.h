@@ -35,6 +35,8 @@ public:
 
     // Sends what is queued; the program sees it when its message loop runs.
     void flush();
+    // Sends what is queued and waits until the display server has taken it.
+    void sync();
 
     // The window that holds the display server's keyboard focus (0 for
     // none, 1 for the pointer's window) and the display's root window.

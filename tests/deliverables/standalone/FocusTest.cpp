@@ -37,6 +37,7 @@ const char* const variant = "bare";
 
 [[maybe_unused]] const bool prepared = test_support::useDisplayOfItsOwn ("2800x1500x24") &&
                                        (test_support::prepareBareDisplay(), true) &&
+                                       (test_support::letGoneWindowsPass(), true) &&
                                        (! underWindowManager || test_support::startWindowManager());
 
 using testing_support::findChild;
@@ -532,38 +533,101 @@ TEST (StandaloneFocus, TypedTextWithoutANumberLeavesTheValue)
     }
 }
 
-// The program's own dialog, the audio settings from its options menu: once
-// it is closed with Escape, the editor's keys work again.
-TEST (StandaloneFocus, TheEditorsKeysWorkAgainOnceTheAudioSettingsAreClosed)
+// The window's own menu and dialogs, closed with Escape: the options menu
+// alone, the audio settings and a state file from it, and the audio settings
+// from the notice's button. The editor's keys work again once the dialog's
+// window has gone, as soon as the user types.
+TEST (StandaloneFocus, TheEditorsKeysWorkAgainOnceTheWindowsMenuOrDialogsClose)
 {
-    // Without a window manager the keyboard does not always come back after
-    // this dialog: a race still open, which this case shows; it runs under
-    // the window manager until that is mended.
-    if (! underWindowManager)
-        GTEST_SKIP() << "known race on a display without a window manager";
     Program p;
     ASSERT_NE (p.editor, nullptr);
-    auto* options = findChild<juce::TextButton> (*p.window);
+    const auto buttonSaying = [&] (const char* text) -> juce::Button* {
+        std::function<juce::Button*(juce::Component&)> find = [&] (juce::Component& c) -> juce::Button* {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == text && b->isShowing())
+                    return b;
+                if (auto* found = find (*child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return find (*p.window);
+    };
+    auto* options = buttonSaying ("Options");
     ASSERT_NE (options, nullptr);
-    ASSERT_EQ (options->getButtonText(), "Options");
-    const auto dialog = [] { return dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent()); };
+    // A dialog of the program's own that holds the keyboard; the menu is not one.
+    const auto dialogOpen = [] {
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        return modal != nullptr && modal != Program::menuWindow() && modal->hasKeyboardFocus (true);
+    };
 
-    p.clickOn (*options);
-    ASSERT_TRUE (p.settleUntil ([] { return Program::menuWindow() != nullptr; }));
-    p.settle (150);
-    ASSERT_TRUE (p.pickMenuRow (0)); // Audio/MIDI Settings...
-    ASSERT_TRUE (p.settleUntil ([&] { return dialog() != nullptr && dialog()->hasKeyboardFocus (true); }));
-    p.settle (200);
-    p.input.key ("Escape");
-    // The user types once the dialog's window has gone from the screen.
-    ASSERT_TRUE (p.settleUntil (Program::onlyTheWindowShows));
-    p.settle (300);
+    constexpr int audioSettingsRow = 0, loadStateRow = 3; // the rows of the window's options menu
+    const struct
+    {
+        const char* what;
+        const char* button;
+        int pickRow; // -1: no menu, the button opens the dialog; -2: the menu closes with Escape
+    } cases[] = {
+        { "options menu, Escape", "Options", -2 },
+        { "audio settings from the options menu", "Options", audioSettingsRow },
+        { "a state file from the options menu", "Options", loadStateRow },
+        { "audio settings from the notice", "Settings...", -1 },
+    };
 
-    p.input.key ("4");
-    p.settleUntil ([&] { return p.activeRegister() == 3; });
-    EXPECT_EQ (p.activeRegister(), 3);
-    if (HasFailure())
-        save (p, "audio-settings");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* button = buttonSaying (c.button);
+        ASSERT_NE (button, nullptr);
+        p.clickOn (*button);
+        if (c.pickRow != -1)
+        {
+            ASSERT_TRUE (p.settleUntil ([] { return Program::menuWindow() != nullptr; }));
+            p.settle (150);
+        }
+        if (c.pickRow >= 0)
+        {
+            ASSERT_TRUE (p.pickMenuRow (c.pickRow));
+        }
+        if (c.pickRow != -2)
+        {
+            ASSERT_TRUE (p.settleUntil (dialogOpen));
+            p.settle (200);
+        }
+        p.input.key ("Escape");
+        // The user types as soon as the dialog's window has gone from the screen.
+        ASSERT_TRUE (p.settleUntil (Program::onlyTheWindowShows));
+
+        const int target = p.activeRegister() == 3 ? 2 : 3;
+        p.input.key (std::to_string (target + 1));
+        p.settleUntil ([&] { return p.activeRegister() == target; });
+        EXPECT_EQ (p.activeRegister(), target);
+        if (HasFailure())
+            save (p, "window-dialogs");
+    }
+}
+
+// A key that the program has already read off the display while asking it
+// something else (here, who has the focus), with nothing coming after it:
+// it still reaches the editor.
+TEST (StandaloneFocus, AKeyReadWhileTheProgramAsksTheDisplaySomethingReachesTheEditor)
+{
+    Program p;
+    ASSERT_NE (p.editor, nullptr);
+    auto* peer = p.window->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    for (int target : { 1, 0, 2 })
+    {
+        SCOPED_TRACE (target);
+        p.input.key (std::to_string (target + 1));
+        p.input.sync(); // the key is on its way to the program
+        EXPECT_TRUE (peer->isFocused()); // the answer comes after the key, which waits behind it
+        p.settleUntil ([&] { return p.activeRegister() == target; });
+        EXPECT_EQ (p.activeRegister(), target);
+        p.settle (100);
+    }
 }
 
 // Ctrl turns the trim pots as Alt does; a desktop that takes Alt-drag and

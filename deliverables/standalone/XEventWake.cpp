@@ -1,0 +1,47 @@
+// The framework's X declarations: the display it uses and its X functions
+// (it loads the X library itself, so we call through it). Kept to this file,
+// as the X headers' names clash with ours.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include "deliverables/standalone/XEventWake.h"
+
+namespace reverb
+{
+namespace
+{
+// Often enough that nobody types between an event's arrival and its handling.
+constexpr int checkIntervalMs = 20;
+} // namespace
+
+XEventWake::XEventWake (juce::Component& windowToUse) : window (windowToUse)
+{
+    startTimer (checkIntervalMs);
+}
+
+XEventWake::~XEventWake() { stopTimer(); }
+
+void XEventWake::timerCallback()
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = system != nullptr ? system->getDisplay() : nullptr;
+    auto* peer = window.getPeer();
+    if (display == nullptr || peer == nullptr)
+        return;
+
+    auto& x = *juce::X11Symbols::getInstance();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    // Only what the queue already holds: this reads nothing from the display.
+    if (x.xEventsQueued (display, QueuedAlready) == 0)
+        return;
+
+    static const Atom wake = x.xInternAtom (display, "TARNWICK_REVERB_WAKE", False);
+    XEvent message {};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = (::Window)(juce::pointer_sized_uint)peer->getNativeHandle();
+    message.xclient.message_type = wake;
+    message.xclient.format = 32;
+    // With no event mask it goes to the window's maker: back to us.
+    x.xSendEvent (display, message.xclient.window, False, NoEventMask, &message);
+    x.xFlush (display);
+}
+} // namespace reverb
