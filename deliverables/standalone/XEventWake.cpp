@@ -7,20 +7,12 @@
 
 namespace reverb
 {
-namespace
+XEventWake::XEventWake (juce::Component& windowToUse)
+    : window (windowToUse), frames (&windowToUse, [this] { onFrame(); })
 {
-// Often enough that nobody types between an event's arrival and its handling.
-constexpr int checkIntervalMs = 20;
-} // namespace
-
-XEventWake::XEventWake (juce::Component& windowToUse) : window (windowToUse)
-{
-    startTimer (checkIntervalMs);
 }
 
-XEventWake::~XEventWake() { stopTimer(); }
-
-void XEventWake::timerCallback()
+void XEventWake::onFrame()
 {
     auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
     auto* display = system != nullptr ? system->getDisplay() : nullptr;

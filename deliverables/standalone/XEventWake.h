@@ -7,23 +7,25 @@
 // been drawn) waits in the connection's queue until the next byte comes,
 // which can be seconds later, or the user's next key. While events wait,
 // this sends the window a message of no meaning, whose arrival lets the
-// framework handle them all.
+// framework handle them all. It looks at every frame of the window, when the
+// framework's own frame timer wakes the message thread anyway: a timer of its
+// own would wake an idle program fifty times a second more.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace reverb
 {
-class XEventWake : private juce::Timer
+class XEventWake
 {
 public:
     // For the events of that window's display, while it is on the screen.
     explicit XEventWake (juce::Component& window);
-    ~XEventWake() override;
 
 private:
-    void timerCallback() override;
+    void onFrame();
 
     juce::Component& window;
+    juce::VBlankAttachment frames;
 
     JUCE_DECLARE_NON_COPYABLE (XEventWake)
 };
