@@ -13,6 +13,7 @@
 // plug-in's process at 48 kHz in blocks of 512.
 
 #include "ClapHost.h"
+#include "BenchMain.h"
 #include "EditorCpu.h"
 #include "support/BareDisplay.h"
 
@@ -60,33 +61,8 @@ private:
 
 int main (int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof (argv[1]) : 6.0;
-    const auto cases = editorcpu::chosenCases (argc, argv, 2);
-
-    const editorcpu::ScratchHome home;
-    if (! test_support::useDisplayOfItsOwn ("2600x1300x24"))
-    {
-        std::fprintf (stderr, "no virtual display (Xvfb)\n");
-        return 1;
-    }
-    test_support::prepareBareDisplay();
-
-    try
-    {
-        clapbench::ClapHost host (TARNWICK_CLAP_MODULE);
-        editorcpu::printHeader ("CLAP module in a CLAP host", seconds);
-        for (const auto& c : cases)
-        {
-            editorcpu::storeZoom (home.configFolder(), c.zoom);
-            ClapSide side (host);
-            editorcpu::printRow (
-                c, editorcpu::measure (side, c, seconds, test_support::displayServerProcess(), "clap-window-bench"));
-        }
-    }
-    catch (const std::exception& e)
-    {
-        std::fprintf (stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return editorcpu::runWindowBench (argc, argv, "CLAP module in a CLAP host", "clap-window-bench", [] {
+        auto host = std::make_shared<clapbench::ClapHost> (TARNWICK_CLAP_MODULE);
+        return editorcpu::HostFactory ([host] { return std::make_unique<ClapSide> (*host); });
+    });
 }

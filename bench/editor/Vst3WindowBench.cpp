@@ -11,6 +11,7 @@
 // host's run loop, the framework's blocking message loop; a thread paced by
 // the clock plays the plug-in at 48 kHz in blocks of 512.
 
+#include "BenchMain.h"
 #include "EditorCpu.h"
 #include "FrameworkLoop.h"
 #include "support/BareDisplay.h"
@@ -111,33 +112,8 @@ private:
 
 int main (int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof (argv[1]) : 6.0;
-    const auto cases = editorcpu::chosenCases (argc, argv, 2);
-
-    const editorcpu::ScratchHome home;
-    if (! test_support::useDisplayOfItsOwn ("2600x1300x24"))
-    {
-        std::fprintf (stderr, "no virtual display (Xvfb)\n");
-        return 1;
-    }
-    test_support::prepareBareDisplay();
-
-    try
-    {
-        const juce::ScopedJuceInitialiser_GUI framework;
-        editorcpu::printHeader ("VST3 module in a framework host", seconds);
-        for (const auto& c : cases)
-        {
-            editorcpu::storeZoom (home.configFolder(), c.zoom);
-            Vst3Side side;
-            editorcpu::printRow (
-                c, editorcpu::measure (side, c, seconds, test_support::displayServerProcess(), "vst3-window-bench"));
-        }
-    }
-    catch (const std::exception& e)
-    {
-        std::fprintf (stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return editorcpu::runWindowBench (argc, argv, "VST3 module in a framework host", "vst3-window-bench", [] {
+        auto framework = std::make_shared<const juce::ScopedJuceInitialiser_GUI>();
+        return editorcpu::HostFactory ([framework] { return std::make_unique<Vst3Side>(); });
+    });
 }

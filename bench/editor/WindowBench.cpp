@@ -13,6 +13,7 @@
 // does. The program's home is a temporary folder. With TARNWICK_BENCH_SHOTS
 // set to a folder, the screen at the end of each case with sound goes there.
 
+#include "BenchMain.h"
 #include "EditorCpu.h"
 #include "FrameworkLoop.h"
 #include "deliverables/standalone/StandaloneWindow.h"
@@ -70,28 +71,9 @@ private:
 
 int main (int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof (argv[1]) : 6.0;
-    const auto cases = editorcpu::chosenCases (argc, argv, 2);
-
-    const editorcpu::ScratchHome home;
-    if (! test_support::useDisplayOfItsOwn ("2600x1300x24"))
-    {
-        std::fprintf (stderr, "no virtual display (Xvfb)\n");
-        return 1;
-    }
-    test_support::prepareBareDisplay();
-
-    {
-        const juce::ScopedJuceInitialiser_GUI framework;
+    return editorcpu::runWindowBench (argc, argv, "standalone window", "window-bench", [] {
+        auto framework = std::make_shared<const juce::ScopedJuceInitialiser_GUI>();
         reverb::setEditorFactory (&reverb::createReverbEditor);
-        editorcpu::printHeader ("standalone window", seconds);
-        for (const auto& c : cases)
-        {
-            editorcpu::storeZoom (home.configFolder(), c.zoom);
-            StandaloneHost host;
-            editorcpu::printRow (
-                c, editorcpu::measure (host, c, seconds, test_support::displayServerProcess(), "window-bench"));
-        }
-    }
-    return 0;
+        return editorcpu::HostFactory ([framework] { return std::make_unique<StandaloneHost>(); });
+    });
 }

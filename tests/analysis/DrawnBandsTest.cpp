@@ -3,6 +3,7 @@
 // keeps every bin and is asked band by band.
 
 #include "analysis/SpectrumAnalyser.h"
+#include "TestNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,7 @@ namespace
 {
 constexpr int full = SpectrumAnalyser::capacity;
 
-std::vector<float> noise (unsigned seed, float amplitude)
-{
-    std::vector<float> x (full);
-    for (auto& v : x)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        v = amplitude * (float)((double)(seed >> 8) / (1 << 24) - 0.5);
-    }
-    return x;
-}
+std::vector<float> noise (unsigned seed, float amplitude) { return analysis_test::noise (seed, amplitude, full); }
 
 std::vector<float> sine (double hz, double rate, float amplitude)
 {

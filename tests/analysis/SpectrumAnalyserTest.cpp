@@ -1,4 +1,5 @@
 #include "analysis/SpectrumAnalyser.h"
+#include "TestNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -348,16 +349,7 @@ TEST (SpectrumAnalyser, ShorterTransformsTakeOverWithABlend)
 
 namespace
 {
-std::vector<float> noise (unsigned seed, float amplitude)
-{
-    std::vector<float> x (full);
-    for (auto& v : x)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        v = amplitude * (float)((double)(seed >> 8) / (1 << 24) - 0.5);
-    }
-    return x;
-}
+std::vector<float> noise (unsigned seed, float amplitude) { return analysis_test::noise (seed, amplitude, full); }
 
 std::vector<double> bandsOf (const SpectrumAnalyser& a, const double* prefix)
 {
