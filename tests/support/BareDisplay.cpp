@@ -1,4 +1,5 @@
 #include "BareDisplay.h"
+#include "StopChild.h"
 
 #include <X11/Xlib.h>
 
@@ -29,8 +30,7 @@ void stopServer()
 {
     if (server > 0)
     {
-        kill (server, SIGTERM);
-        waitpid (server, nullptr, 0);
+        stopChild (server);
         server = 0;
     }
 }

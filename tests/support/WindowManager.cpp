@@ -1,4 +1,5 @@
 #include "support/WindowManager.h"
+#include "support/StopChild.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -25,8 +26,7 @@ void stopManager()
 {
     if (manager > 0)
     {
-        kill (manager, SIGTERM);
-        waitpid (manager, nullptr, 0);
+        stopChild (manager);
         manager = 0;
     }
     if (managerHome[0] != 0)
