@@ -166,9 +166,29 @@ void SpanRaster::addStroke (const Column& column, int from, int rows, float* out
     {
         const auto& p = pieces[(std::size_t)(column.first + k)];
         const float b0 = p.y0 + p.half, b1 = p.y1 + p.half;
-        const int lowerEnd = std::clamp (ceilInt (std::max (b0, b1) - first), 0, rows);
-        addEdgeRows (p.y0 - p.half, p.y1 - p.half, p.inverse, p.dx, first, rows, lowerEnd, out);
-        addEdgeRows (b0, b1, p.inverse, -p.dx, first, rows, 0, out);
+        if (p.inverse == 0.0f)
+        {
+            const int lowerEnd = std::clamp (ceilInt (std::max (b0, b1) - first), 0, rows);
+            addEdgeRows (p.y0 - p.half, p.y1 - p.half, p.inverse, p.dx, first, rows, lowerEnd, out);
+            addEdgeRows (b0, b1, p.inverse, -p.dx, first, rows, 0, out);
+            continue;
+        }
+        // A sloped piece: both edges' integrals in one loop over the rows
+        // from the upper edge's top to the lower edge's bottom (the integral
+        // is linear below an edge, so it also gives the rows between them).
+        const int top = std::clamp (floorInt (std::min (p.y0, p.y1) - p.half - first), 0, rows);
+        const int bottom = std::clamp (ceilInt (std::max (b0, b1) - first), top, rows);
+        const float u0 = first + 1.0f - (p.y0 - p.half), u1 = first + 1.0f - (p.y1 - p.half);
+        const float l0 = first + 1.0f - b0, l1 = first + 1.0f - b1, wi = p.dx * p.inverse;
+        const auto g = [] (float v) {
+            const float c = std::min (std::max (v, 0.0f), 1.0f);
+            return 0.5f * c * c + std::max (v - 1.0f, 0.0f);
+        };
+        for (int r = top; r < bottom; ++r)
+        {
+            const float f = (float)r;
+            out[r] += wi * ((g (u0 + f) - g (u1 + f)) - (g (l0 + f) - g (l1 + f)));
+        }
     }
 }
 
