@@ -158,7 +158,40 @@ bool looksTheSame (const MeterState& a, const MeterState& b) noexcept
 {
     return a.rms == b.rms && a.hold == b.hold && (a.peak > clipDb) == (b.peak > clipDb);
 }
+
+// The height of a level in a meter's area.
+float levelY (juce::Rectangle<float> meter, float db) noexcept
+{
+    return meter.getY() + -juce::jlimit (-60.0f, 0.0f, db) / 60.0f * meter.getHeight();
+}
+
+constexpr float holdHeight = 1.5f, clipHeight = 4.0f, levelCorner = 2.5f;
 } // namespace
+
+juce::RectangleList<int> MixColumn::meterChange (int i, const MeterState& before, const MeterState& after) const
+{
+    // Below and above the level's top the meter looks the same at any
+    // level: only the rows between the two tops (with the rounded corner),
+    // the two hold lines and the clip mark are drawn again.
+    const auto r = meterArea (i);
+    juce::RectangleList<int> rows;
+    const auto add = [&] (float top, float bottom) {
+        const auto band = juce::Rectangle<float>::leftTopRightBottom (r.getX(), top, r.getRight(), bottom);
+        rows.add (band.getIntersection (r).getSmallestIntegerContainer().expanded (1));
+    };
+    if (before.rms != after.rms)
+    {
+        const float a = levelY (r, before.rms), b = levelY (r, after.rms);
+        add (std::min (a, b), std::max (a, b) + levelCorner);
+    }
+    if (before.hold != after.hold)
+        for (const auto* m : { &before, &after })
+            if (m->hold > meterFloorDb)
+                add (levelY (r, m->hold), levelY (r, m->hold) + holdHeight);
+    if ((before.peak > clipDb) != (after.peak > clipDb))
+        add (r.getY(), r.getY() + clipHeight);
+    return rows;
+}
 
 void MixColumn::updateMeters (const MeterFrame* frame, double dt)
 {
@@ -180,7 +213,8 @@ void MixColumn::updateMeters (const MeterFrame* frame, double dt)
         const MeterState before = *meters[i];
         advanceMeter (*meters[i], rms[i], peaks[i], dt);
         if (! mixMoved && ! looksTheSame (before, *meters[i]))
-            repaint (meterArea (i).getSmallestIntegerContainer().expanded (1));
+            for (const auto& area : meterChange (i, before, *meters[i]))
+                repaint (area);
     }
 }
 
@@ -442,7 +476,7 @@ void MixColumn::paintBar (juce::Graphics& g)
 void MixColumn::paintMeter (juce::Graphics& g, int i, const MeterState& levels, juce::Colour c)
 {
     const auto r = meterArea (i);
-    const auto yOf = [&r] (float db) { return r.getY() + -juce::jlimit (-60.0f, 0.0f, db) / 60.0f * r.getHeight(); };
+    const auto yOf = [&r] (float db) { return levelY (r, db); };
 
     g.setColour (atAlpha (c, 0.1));
     g.fillRect (r);
@@ -458,18 +492,18 @@ void MixColumn::paintMeter (juce::Graphics& g, int i, const MeterState& levels, 
         g.reduceClipRegion (r.toNearestInt());
         g.setGradientFill (gradient);
         const float top = yOf (levels.rms);
-        g.fillRoundedRectangle (r.getX(), top, r.getWidth(), r.getBottom() + 3.0f - top, 2.5f);
+        g.fillRoundedRectangle (r.getX(), top, r.getWidth(), r.getBottom() + 3.0f - top, levelCorner);
     }
 
     if (levels.peak > clipDb)
     {
         g.setColour (palette::clipRed);
-        g.fillRect (r.withHeight (juce::jmin (4.0f, r.getHeight())));
+        g.fillRect (r.withHeight (juce::jmin (clipHeight, r.getHeight())));
     }
     if (levels.hold > meterFloorDb)
     {
         g.setColour (atAlpha (juce::Colours::white, 0.85));
-        g.fillRect (juce::Rectangle<float> (r.getX(), yOf (levels.hold), r.getWidth(), 1.5f));
+        g.fillRect (juce::Rectangle<float> (r.getX(), yOf (levels.hold), r.getWidth(), holdHeight));
     }
 }
 

@@ -58,6 +58,8 @@ public:
     juce::Rectangle<float> barArea() const;
     juce::Rectangle<float> meterArea (int i) const; // 0 dry, 1 wet
     juce::Rectangle<float> meterLabelArea (int i) const;
+    // The parts of meter i that look different between the two states.
+    juce::RectangleList<int> meterChange (int i, const MeterState& before, const MeterState& after) const;
     juce::Rectangle<float> barHitArea() const;
     juce::Rectangle<int> valueStrip() const;
     float mixTravel() const;

@@ -353,6 +353,30 @@ void balanceBars (const GraphLayout& layout, const BalanceSummary& strip, juce::
     }
 }
 
+void changedBarRuns (const BalanceBars& now, const BalanceBars& shown, juce::Rectangle<int> strip, int cost,
+                     std::vector<juce::Rectangle<int>>& out)
+{
+    out.clear();
+    const auto barX = [] (std::size_t i) { return (int)((float)i * balanceBarWidth); };
+    const std::size_t count = std::min (now.colours.size(), shown.colours.size());
+    for (std::size_t i = 0; i < count;)
+    {
+        if (now.colours[i] == shown.colours[i])
+        {
+            ++i;
+            continue;
+        }
+        const auto start = i;
+        while (i < count && now.colours[i] != shown.colours[i])
+            ++i;
+        const auto run = juce::Rectangle<int>::leftTopRightBottom (barX (start), strip.getY(), barX (i), strip.getBottom());
+        if (! out.empty() && (long long)(run.getX() - out.back().getRight()) * strip.getHeight() < cost)
+            out.back() = out.back().getUnion (run);
+        else
+            out.push_back (run);
+    }
+}
+
 void paintBalanceBars (juce::Graphics& g, const GraphLayout& layout, const BalanceBars& bars)
 {
     if (! bars.content)
@@ -383,8 +407,11 @@ void blendBalanceBars (juce::Image::BitmapData& pixels, juce::Rectangle<int> are
             rgb::blendSolid (pixels.getPixelPointer (r.getX(), y), r.getWidth(), colour);
     };
     fill (strip.withTop (strip.getBottom() - scale), palette::accentWash.getPixelARGB());
+    // Only the bars that reach into the area.
     const int width = (int)balanceBarWidth * scale;
-    for (std::size_t i = 0; i < bars.colours.size(); ++i)
+    const auto first = (std::size_t)std::max (0, area.getX() / width);
+    const auto end = std::min (bars.colours.size(), (std::size_t)std::max (0, (area.getRight() + width - 1) / width));
+    for (std::size_t i = first; i < end; ++i)
         if (bars.colours[i] != 0)
             fill ({ (int)i * width, strip.getY(), width, strip.getHeight() - scale },
                   juce::Colour (bars.colours[i]).getPixelARGB());

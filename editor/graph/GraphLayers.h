@@ -43,6 +43,14 @@ struct BalanceBars
 void balanceBars (const GraphLayout& layout, const BalanceSummary& strip, juce::Colour wet, BalanceBars& out);
 constexpr float balanceBarWidth = 2.0f;
 
+// The runs of bars that differ between two sets of bars of the same count,
+// as rectangles of the strip's rows, left to right; neighbouring runs are
+// joined where the gap's pixels cost less than another rectangle (cost, in
+// pixels): each rectangle costs the framework and the display server about
+// as much as that many pixels.
+void changedBarRuns (const BalanceBars& now, const BalanceBars& shown, juce::Rectangle<int> strip, int cost,
+                     std::vector<juce::Rectangle<int>>& out);
+
 // The bars drawn: the first layer.
 void paintBalanceBars (juce::Graphics& g, const GraphLayout& layout, const BalanceBars& bars);
 // The same straight into the pixels (RGB) within area of a picture at a

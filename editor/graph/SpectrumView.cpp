@@ -196,23 +196,7 @@ bool SpectrumView::followStrip()
         repaintStale (strip);
         return true;
     }
-    // The runs of bars that changed, joined where that is cheaper.
-    changedAreas.clear();
-    const auto barX = [] (std::size_t i) { return (int)((float)i * balanceBarWidth); };
-    for (std::size_t i = 0; i < bars.colours.size();)
-    {
-        if (bars.colours[i] == barsShown.colours[i])
-        {
-            ++i;
-            continue;
-        }
-        const auto start = i;
-        while (i < bars.colours.size() && bars.colours[i] != barsShown.colours[i])
-            ++i;
-        changedAreas.push_back (
-            juce::Rectangle<int>::leftTopRightBottom (barX (start), strip.getY(), barX (i), strip.getBottom()));
-    }
-    SpectraChange::join (changedAreas, SpectraChange::rectangleCost);
+    changedBarRuns (bars, barsShown, strip, SpectraChange::rectangleCost, changedAreas);
     for (const auto& area : changedAreas)
         repaintStale (area);
     return true;

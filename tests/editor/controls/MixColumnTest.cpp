@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -411,6 +412,97 @@ TEST_F (MixColumnTest, MetersFreezeWithoutFramesAndTheClipCapLightsAboveMinusPoi
     const auto wet = column.meterArea (1).translated (20.0f, 20.0f);
     EXPECT_EQ (shot.getPixelAt ((int)dry.getCentreX(), (int)dry.getY() + 1), palette::clipRed);
     EXPECT_NE (shot.getPixelAt ((int)wet.getCentreX(), (int)wet.getY() + 1), palette::clipRed);
+}
+
+namespace
+{
+// What a component asks to repaint (the framework tells a component's
+// cached image before anything else).
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    juce::RectangleList<int> asked;
+    bool whole = false;
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return whole = true; }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        asked.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+};
+
+juce::Image paintedWhole (MixColumn& column, juce::Colour under)
+{
+    juce::Image image (juce::Image::ARGB, column.getWidth(), column.getHeight(), true);
+    juce::Graphics g (image);
+    g.fillAll (under);
+    column.paint (g);
+    return image;
+}
+} // namespace
+
+// The meters repaint only the rows that look different: the picture
+// painted again in those parts is the one painted whole.
+TEST_F (MixColumnTest, MetersRepaintOnlyWhatChangedAndLookAsIfPaintedWhole)
+{
+    MixColumn alone { plugin.handle ("mix") };
+    alone.setBounds (0, 0, 52, 520);
+    alone.setVisible (true); // an invisible component asks for nothing
+    auto* recorder = new RepaintRecorder;
+    alone.setCachedComponentImage (recorder);
+    alone.updateMeters (nullptr, tick); // the mix's first look repaints it all
+    const auto under = juce::Colour (0xFF101019);
+    auto parts = paintedWhole (alone, under);
+
+    struct Step
+    {
+        MeterFrame frame;
+        int maxRows; // of what a meter repaints, at most
+        const char* what;
+    };
+    const Step steps[] = {
+        { frameOf (-20.0f, -14.0f, -30.0f, -24.0f), 520, "a rise from the floor" },
+        { frameOf (-20.5f, -14.0f, -30.0f, -24.0f), 60, "a small fall" },
+        { frameOf (-20.5f, -0.05f, -30.0f, -24.0f), 60, "the clip mark lights" },
+        { frameOf (-24.0f, -18.0f, -31.0f, -25.0f), 80, "levels fall under their holds" },
+        { frameOf (-3.0f, -1.0f, -6.0f, -2.0f), 520, "a loud jump" },
+    };
+    for (const auto& step : steps)
+    {
+        recorder->asked.clear();
+        recorder->whole = false;
+        alone.updateMeters (&step.frame, tick);
+        ASSERT_FALSE (recorder->whole) << step.what;
+        // Each meter on its own: the rows it asked for.
+        for (int i = 0; i < 2; ++i)
+        {
+            juce::RectangleList<int> mine (recorder->asked);
+            mine.clipTo (alone.meterArea (i).getSmallestIntegerContainer().expanded (1));
+            int rows = 0;
+            for (int y = 0; y < alone.getHeight(); ++y)
+                rows += mine.intersectsRectangle ({ 0, y, alone.getWidth(), 1 }) ? 1 : 0;
+            EXPECT_LE (rows, step.maxRows) << step.what << ", meter " << i;
+        }
+        {
+            juce::Graphics g (parts);
+            g.reduceClipRegion (recorder->asked);
+            g.fillAll (under);
+            alone.paint (g);
+        }
+        const auto whole = paintedWhole (alone, under);
+        // Clipped edges round by a level at most; a stale part differs by far more.
+        int differing = 0;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+            {
+                const auto a = parts.getPixelAt (x, y), b = whole.getPixelAt (x, y);
+                const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                          std::abs (a.getBlue() - b.getBlue()) });
+                differing += d > 2 ? 1 : 0;
+            }
+        EXPECT_EQ (differing, 0) << step.what;
+    }
 }
 
 TEST_F (MixColumnTest, NoDragNorJumpWithoutTravel)

@@ -2,10 +2,13 @@
 // reading at the top of the band range that an odd view width reaches.
 
 #include "editor/graph/BalanceStrip.h"
+#include "editor/graph/GraphLayers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 #include <limits>
 
 using namespace reverb::ui;
@@ -73,4 +76,39 @@ TEST (GraphBalance, QuietBandsDoNotCount)
     EXPECT_FALSE (summary.deviationAt (40.0, d));
     EXPECT_TRUE (summary.deviationAt (10.0, d));
     EXPECT_NEAR (d, 0.0, 1e-9);
+}
+
+// The strip repaints the runs of bars that changed; runs close together are
+// one rectangle, since each rectangle costs about as much as `cost` pixels.
+TEST (GraphBalance, ChangedBarsRepaintInRunsJoinedAcrossCheapGaps)
+{
+    const juce::Rectangle<int> strip (0, 10, 40, 20); // 20 bars of 2 pixels
+    const int cost = 200;                             // a gap of up to 4 bars (8 x 20 < 200) is joined
+    struct Case
+    {
+        const char* changed; // one letter per bar: x changed
+        std::vector<juce::Rectangle<int>> runs;
+    };
+    const Case cases[] = {
+        { "....................", {} },
+        { "xx..................", { { 0, 10, 4, 20 } } },
+        { "x.x.x.x.x.x.x.x.x.x.", { { 0, 10, 38, 20 } } },
+        { "x....x..............", { { 0, 10, 12, 20 } } },
+        { "x.....x.............", { { 0, 10, 2, 20 }, { 12, 10, 2, 20 } } },
+        { "x...x...........xxxx", { { 0, 10, 10, 20 }, { 32, 10, 8, 20 } } },
+        { "...................x", { { 38, 10, 2, 20 } } },
+    };
+    for (const auto& c : cases)
+    {
+        BalanceBars now, shown;
+        now.content = shown.content = true;
+        now.colours.assign (20, 0xFF000000);
+        shown.colours = now.colours;
+        for (std::size_t i = 0; i < 20; ++i)
+            if (c.changed[i] == 'x')
+                now.colours[i] = 0xFF102030;
+        std::vector<juce::Rectangle<int>> runs { { 1, 2, 3, 4 } }; // what was there goes
+        changedBarRuns (now, shown, strip, cost, runs);
+        EXPECT_EQ (runs, c.runs) << c.changed;
+    }
 }
