@@ -294,7 +294,24 @@ void ReverbEditor::Canvas::paint (juce::Graphics& g)
         paintBackground (painter);
         backgroundScale = scale;
     }
-    g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale));
+    // The framework draws an image through a mask as large as the image,
+    // whatever the clip: the background goes in tiles, only those that the
+    // clip reaches (thin meter rows and readouts, most of the time).
+    constexpr int tile = 64;
+    const auto clip = g.getClipBounds().getIntersection (getLocalBounds());
+    for (int y = clip.getY() / tile * tile; y < clip.getBottom(); y += tile)
+        for (int x = clip.getX() / tile * tile; x < clip.getRight(); x += tile)
+        {
+            const juce::Rectangle<int> cell (x, y, tile, tile);
+            if (! g.clipRegionIntersects (cell))
+                continue;
+            const auto pixels = (cell.toFloat() * scale).getSmallestIntegerContainer().getIntersection (
+                background.getBounds());
+            if (! pixels.isEmpty())
+                g.drawImageTransformed (background.getClippedImage (pixels),
+                                        juce::AffineTransform::translation ((float)pixels.getX(), (float)pixels.getY())
+                                            .scaled (1.0f / scale));
+        }
 }
 
 void ReverbEditor::Canvas::paintBackground (juce::Graphics& g) const

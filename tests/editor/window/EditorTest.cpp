@@ -77,6 +77,52 @@ TEST (Editor, ScalesTheCanvasToEveryZoom)
     }
 }
 
+// The background under the meters and readouts, repainted in small parts
+// thirty times a second, is the one painted whole, at every pixel scale.
+TEST (Editor, TheCanvasPaintedInPartsIsTheCanvasPaintedWhole)
+{
+    rig::Editor e (1280, 600);
+    auto& canvas = e.editor->canvas;
+    const juce::Rectangle<int> parts[] = { { 1233, 123, 11, 9 }, { 1248, 300, 11, 40 }, { 0, 0, 3, 600 },
+                                           { 40, 570, 90, 20 },  { 1270, 590, 10, 10 }, { 600, 59, 130, 2 } };
+    for (const float scale : { 1.0f, 1.25f, 1.5f, 2.0f, 1.3f })
+    {
+        const auto paintInto = [&] (juce::Image& image, const juce::RectangleList<int>* clip) {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            if (clip != nullptr)
+                g.reduceClipRegion (*clip);
+            canvas.paint (g);
+        };
+        const int w = juce::roundToInt (1280 * scale), h = juce::roundToInt (600 * scale);
+        juce::Image whole (juce::Image::ARGB, w, h, true), inParts (juce::Image::ARGB, w, h, true);
+        paintInto (whole, nullptr);
+        juce::RectangleList<int> clip;
+        for (const auto& r : parts)
+            clip.add (r);
+        inParts.clear (inParts.getBounds(), juce::Colours::magenta);
+        paintInto (inParts, &clip);
+
+        // Every pixel wholly inside a part is the whole picture's; those the
+        // parts' edges cut at a fractional scale are left out.
+        int wrong = 0, checked = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const auto square = juce::Rectangle<float> ((float)x, (float)y, 1.0f, 1.0f) / scale;
+                bool inside = false;
+                for (const auto& r : parts)
+                    inside = inside || r.toFloat().contains (square);
+                if (! inside)
+                    continue;
+                ++checked;
+                wrong += inParts.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+            }
+        EXPECT_EQ (wrong, 0) << "scale " << scale;
+        EXPECT_GT (checked, 0) << "scale " << scale;
+    }
+}
+
 TEST (Editor, AWindowWithoutHeightLeavesTheLayoutAlone)
 {
     rig::Editor e;
