@@ -21,6 +21,16 @@ inline int ceilInt (float v) noexcept
     return i + (int)((float)i < v);
 }
 
+// Clears the rows [from, to) eight at a time, up to seven rows past `to`
+// (the buffers have room): a stroke's few rows cost less so than a call to
+// memset, which is what a plain loop becomes.
+inline void clearRows (float* __restrict out, int from, int to) noexcept
+{
+    for (int r0 = from; r0 < to; r0 += 8)
+        for (int r = r0; r < r0 + 8; ++r)
+            out[r] = 0.0f;
+}
+
 float inverseOf (float y0, float y1) noexcept { return std::abs (y1 - y0) < 1e-3f ? 0.0f : 1.0f / (y1 - y0); }
 
 // The integral of the part of a row below an edge, v being the row's bottom
@@ -87,8 +97,7 @@ void SpanRaster::cutLine (std::size_t line, const float* xs, const float* ys, in
 
 void SpanRaster::belowRows (const Column& column, int from, int to, float* __restrict out) const noexcept
 {
-    for (int r = from; r < to; ++r)
-        out[r] = 0.0f;
+    clearRows (out, from, to);
     // Piece by piece, so that each row sums its pieces in their order.
     for (int k = 0; k < column.count; ++k)
     {
@@ -224,7 +233,7 @@ void SpanRaster::addStroke (int line, Shares share, Shade shade, int x, int a, i
     if (to <= from)
         return;
     float* out = shares[(std::size_t)share].data();
-    std::fill (out + from, out + to, 0.0f);
+    clearRows (out, from, to);
     addStroke (column, from, to - from, out + from);
     blends[(std::size_t)blendCount++] = { &planes[(std::size_t)shade], out, from, to };
 }
@@ -311,7 +320,7 @@ void SpanRaster::addBand (int x, int a, int b) noexcept
     if (to <= from)
         return;
     float* out = shares[bandShare].data();
-    std::fill (out + from, out + to, 0.0f);
+    clearRows (out, from, to);
     addEdge (top, 0.0f, 1.0f, from, to - from, out + from);
     addEdge (under, 0.0f, -1.0f, from, to - from, out + from);
     blends[(std::size_t)blendCount++] = { &planes[bandShade], out, from, to };
