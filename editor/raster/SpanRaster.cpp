@@ -84,7 +84,14 @@ void SpanRaster::cutLine (std::size_t line, const float* xs, const float* ys, in
             auto& column = out[(std::size_t)(c - x0)];
             if (column.count == 0)
                 column.first = (int)pieces.size();
-            pieces.push_back ({ p1 - p0, y0, y1, inverseOf (y0, y1), half });
+            // Field by field into the vector: a piece built aside and copied
+            // in whole waits for its halves to be stored first.
+            auto& piece = pieces.emplace_back();
+            piece.dx = p1 - p0;
+            piece.y0 = y0;
+            piece.y1 = y1;
+            piece.inverse = inverseOf (y0, y1);
+            piece.half = half;
             ++column.count;
             column.lineTop = std::min ({ column.lineTop, y0, y1 });
             column.lineBottom = std::max ({ column.lineBottom, y0, y1 });
