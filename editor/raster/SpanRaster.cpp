@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace reverb::ui
 {
@@ -20,6 +21,16 @@ inline int ceilInt (float v) noexcept
     return i + (int)((float)i < v);
 }
 
+// Clears the rows [from, to) eight at a time, up to seven rows past `to`
+// (the buffers have room): a stroke's few rows cost less so than a call to
+// memset, which is what a plain loop becomes.
+inline void clearRows (float* __restrict out, int from, int to) noexcept
+{
+    for (int r0 = from; r0 < to; r0 += 8)
+        for (int r = r0; r < r0 + 8; ++r)
+            out[r] = 0.0f;
+}
+
 float inverseOf (float y0, float y1) noexcept { return std::abs (y1 - y0) < 1e-3f ? 0.0f : 1.0f / (y1 - y0); }
 
 // The integral of the part of a row below an edge, v being the row's bottom
@@ -30,20 +41,6 @@ inline float belowIntegral (float v) noexcept
     return 0.5f * c * c + std::max (v - 1.0f, 0.0f);
 }
 
-juce::PixelRGB* pixelAt (juce::Image::BitmapData& pixels, int x, int y) noexcept
-{
-    return reinterpret_cast<juce::PixelRGB*> (pixels.getPixelPointer (x, y));
-}
-
-inline void blend (juce::PixelRGB* pixel, const juce::PixelARGB& colour, float cover) noexcept
-{
-    if (cover <= 0.0f)
-        return;
-    if (cover >= 1.0f)
-        pixel->blend (colour);
-    else
-        pixel->blend (colour, (juce::uint32) (cover * 256.0f + 0.5f));
-}
 } // namespace
 
 void SpanRaster::cut (const Lines& lines, float peakThickness, float averageThickness, int x0, int x1)
@@ -87,7 +84,14 @@ void SpanRaster::cutLine (std::size_t line, const float* xs, const float* ys, in
             auto& column = out[(std::size_t)(c - x0)];
             if (column.count == 0)
                 column.first = (int)pieces.size();
-            pieces.push_back ({ p1 - p0, y0, y1, inverseOf (y0, y1), half });
+            // Field by field into the vector: a piece built aside and copied
+            // in whole waits for its halves to be stored first.
+            auto& piece = pieces.emplace_back();
+            piece.dx = p1 - p0;
+            piece.y0 = y0;
+            piece.y1 = y1;
+            piece.inverse = inverseOf (y0, y1);
+            piece.half = half;
             ++column.count;
             column.lineTop = std::min ({ column.lineTop, y0, y1 });
             column.lineBottom = std::max ({ column.lineBottom, y0, y1 });
@@ -98,18 +102,27 @@ void SpanRaster::cutLine (std::size_t line, const float* xs, const float* ys, in
     }
 }
 
-float SpanRaster::below (const Column& column, float shift, float row) const noexcept
+void SpanRaster::belowRows (const Column& column, int from, int to, float* __restrict out) const noexcept
 {
-    float share = 0.0f;
-    const float bottom = row + 1.0f;
+    clearRows (out, from, to);
+    // Piece by piece, so that each row sums its pieces in their order.
     for (int k = 0; k < column.count; ++k)
     {
         const auto& p = pieces[(std::size_t)(column.first + k)];
-        const float y0 = p.y0 + shift * p.half, y1 = p.y1 + shift * p.half;
-        share += p.dx * (p.inverse == 0.0f ? std::clamp (bottom - 0.5f * (y0 + y1), 0.0f, 1.0f)
-                                           : (belowIntegral (bottom - y0) - belowIntegral (bottom - y1)) * p.inverse);
+        const float y0 = p.y0 + 0.0f * p.half, y1 = p.y1 + 0.0f * p.half;
+        if (p.inverse == 0.0f)
+        {
+            const float mid = 0.5f * (y0 + y1);
+            for (int r = from; r < to; ++r)
+                out[r] += p.dx * std::min (std::max (((float)r + 1.0f) - mid, 0.0f), 1.0f);
+            continue;
+        }
+        for (int r = from; r < to; ++r)
+        {
+            const float bottom = (float)r + 1.0f;
+            out[r] += p.dx * ((belowIntegral (bottom - y0) - belowIntegral (bottom - y1)) * p.inverse);
+        }
     }
-    return share;
 }
 
 namespace
@@ -118,7 +131,7 @@ namespace
 // e1 (inverse = 1 / (e1 - e0), 0 for a level edge) into out[0 .. tailEnd):
 // none above the edge, the integral through it, w below it.
 inline void addEdgeRows (float e0, float e1, float inverse, float w, float first, int rows, int tailEnd,
-                         float* out) noexcept
+                         float* __restrict out) noexcept
 {
     // Rows wholly above the edge have none of it below, rows wholly below all.
     const int top = std::clamp (floorInt (std::min (e0, e1) - first), 0, rows);
@@ -147,7 +160,7 @@ inline void addEdgeRows (float e0, float e1, float inverse, float w, float first
 }
 } // namespace
 
-void SpanRaster::addEdge (const Column& column, float shift, float sign, int from, int rows, float* out) const noexcept
+void SpanRaster::addEdge (const Column& column, float shift, float sign, int from, int rows, float* __restrict out) const noexcept
 {
     const float first = (float)from;
     for (int k = 0; k < column.count; ++k)
@@ -157,7 +170,7 @@ void SpanRaster::addEdge (const Column& column, float shift, float sign, int fro
     }
 }
 
-void SpanRaster::addStroke (const Column& column, int from, int rows, float* out) const noexcept
+void SpanRaster::addStroke (const Column& column, int from, int rows, float* __restrict out) const noexcept
 {
     // Below a piece's lower edge its upper edge's share and the lower one's
     // cancel: the upper edge's rows end where the lower edge's end.
@@ -192,18 +205,33 @@ void SpanRaster::addStroke (const Column& column, int from, int rows, float* out
     }
 }
 
-void SpanRaster::fill (juce::Image::BitmapData& pixels, int x, int from, int rows,
-                       const ColumnRaster::RowColours& colours) const
+namespace
 {
-    auto* line = pixels.getPixelPointer (x, from);
-    const auto* colour = colours.data() + from;
-    const float* share = cover.data();
-    for (int r = 0; r < rows; ++r, line += pixels.lineStride)
-        blend (reinterpret_cast<juce::PixelRGB*> (line), colour[r], share[r]);
+constexpr int block = 8; // rows blended at once
+
+int blockAbove (int row) noexcept { return (row + block - 1) & ~(block - 1); }
+} // namespace
+
+void SpanRaster::Planes::make (const ColumnRaster::RowColours& colours, std::size_t rows)
+{
+    const auto count = std::min (rows, colours.size());
+    if (alpha.size() == rows && source.size() == count
+        && std::memcmp (source.data(), colours.data(), count * sizeof (juce::uint32)) == 0)
+        return;
+    source.resize (count);
+    std::memcpy (source.data(), colours.data(), count * sizeof (juce::uint32));
+    for (auto* channel : { &alpha, &red, &green, &blue })
+        channel->assign (rows, 0);
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        alpha[r] = colours[r].getAlpha();
+        red[r] = colours[r].getRed();
+        green[r] = colours[r].getGreen();
+        blue[r] = colours[r].getBlue();
+    }
 }
 
-void SpanRaster::stroke (juce::Image::BitmapData& pixels, int line, int x, int a, int b,
-                         const ColumnRaster::RowColours& colours) const
+void SpanRaster::addStroke (int line, Shares share, Shade shade, int x, int a, int b) noexcept
 {
     const auto& column = at (line, x);
     if (column.count == 0)
@@ -211,14 +239,13 @@ void SpanRaster::stroke (juce::Image::BitmapData& pixels, int line, int x, int a
     const int from = std::max (a, floorInt (column.top)), to = std::min (b, ceilInt (column.bottom));
     if (to <= from)
         return;
-    const int rows = to - from;
-    std::fill_n (cover.begin(), rows, 0.0f);
-    addStroke (column, from, rows, cover.data());
-    fill (pixels, x, from, rows, colours);
+    float* out = shares[(std::size_t)share].data();
+    clearRows (out, from, to);
+    addStroke (column, from, to - from, out + from);
+    blends[(std::size_t)blendCount++] = { &planes[(std::size_t)shade], out, from, to };
 }
 
-void SpanRaster::washes (juce::Image::BitmapData& pixels, int x, int a, int b, const Shades& shades,
-                         float bottom) const
+void SpanRaster::addWashes (int x, int a, int b, float bottom) noexcept
 {
     const auto& ca = at (inputAverage, x);
     const auto& cb = at (wetAverage, x);
@@ -232,59 +259,174 @@ void SpanRaster::washes (juce::Image::BitmapData& pixels, int x, int a, int b, c
     const int ha = ca.count > 0 && wholeA ? rowIn (ceilInt (ca.lineBottom)) : end;
     const int lb = cb.count > 0 ? rowIn (floorInt (cb.lineTop)) : end;
     const int hb = cb.count > 0 && wholeB ? rowIn (ceilInt (cb.lineBottom)) : end;
-    const auto under = [this] (const Column& c, bool whole, int r, int lo, int hi) {
-        if (r >= hi && whole)
-            return c.width;
-        if (r < lo)
-            return 0.0f;
-        return below (c, 0.0f, (float)r);
+    const int from = std::max (a, 0), to = std::min (b, end);
+    if (to <= from)
+        return;
+    const auto add = [&] (const Planes& colours, const float* share, int r0, int r1) {
+        r0 = std::max (r0, from);
+        r1 = std::min (r1, to);
+        if (r1 > r0)
+            blends[(std::size_t)blendCount++] = { &colours, share, r0, r1 };
     };
-    for (int r = std::max (a, 0); r < std::min (b, end); ++r)
+
+    // The rows that no line crosses above the bottom's row are wholly in one
+    // wash, the other's line further down, or in both.
+    const int first = std::min (ha, hb), second = std::max (ha, hb);
+    const int secondTop = ha > hb ? la : lb; // the second line's rows start there
+    add (planes[ha < hb ? inputWashShade : wetWashShade], nullptr, first,
+         std::min ({ second, secondTop, bottomRow }));
+    add (planes[bothWashesShade], nullptr, second, bottomRow);
+
+    // The crossed rows, [la, ha), [lb, hb) and from bottomRow on, each once:
+    // the input's wash, then the reverb's, each by its share.
+    std::array<std::pair<int, int>, 3> crossed { { { la, ha }, { lb, hb }, { bottomRow, end } } };
+    std::sort (crossed.begin(), crossed.end());
+    float* shareA = shares[inputWashShare].data();
+    float* shareB = shares[wetWashShare].data();
+    const auto under = [&] (const Column& c, bool whole, int lo, int hi, int r0, int r1, float* out) {
+        // None above the line's rows, all of the pieces' width below them.
+        const int top = std::clamp (lo, r0, r1), low = whole ? std::clamp (hi, top, r1) : r1;
+        for (int r = r0; r < top; ++r)
+            out[r] = 0.0f;
+        belowRows (c, top, low, out);
+        for (int r = low; r < r1; ++r)
+            out[r] = c.width;
+    };
+    int done = from;
+    for (const auto& [lo, hi] : crossed)
     {
-        const auto k = (std::size_t)r;
-        auto* pixel = pixelAt (pixels, x, r);
-        const bool inA = r >= ha, inB = r >= hb;
-        const bool crossed = (r >= la && ! inA) || (r >= lb && ! inB) || r >= bottomRow;
-        if (! crossed)
-        {
-            if (inA && inB)
-                pixel->blend ((*shades.bothWashes)[k]);
-            else if (inA)
-                pixel->blend ((*shades.inputWash)[k]);
-            else if (inB)
-                pixel->blend ((*shades.wetWash)[k]);
+        const int r0 = std::max (lo, done), r1 = std::min (hi, to);
+        if (r1 <= r0)
             continue;
+        done = r1;
+        under (ca, wholeA, la, ha, r0, r1, shareA);
+        under (cb, wholeB, lb, hb, r0, r1, shareB);
+        for (int r = r0; r < r1; ++r)
+        {
+            const float row = (float)r;
+            const float cut = row + 1.0f <= bottom ? 1.0f : std::max (0.0f, bottom - row);
+            shareA[r] = ca.count > 0 ? shareA[r] * cut : 0.0f;
+            shareB[r] = cb.count > 0 ? shareB[r] * cut : 0.0f;
         }
-        const float row = (float)r;
-        const float cut = row + 1.0f <= bottom ? 1.0f : std::max (0.0f, bottom - row);
-        blend (pixel, (*shades.inputWash)[k], ca.count > 0 ? under (ca, wholeA, r, la, ha) * cut : 0.0f);
-        blend (pixel, (*shades.wetWash)[k], cb.count > 0 ? under (cb, wholeB, r, lb, hb) * cut : 0.0f);
+        // Above its line's rows a wash has no share.
+        if (ca.count > 0)
+            add (planes[inputWashShade], shareA, std::max (r0, la), r1);
+        if (cb.count > 0)
+            add (planes[wetWashShade], shareB, std::max (r0, lb), r1);
     }
 }
 
-void SpanRaster::band (juce::Image::BitmapData& pixels, int x, int a, int b,
-                       const ColumnRaster::RowColours& colours) const
+void SpanRaster::addBand (int x, int a, int b) noexcept
 {
     const auto& top = at (bandTop, x);
     const auto& under = at (bandBottom, x);
-    if (top.count == 0 || under.count == 0)
+    if (! bandDrawn || top.count == 0 || under.count == 0)
         return;
     const int from = std::max (a, floorInt (std::min (top.lineTop, under.lineTop)));
     const int to = std::min (b, ceilInt (std::max (top.lineBottom, under.lineBottom)));
     if (to <= from)
         return;
-    const int rows = to - from;
-    std::fill_n (cover.begin(), rows, 0.0f);
-    addEdge (top, 0.0f, 1.0f, from, rows, cover.data());
-    addEdge (under, 0.0f, -1.0f, from, rows, cover.data());
-    fill (pixels, x, from, rows, colours);
+    float* out = shares[bandShare].data();
+    clearRows (out, from, to);
+    addEdge (top, 0.0f, 1.0f, from, to - from, out + from);
+    addEdge (under, 0.0f, -1.0f, from, to - from, out + from);
+    blends[(std::size_t)blendCount++] = { &planes[bandShade], out, from, to };
+}
+
+namespace
+{
+struct Channels
+{
+    juce::uint16 *__restrict red, *__restrict green, *__restrict blue;
+};
+
+// Blends the colours of the rows [from, to) in whole blocks into the
+// column's channels, as juce::PixelRGB::blend does with a premultiplied
+// colour: by alpha share * 256 rounded, the whole colour for a share of 1 or
+// more (alpha 256 is the same), nothing for none (alpha 0 leaves the pixel);
+// rows of the blocks outside [from, to) get alpha 0. Without a share, whole.
+// In 16-bit lanes, which the products fit.
+template <bool whole>
+void blendRows (Channels pixel, const juce::uint16* __restrict ca, const juce::uint16* __restrict cr,
+                const juce::uint16* __restrict cg, const juce::uint16* __restrict cb, const float* __restrict share,
+                int from, int to) noexcept
+{
+    for (int r0 = from; r0 < to; r0 += block)
+        for (int r = r0; r < r0 + block; ++r)
+        {
+            const bool in = r >= from && r < to;
+            juce::uint16 alpha = 256;
+            if constexpr (! whole)
+                alpha = (juce::uint16)(int)std::min (std::max (share[r] * 256.0f + 0.5f, 0.0f), 256.0f);
+            alpha = in ? alpha : (juce::uint16)0;
+            const auto scaled = [alpha] (juce::uint16 v) {
+                return (juce::uint16)((juce::uint16)(alpha * v) >> 8);
+            };
+            const auto keep = (juce::uint16)(256 - scaled (ca[r]));
+            const auto over = [keep] (juce::uint16 s, juce::uint16 d) {
+                return (juce::uint16)std::min (255, s + ((juce::uint16)(d * keep) >> 8));
+            };
+            pixel.red[r] = over (scaled (cr[r]), pixel.red[r]);
+            pixel.green[r] = over (scaled (cg[r]), pixel.green[r]);
+            pixel.blue[r] = over (scaled (cb[r]), pixel.blue[r]);
+        }
+}
+} // namespace
+
+void SpanRaster::blendColumn (juce::Image::BitmapData& pixels, int x) noexcept
+{
+    int from = pixels.height, to = 0;
+    for (int k = 0; k < blendCount; ++k)
+    {
+        from = std::min (from, blends[(std::size_t)k].from);
+        to = std::max (to, blends[(std::size_t)k].to);
+    }
+    if (to <= from)
+        return;
+    auto* line = pixels.getPixelPointer (x, from);
+    for (int r = from; r < to; ++r, line += pixels.lineStride)
+    {
+        const auto* p = reinterpret_cast<const juce::PixelRGB*> (line);
+        red[(std::size_t)r] = p->getRed();
+        green[(std::size_t)r] = p->getGreen();
+        blue[(std::size_t)r] = p->getBlue();
+    }
+    const Channels channels { red.data(), green.data(), blue.data() };
+    for (int k = 0; k < blendCount; ++k)
+    {
+        const auto& b = blends[(std::size_t)k];
+        const auto& c = *b.colours;
+        if (b.share == nullptr)
+            blendRows<true> (channels, c.alpha.data(), c.red.data(), c.green.data(), c.blue.data(), nullptr, b.from,
+                             b.to);
+        else
+            blendRows<false> (channels, c.alpha.data(), c.red.data(), c.green.data(), c.blue.data(), b.share,
+                              b.from, b.to);
+    }
+    line = pixels.getPixelPointer (x, from);
+    for (int r = from; r < to; ++r, line += pixels.lineStride)
+        reinterpret_cast<juce::PixelRGB*> (line)->setARGB (255, (juce::uint8)red[(std::size_t)r],
+                                                            (juce::uint8)green[(std::size_t)r],
+                                                            (juce::uint8)blue[(std::size_t)r]);
 }
 
 void SpanRaster::paint (juce::Image::BitmapData& pixels, const ColumnSpans::Layer& spans, const Shades& shades,
                         float bottom, int bottomRow)
 {
-    if (cover.size() < (std::size_t)pixels.height)
-        cover.resize ((std::size_t)pixels.height);
+    // Room for the rows that round the last block out.
+    const auto rows = (std::size_t)blockAbove (std::max (pixels.height, 0)) + block;
+    for (auto* channel : { &red, &green, &blue })
+        if (channel->size() < rows)
+            channel->resize (rows);
+    for (auto& share : shares)
+        if (share.size() < rows)
+            share.resize (rows);
+    const ColumnRaster::RowColours* tables[] = { shades.inputPeak, shades.inputAverage, shades.wetPeak,
+                                                 shades.wetAverage, shades.inputWash,   shades.wetWash,
+                                                 shades.bothWashes, shades.band };
+    for (std::size_t k = 0; k < planes.size(); ++k)
+        planes[k].make (*tables[k], rows);
+
     const auto area = spans.bounds.getIntersection ({ left, 0, right - left, std::min (bottomRow, pixels.height) });
     for (int x = area.getX(); x < area.getRight(); ++x)
     {
@@ -294,13 +436,14 @@ void SpanRaster::paint (juce::Image::BitmapData& pixels, const ColumnSpans::Laye
             continue;
         // The input's lines go first, so that the reverb's wash covers them
         // where the reverb is the louder.
-        stroke (pixels, inputPeak, x, a, b, *shades.inputPeak);
-        stroke (pixels, inputAverage, x, a, b, *shades.inputAverage);
-        washes (pixels, x, a, b, shades, bottom);
-        stroke (pixels, wetPeak, x, a, b, *shades.wetPeak);
-        stroke (pixels, wetAverage, x, a, b, *shades.wetAverage);
-        if (bandDrawn)
-            band (pixels, x, a, b, *shades.band);
+        blendCount = 0;
+        addStroke (inputPeak, inputPeakShare, inputPeakShade, x, a, b);
+        addStroke (inputAverage, inputAverageShare, inputAverageShade, x, a, b);
+        addWashes (x, a, b, bottom);
+        addStroke (wetPeak, wetPeakShare, wetPeakShade, x, a, b);
+        addStroke (wetAverage, wetAverageShare, wetAverageShade, x, a, b);
+        addBand (x, a, b);
+        blendColumn (pixels, x);
     }
 }
 } // namespace reverb::ui

@@ -73,27 +73,74 @@ private:
     {
         return columns[(std::size_t)line][(std::size_t)(x - left)];
     }
-    // The share of the row below the line's pieces, shifted by shift half
-    // strokes (-1 the stroke's top edge, 1 its bottom edge, 0 the line).
-    float below (const Column& column, float shift, float row) const noexcept;
+    // The share of each of the rows [from, to) below the line's pieces, into out[from .. to).
+    void belowRows (const Column& column, int from, int to, float* out) const noexcept;
 
     // Adds sign times the share of each row from `from` below the edge (see
     // below) across the column's pieces into out[0 .. rows).
     void addEdge (const Column& column, float shift, float sign, int from, int rows, float* out) const noexcept;
     // A stroke's share of each row: below its upper edge less below its lower edge.
     void addStroke (const Column& column, int from, int rows, float* out) const noexcept;
-    // Blends the colours of the rows from `from` by the shares in cover.
-    void fill (juce::Image::BitmapData& pixels, int x, int from, int rows,
-               const ColumnRaster::RowColours& colours) const;
-    void stroke (juce::Image::BitmapData& pixels, int line, int x, int a, int b,
-                 const ColumnRaster::RowColours& colours) const;
-    void washes (juce::Image::BitmapData& pixels, int x, int a, int b, const Shades& shades, float bottom) const;
-    void band (juce::Image::BitmapData& pixels, int x, int a, int b, const ColumnRaster::RowColours& colours) const;
+
+    // The row colours of one layer as 16-bit channels (premultiplied), with
+    // room past the picture's rows for the blocks that round a column out.
+    struct Planes
+    {
+        std::vector<juce::uint32> source; // what they were made from
+        std::vector<juce::uint16> alpha, red, green, blue;
+        void make (const ColumnRaster::RowColours& colours, std::size_t rows);
+    };
+    enum Shade
+    {
+        inputPeakShade,
+        inputAverageShade,
+        wetPeakShade,
+        wetAverageShade,
+        inputWashShade,
+        wetWashShade,
+        bothWashesShade,
+        bandShade,
+        shadeCount
+    };
+    // One blend of a column: a layer's colours over the rows [from, to), by
+    // the shares (the picture's row indexes them), or wholly without them.
+    struct Blend
+    {
+        const Planes* colours;
+        const float* share;
+        int from, to;
+    };
+    // The shares of each row, by the layers that have their own.
+    enum Shares
+    {
+        inputPeakShare,
+        inputAverageShare,
+        inputWashShare,
+        wetWashShare,
+        wetPeakShare,
+        wetAverageShare,
+        bandShare,
+        shareCount
+    };
+
+    // Each adds the blends of its layer for the column's rows [a, b).
+    void addStroke (int line, Shares share, Shade shade, int x, int a, int b) noexcept;
+    void addWashes (int x, int a, int b, float bottom) noexcept;
+    void addBand (int x, int a, int b) noexcept;
+    // Blends the column's blends in the order they were added, each pixel
+    // read and written once.
+    void blendColumn (juce::Image::BitmapData& pixels, int x) noexcept;
 
     std::vector<Piece> pieces;
     std::array<std::vector<Column>, lineCount> columns;
     int left = 0, right = 0;
     bool bandDrawn = false;
-    mutable std::vector<float> cover;
+    std::array<Planes, shadeCount> planes;
+    std::array<std::vector<float>, shareCount> shares;
+    // At most four strokes, two whole runs and three crossed runs of two
+    // washes, the band: 13.
+    std::array<Blend, 16> blends {};
+    int blendCount = 0;
+    std::vector<juce::uint16> red, green, blue; // a column's pixels while its layers are blended
 };
 } // namespace reverb::ui

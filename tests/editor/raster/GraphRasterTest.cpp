@@ -4,7 +4,9 @@
 // framework's own blend or drawing).
 
 #include "editor/raster/ColumnRaster.h"
+#include "editor/raster/ColumnSpans.h"
 #include "editor/raster/RgbSpans.h"
+#include "editor/raster/SpanRaster.h"
 #include "editor/raster/SparseLayer.h"
 
 #include <gtest/gtest.h>
@@ -238,4 +240,126 @@ TEST (GraphRaster, TheSparseLayerComposesLikeDrawingItOver)
     }
     EXPECT_EQ (part.getPixelAt (20, 20), composed.getPixelAt (20, 20));
     EXPECT_EQ (part.getPixelAt (101, 11), juce::Colour (0xFF404040));
+}
+
+TEST (GraphRaster, SpansOfColumnsGetTheLayersAsTheWholePictureDoes)
+{
+    // The spectra's six lines over a picture with a grain of its own: the
+    // column spans (every layer of a column in one pass) against the same
+    // layers drawn one after another over the whole picture, and spans in
+    // overlapping parts against one span over everything.
+    struct Case
+    {
+        const char* what;
+        std::vector<float> ys[6]; // input peak and average, wet peak and average, band top and bottom
+        float bottom;
+    };
+    const std::vector<float> xs { 0.0f, 5.5f, 9.0f, 9.6f, 17.0f, 26.25f, 31.0f, 40.0f, 48.0f };
+    const Case cases[] = {
+        { "strokes over both washes, the lines crossing",
+          { { 12, 8, 30, 14, 20, 9, 25, 6, 18 },
+            { 14, 10, 31, 16, 22, 11, 27, 8, 20 },
+            { 20, 26, 9, 18, 11, 30, 7, 22, 16 },
+            { 22, 27, 11, 19, 13, 31, 9, 23, 18 },
+            { 17, 22, 7, 15, 8, 27, 4, 19, 12 },
+            { 27, 32, 15, 23, 18, 35, 14, 27, 24 } },
+          37.0f },
+        { "the bottom through a row, lines below it",
+          { { 30, 34, 38, 41, 33, 29, 36, 39, 31 },
+            { 31, 35.5f, 39, 42, 34, 30, 37, 40, 32 },
+            { 28, 36, 37.2f, 33, 40, 35, 30, 38, 34 },
+            { 29, 37, 38, 34, 41, 36, 31, 39, 35 },
+            { 25, 33, 34, 30, 37, 32, 27, 35, 31 },
+            { 33, 41, 42, 38, 45, 40, 35, 43, 39 } },
+          36.4f },
+        { "the band's edges crossing, steep and level pieces",
+          { { 5, 5, 5, 35, 2, 20, 20.3f, 10, 10 },
+            { 6, 6, 6, 36, 3, 21, 21.3f, 11, 11 },
+            { 15, 15, 15, 15, 15, 15, 15, 15, 15 },
+            { 16, 16, 16, 16, 16, 16, 16, 16, 16 },
+            { 10, 24, 3, 18, 18, 6, 30, 12, 22 },
+            { 20, 8, 28, 14, 26, 16, 9, 24, 5 } },
+          38.9f },
+    };
+    constexpr int width = 48, height = 40;
+    const auto shadeOf = [] (juce::uint32 argb, float fade) {
+        ColumnRaster::RowColours rows;
+        ColumnRaster::shade (rows, height, [=] (float row) {
+            const auto c = juce::Colour (argb);
+            return c.withMultipliedAlpha (1.0f - fade * row / (float)height);
+        });
+        return rows;
+    };
+    const ColumnRaster::RowColours inputPeak = shadeOf (0x66C8B8E0, 0.5f), inputAverage = shadeOf (0xA0C8B8E0, 0.5f),
+                                   wetPeak = shadeOf (0x80FF8A3D, 0.3f), wetAverage = shadeOf (0xE0FF8A3D, 0.3f),
+                                   inputWash = shadeOf (0x30C8B8E0, 0.9f), wetWash = shadeOf (0x70FF8A3D, 0.9f),
+                                   band = shadeOf (0x505EC8FF, 0.2f);
+    ColumnRaster::RowColours bothWashes (inputWash.size());
+    for (std::size_t r = 0; r < bothWashes.size(); ++r)
+    {
+        auto both = inputWash[r];
+        both.blend (wetWash[r]);
+        bothWashes[r] = both;
+    }
+    const SpanRaster::Shades shades { &inputPeak, &inputAverage, &wetPeak, &wetAverage,
+                                      &inputWash, &wetWash,      &bothWashes, &band };
+    const auto grain = [] {
+        juce::Image image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) (40 + 5 * x), (juce::uint8) (200 - 4 * y),
+                                                      (juce::uint8) (17 * (x + y) % 256)));
+        return image;
+    };
+    for (const auto& c : cases)
+    {
+        const int count = (int)xs.size(), bottomRow = (int)std::ceil (c.bottom);
+        auto layered = grain();
+        {
+            juce::Image::BitmapData pixels (layered, juce::Image::BitmapData::readWrite);
+            ColumnRaster raster (pixels, { 0, 0, width, bottomRow });
+            raster.stroke (xs.data(), c.ys[0].data(), count, 1.0f, inputPeak);
+            raster.stroke (xs.data(), c.ys[1].data(), count, 1.3f, inputAverage);
+            raster.fillUnderBoth (xs.data(), c.ys[1].data(), c.ys[3].data(), c.bottom, count, inputWash, wetWash,
+                                  bothWashes);
+            raster.stroke (xs.data(), c.ys[2].data(), count, 1.0f, wetPeak);
+            raster.stroke (xs.data(), c.ys[3].data(), count, 1.3f, wetAverage);
+            raster.fillBetween (xs.data(), c.ys[4].data(), c.ys[5].data(), count, band);
+        }
+        SpanRaster spans;
+        SpanRaster::Lines lines;
+        lines.xs = xs.data();
+        lines.count = count;
+        for (std::size_t k = 0; k < 6; ++k)
+            lines.ys[k] = c.ys[k].data();
+        lines.band = true;
+        spans.cut (lines, 1.0f, 1.3f, 0, width);
+        const auto paintSpans = [&] (const std::vector<juce::Rectangle<int>>& areas) {
+            auto image = grain();
+            ColumnSpans columns;
+            columns.build (areas, { 0, 0, width, height });
+            juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+            for (int k = 0; k < columns.layerCount(); ++k)
+                spans.paint (pixels, columns.layer (k), shades, c.bottom, bottomRow);
+            return image;
+        };
+        const auto whole = paintSpans ({ { 0, 0, width, height } });
+        // Overlapping parts that cover the picture between them.
+        const auto parts = paintSpans ({ { 0, 0, 25, 22 }, { 20, 10, 28, 30 }, { 0, 18, 22, 22 }, { 25, 0, 23, 12 } });
+        // The two compute the shares in different order, which may round a
+        // pixel apart by a level; a layer blended out of turn or rounded
+        // otherwise moves many.
+        int worst = 0, differing = 0, parted = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const int d = channelDistance (whole.getPixelAt (x, y), layered.getPixelAt (x, y));
+                worst = std::max (worst, d);
+                differing += d > 0 ? 1 : 0;
+                parted += whole.getPixelAt (x, y) != parts.getPixelAt (x, y) ? 1 : 0;
+            }
+        EXPECT_LE (worst, 1) << c.what;
+        EXPECT_LE (differing, 4) << c.what;
+        EXPECT_EQ (parted, 0) << c.what;
+    }
 }
