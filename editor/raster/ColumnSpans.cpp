@@ -99,9 +99,6 @@ void ColumnSpans::findPieces (Layer& layer)
     {
         const int y = top + i;
         const auto rowEnd = (std::size_t)startCount[(std::size_t)i];
-        active.erase (std::remove_if (active.begin(), active.end(),
-                                      [&] (int r) { return layer.runs[(std::size_t)r].to <= y; }),
-                      active.end());
         if (next < rowEnd)
         {
             // Run indices are in column order.
@@ -111,16 +108,22 @@ void ColumnSpans::findPieces (Layer& layer)
             active.swap (joined);
             next = rowEnd;
         }
+        // In one pass: the runs that ended leave, the others give the pieces.
         const auto first = layer.pieces.size();
         layer.rowStart[(std::size_t)i] = (int)first;
+        std::size_t kept = 0;
         for (int r : active)
         {
             const auto& run = layer.runs[(std::size_t)r];
+            if (run.to <= y)
+                continue;
+            active[kept++] = r;
             if (layer.pieces.size() > first && layer.pieces.back().x1 == run.x0)
                 layer.pieces.back().x1 = run.x1;
             else
                 layer.pieces.push_back ({ run.x0, run.x1 });
         }
+        active.resize (kept);
     }
     layer.rowStart.back() = (int)layer.pieces.size();
 }
