@@ -37,8 +37,14 @@ public:
         std::vector<int> rowStart;
 
         // The pieces of a row inside the bounds.
-        const Piece* rowBegin (int y) const noexcept { return pieces.data() + rowStart[(std::size_t) (y - bounds.getY())]; }
-        const Piece* rowEnd (int y) const noexcept { return pieces.data() + rowStart[(std::size_t) (y - bounds.getY()) + 1]; }
+        const Piece* rowBegin (int y) const noexcept
+        {
+            return pieces.data() + rowStart[(std::size_t) (y - bounds.getY())];
+        }
+        const Piece* rowEnd (int y) const noexcept
+        {
+            return pieces.data() + rowStart[(std::size_t) (y - bounds.getY()) + 1];
+        }
     };
 
     // From rectangles (pixels; they may overlap) in a picture of that size.

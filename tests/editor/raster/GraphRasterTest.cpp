@@ -320,7 +320,8 @@ TEST (GraphRaster, SpansComposeTheLayerExactlyWhereTheyAre)
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 120; ++x)
             {
-                const auto expected = inSpans[(size_t) (y * 120 + x)] ? whole.getPixelAt (x, y) : juce::Colour (0xFF404040);
+                const bool held = inSpans[(size_t) (y * 120 + x)];
+                const auto expected = held ? whole.getPixelAt (x, y) : juce::Colour (0xFF404040);
                 wrong += composed.getPixelAt (x, y) == expected ? 0 : 1;
             }
         EXPECT_EQ (wrong, 0);
