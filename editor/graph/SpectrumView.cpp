@@ -435,24 +435,20 @@ void SpectrumView::composeArea (juce::Rectangle<int> area, const juce::Image& ba
 void SpectrumView::composeSpans (juce::Image::BitmapData& to, const juce::Image::BitmapData& from,
                                  const ColumnSpans::Layer& layer)
 {
-    // Row by row over runs of columns, so that each row is one copy.
-    for (const auto& run : layer.runs)
+    // Along the rows, each row's neighbouring columns in one copy: the
+    // spans are a few columns wide, and going down them would load each
+    // row's cache line of both images again for every span.
+    const auto area = layer.bounds.getIntersection ({ to.width, to.height });
+    for (int y = area.getY(); y < area.getBottom(); ++y)
     {
-        const int x0 = std::max (0, run.x0), x1 = std::min (run.x1, to.width);
-        const int first = std::max (0, run.from), end = std::min (run.to, to.height);
-        if (x1 <= x0)
-            continue;
-        const int bytes = (x1 - x0) * to.pixelStride;
-        for (int y = first; y < end; ++y)
+        auto* out = to.getLinePointer (y);
+        const auto* in = from.getLinePointer (y);
+        for (auto* piece = layer.rowBegin (y); piece != layer.rowEnd (y); ++piece)
         {
-            // Runs are a few pixels wide: word copies, not a library call per row.
-            auto* out = to.getPixelPointer (x0, y);
-            const auto* in = from.getPixelPointer (x0, y);
-            int k = 0;
-            for (; k + 8 <= bytes; k += 8)
-                std::memcpy (out + k, in + k, 8);
-            for (; k < bytes; ++k)
-                out[k] = in[k];
+            const int x0 = std::max (0, piece->x0), x1 = std::min (piece->x1, to.width);
+            if (x1 > x0)
+                std::memcpy (out + x0 * to.pixelStride, in + x0 * to.pixelStride,
+                             (std::size_t) ((x1 - x0) * to.pixelStride));
         }
     }
 }

@@ -20,11 +20,31 @@ public:
     {
         int x0, x1, from, to;
     };
+    // Neighbouring columns that hold the same row.
+    struct Piece
+    {
+        int x0, x1;
+    };
     struct Layer
     {
         std::vector<int> from, to; // per column of the picture; from == to where there is none
         juce::Rectangle<int> bounds;
         std::vector<Run> runs; // the same, left to right, without empty columns
+        // The same by rows, for work that goes along an image's rows: the
+        // pieces of each row of the bounds left to right, those of row
+        // bounds.getY() + i from rowStart[i] to rowStart[i + 1].
+        std::vector<Piece> pieces;
+        std::vector<int> rowStart;
+
+        // The pieces of a row inside the bounds.
+        const Piece* rowBegin (int y) const noexcept
+        {
+            return pieces.data() + rowStart[(std::size_t) (y - bounds.getY())];
+        }
+        const Piece* rowEnd (int y) const noexcept
+        {
+            return pieces.data() + rowStart[(std::size_t) (y - bounds.getY()) + 1];
+        }
     };
 
     // From rectangles (pixels; they may overlap) in a picture of that size.
@@ -35,9 +55,11 @@ public:
 
 private:
     static void findRuns (Layer& layer);
+    void findPieces (Layer& layer);
 
     std::vector<std::vector<std::pair<int, int>>> columns;
     std::vector<int> touched;
+    std::vector<int> startCount, byStart, active, joined; // findPieces' work space
     std::vector<Layer> layers;
     int used = 0;
 };

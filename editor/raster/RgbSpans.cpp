@@ -39,15 +39,6 @@ void blendSolid (juce::uint8* row, int count, juce::PixelARGB colour) noexcept
         row[i] = over (row[i], pattern[k], a);
 }
 
-void blendPixel (juce::uint8* pixel, juce::PixelARGB colour) noexcept
-{
-    juce::uint8 bytes[3];
-    pixelBytes (colour, bytes);
-    const juce::uint32 a = colour.getAlpha();
-    for (int i = 0; i < 3; ++i)
-        pixel[i] = over (pixel[i], bytes[i], a);
-}
-
 void blendBytes (juce::uint8* dest, const juce::uint8* source, const juce::uint8* alpha, int bytes) noexcept
 {
     for (int i = 0; i < bytes; ++i)

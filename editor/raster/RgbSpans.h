@@ -14,9 +14,6 @@ void pixelBytes (juce::PixelARGB colour, juce::uint8* out) noexcept;
 // One premultiplied colour over count pixels from row.
 void blendSolid (juce::uint8* row, int count, juce::PixelARGB colour) noexcept;
 
-// One premultiplied colour over one pixel.
-void blendPixel (juce::uint8* pixel, juce::PixelARGB colour) noexcept;
-
 // Per byte: the premultiplied source byte and the source pixel's alpha.
 void blendBytes (juce::uint8* dest, const juce::uint8* source, const juce::uint8* alpha, int bytes) noexcept;
 

@@ -103,21 +103,31 @@ void SparseLayer::composeOnto (juce::Image::BitmapData& target, const ColumnSpan
 {
     if (image.isNull() || image.getWidth() != target.width || image.getHeight() != target.height)
         return;
-    const juce::Image::BitmapData layer (image, juce::Image::BitmapData::readOnly);
     const auto area = spans.bounds.getIntersection ({ target.width, target.height });
-    for (int x = area.getX(); x < area.getRight(); ++x)
+    for (int y = area.getY(); y < area.getBottom(); ++y)
     {
-        const int first = std::max (0, spans.from[(std::size_t)x]);
-        const int end = std::min (spans.to[(std::size_t)x], target.height);
-        if (end <= first)
+        // Most rows hold no run, and a row's runs and pieces are both
+        // ordered and apart: one walk along the two.
+        const auto end = runs.begin() + (std::ptrdiff_t)rowStart[(std::size_t)y + 1];
+        auto run = runs.begin() + (std::ptrdiff_t)rowStart[(std::size_t)y];
+        const auto* piece = spans.rowBegin (y);
+        const auto* lastPiece = spans.rowEnd (y);
+        if (run == end || piece == lastPiece)
             continue;
-        const auto* in = layer.getPixelPointer (x, first);
-        auto* out = target.getPixelPointer (x, first);
-        for (int y = first; y < end; ++y, in += layer.lineStride, out += target.lineStride)
+        run = std::upper_bound (run, end, piece->x0, [] (int x, const Run& r) { return x < r.x1; });
+        while (run != end && piece != lastPiece)
         {
-            const auto pixel = *reinterpret_cast<const juce::PixelARGB*> (in);
-            if (pixel.getAlpha() != 0)
-                rgb::blendPixel (out, pixel);
+            const int x0 = std::max (run->x0, piece->x0), x1 = std::min (run->x1, piece->x1);
+            if (x1 > x0)
+            {
+                const auto skip = (std::size_t) (x0 - run->x0) * 3;
+                rgb::blendBytes (target.getPixelPointer (x0, y), colourBytes.data() + run->offset + skip,
+                                 alphaBytes.data() + run->offset + skip, (x1 - x0) * 3);
+            }
+            if (run->x1 <= piece->x1)
+                ++run;
+            else
+                ++piece;
         }
     }
 }

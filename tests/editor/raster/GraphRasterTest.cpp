@@ -363,3 +363,90 @@ TEST (GraphRaster, SpansOfColumnsGetTheLayersAsTheWholePictureDoes)
         EXPECT_EQ (parted, 0) << c.what;
     }
 }
+
+namespace
+{
+// Translucent shapes for a settings layer: an ellipse, a thin line to the
+// last columns, two squares with a gap that the runs join and one apart.
+void paintShapes (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (0x60FF8A3D));
+    g.fillEllipse (5.0f, 5.0f, 30.0f, 30.0f);
+    g.setColour (juce::Colour (0xC05EC8FF));
+    g.drawLine (40.0f, 2.0f, 119.5f, 37.0f, 1.3f);
+    g.fillRect (60, 10, 3, 3);
+    g.fillRect (66, 10, 3, 3);
+    g.fillRect (100, 10, 3, 3);
+}
+} // namespace
+
+TEST (GraphRaster, SpansComposeTheLayerExactlyWhereTheyAre)
+{
+    // Each layer of spans is walked along its rows: its pieces must hold
+    // exactly the rows of each column, and the layer composed within them
+    // must change those pixels as composing it whole does, and no others.
+    const juce::Rectangle<int> size (0, 0, 120, 40);
+    using Areas = std::vector<juce::Rectangle<int>>;
+    const struct
+    {
+        const char* what;
+        Areas areas;
+    } cases[] = {
+        { "inside one run of each row", { { 20, 0, 10, 40 } } },
+        { "runs that start left of the span and end inside it", { { 30, 15, 20, 10 } } },
+        { "within the gap that a run joins over", { { 64, 8, 4, 8 } } },
+        { "the last columns", { { 110, 0, 10, 40 } } },
+        { "rows without runs", { { 0, 0, 120, 4 } } },
+        { "overlapping rectangles in several layers", { { 10, 5, 30, 10 }, { 25, 10, 30, 20 }, { 50, 0, 5, 40 } } },
+        { "neighbours with other rows", { { 40, 0, 10, 20 }, { 50, 10, 10, 30 }, { 60, 30, 5, 10 } } },
+        { "one pixel in the first and last corner", { { 0, 0, 1, 1 }, { 119, 39, 1, 1 } } },
+        { "outside the picture", { { 130, 0, 10, 10 } } },
+    };
+
+    SparseLayer layer;
+    {
+        juce::Graphics g (layer.begin (size));
+        paintShapes (g);
+    }
+    layer.finish();
+    auto whole = grey (120, 40);
+    {
+        juce::Image::BitmapData pixels (whole, juce::Image::BitmapData::readWrite);
+        layer.composeOnto (pixels, size);
+    }
+
+    ColumnSpans spans;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        spans.build (c.areas, size);
+        std::vector<bool> inSpans (120 * 40, false);
+        auto composed = grey (120, 40);
+        for (int k = 0; k < spans.layerCount(); ++k)
+        {
+            const auto& l = spans.layer (k);
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 120; ++x)
+                {
+                    const bool held = l.from[(size_t)x] <= y && y < l.to[(size_t)x];
+                    bool inPiece = false;
+                    if (y >= l.bounds.getY() && y < l.bounds.getBottom())
+                        for (auto* p = l.rowBegin (y); p != l.rowEnd (y); ++p)
+                            inPiece = inPiece || (p->x0 <= x && x < p->x1);
+                    ASSERT_EQ (inPiece, held) << "layer " << k << " at " << x << ", " << y;
+                    inSpans[(size_t) (y * 120 + x)] = inSpans[(size_t) (y * 120 + x)] || held;
+                }
+            juce::Image::BitmapData pixels (composed, juce::Image::BitmapData::readWrite);
+            layer.composeOnto (pixels, l);
+        }
+        int wrong = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 120; ++x)
+            {
+                const bool held = inSpans[(size_t) (y * 120 + x)];
+                const auto expected = held ? whole.getPixelAt (x, y) : juce::Colour (0xFF404040);
+                wrong += composed.getPixelAt (x, y) == expected ? 0 : 1;
+            }
+        EXPECT_EQ (wrong, 0);
+    }
+}
