@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace reverb::ui
 {
@@ -401,20 +402,32 @@ void blendBalanceBars (juce::Image::BitmapData& pixels, juce::Rectangle<int> are
     if (! bars.content)
         return;
     const auto strip = (layout.balanceStrip.getIntersection (layout.graphArea) * (float)scale).toNearestInt();
-    const auto fill = [&] (juce::Rectangle<int> r, juce::PixelARGB colour) {
-        r = r.getIntersection (area).getIntersection (strip);
-        for (int y = r.getY(); y < r.getBottom(); ++y)
-            rgb::blendSolid (pixels.getPixelPointer (r.getX(), y), r.getWidth(), colour);
-    };
-    fill (strip.withTop (strip.getBottom() - scale), palette::accentWash.getPixelARGB());
-    // Only the bars that reach into the area.
+    const auto line = strip.withTop (strip.getBottom() - scale).getIntersection (area);
+    for (int y = line.getY(); y < line.getBottom(); ++y)
+        rgb::blendSolid (pixels.getPixelPointer (line.getX(), y), line.getWidth(), palette::accentWash.getPixelARGB());
+
+    // The bars are the same in every row: their colours along one row, then
+    // that row blended into each (a blend per bar and row cost more than the
+    // pixels). Message thread only.
+    const auto r = strip.withTrimmedBottom (scale).getIntersection (area);
+    if (r.isEmpty())
+        return;
+    static thread_local std::vector<juce::uint8> colour, alpha;
+    colour.assign ((std::size_t)r.getWidth() * 3, 0);
+    alpha.assign (colour.size(), 0);
     const int width = (int)balanceBarWidth * scale;
-    const auto first = (std::size_t)std::max (0, area.getX() / width);
-    const auto end = std::min (bars.colours.size(), (std::size_t)std::max (0, (area.getRight() + width - 1) / width));
-    for (std::size_t i = first; i < end; ++i)
-        if (bars.colours[i] != 0)
-            fill ({ (int)i * width, strip.getY(), width, strip.getHeight() - scale },
-                  juce::Colour (bars.colours[i]).getPixelARGB());
+    for (int x = r.getX(); x < r.getRight(); ++x)
+    {
+        const auto i = (std::size_t)(x / width);
+        if (i >= bars.colours.size() || bars.colours[i] == 0)
+            continue;
+        const auto c = juce::Colour (bars.colours[i]).getPixelARGB();
+        const auto at = (std::size_t)(x - r.getX()) * 3;
+        rgb::pixelBytes (c, colour.data() + at);
+        std::fill_n (alpha.data() + at, 3, (juce::uint8)c.getAlpha());
+    }
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+        rgb::blendBytes (pixels.getPixelPointer (r.getX(), y), colour.data(), alpha.data(), r.getWidth() * 3);
 }
 
 void paintSettingLayers (juce::Graphics& g, const GraphModel& model, bool strip, const LayerState& s)

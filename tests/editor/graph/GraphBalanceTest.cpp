@@ -112,3 +112,46 @@ TEST (GraphBalance, ChangedBarsRepaintInRunsJoinedAcrossCheapGaps)
         EXPECT_EQ (runs, c.runs) << c.changed;
     }
 }
+
+// Straight into the pixels at a whole scale, in any part of the strip, the
+// bars are what the framework draws.
+TEST (GraphBalance, BarsBlendedIntoPixelsAreTheBarsTheFrameworkDraws)
+{
+    const GraphLayout layout (400, 300, true, 48000.0);
+    BalanceBars bars;
+    bars.content = true;
+    bars.colours.resize ((std::size_t)std::ceil (layout.balanceStrip.getWidth() / balanceBarWidth));
+    for (std::size_t i = 0; i < bars.colours.size(); ++i)
+        bars.colours[i] = i % 7 == 3 ? 0u : juce::Colour ((juce::uint8)(i * 37), (juce::uint8)(255 - i), 90,
+                                                           (juce::uint8)(20 + (i * 13) % 230)).getARGB();
+    for (const int scale : { 1, 2 })
+    {
+        const auto picture = juce::Rectangle<int> (400, 300) * scale;
+        const auto ground = [&] {
+            juce::Image image (juce::Image::RGB, picture.getWidth(), picture.getHeight(), false);
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    image.setPixelAt (x, y, juce::Colour ((juce::uint8)(x * 5), (juce::uint8)(y * 3), 140));
+            return image;
+        };
+        auto drawn = ground(), blended = ground();
+        {
+            juce::Graphics g (drawn);
+            g.addTransform (juce::AffineTransform::scale ((float)scale));
+            paintBalanceBars (g, layout, bars);
+        }
+        {
+            juce::Image::BitmapData pixels (blended, juce::Image::BitmapData::readWrite);
+            // Parts that start and end inside bars, and the rest.
+            const int cuts[] = { 0, 3, 41, 42, 250, picture.getWidth() };
+            for (std::size_t k = 0; k + 1 < std::size (cuts); ++k)
+                blendBalanceBars (pixels, { cuts[k], 0, cuts[k + 1] - cuts[k], picture.getHeight() }, layout, bars,
+                                  scale);
+        }
+        int differing = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                differing += drawn.getPixelAt (x, y) != blended.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << "scale " << scale;
+    }
+}
