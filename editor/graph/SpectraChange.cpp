@@ -37,7 +37,7 @@ const std::array<Line, 6>& lines()
 
 // A straight piece of a line of half thickness t reaches t * sqrt(1 + slope^2)
 // above and below its centre line, and its edges blend one pixel row further.
-void rowsOf (juce::Point<float> p, juce::Point<float> q, float half, float& top, float& bottom) noexcept
+inline void rowsOf (juce::Point<float> p, juce::Point<float> q, float half, float& top, float& bottom) noexcept
 {
     const float slope = (q.y - p.y) / std::max (q.x - p.x, 1e-3f);
     const float reach = half * std::sqrt (1.0f + slope * slope) + 1.0f;
@@ -45,10 +45,76 @@ void rowsOf (juce::Point<float> p, juce::Point<float> q, float half, float& top,
     bottom = std::max (p.y, q.y) + reach;
 }
 
+// The band that floor(x) or ceil(x) lies in, without the library's calls:
+// x is held to a little beyond the graph first, which leaves the band the
+// same and the conversion in range.
+struct BandIndex
+{
+    int last;
+    float limit;
+
+    int below (float x) const noexcept
+    {
+        const float held = std::clamp (x, -8.0f, limit);
+        const int t = (int)held;
+        return std::clamp ((t - ((float)t > held ? 1 : 0)) / SpectraChange::bandWidth, 0, last);
+    }
+    int above (float x) const noexcept
+    {
+        const float held = std::clamp (x, -8.0f, limit);
+        const int t = (int)held;
+        return std::clamp ((t + ((float)t < held ? 1 : 0)) / SpectraChange::bandWidth, 0, last);
+    }
+};
+
 juce::Rectangle<int> box (const juce::Rectangle<int>& a, const juce::Rectangle<int>& b) { return a.getUnion (b); }
 
 long long areaOf (const juce::Rectangle<int>& r) { return (long long)r.getWidth() * r.getHeight(); }
 } // namespace
+
+void SpectraChange::sweep (const Points& a, const Points& b, float half, int width, std::vector<Span>& line)
+{
+    const BandIndex band { (int)line.size() - 1, (float)width + 8.0f };
+    const std::size_t n = a.size();
+    bool same = n > 0 && a[0] == b[0];
+    for (std::size_t i = 0; i + 1 < n; ++i)
+    {
+        const bool sameNext = a[i + 1] == b[i + 1];
+        const bool moved = ! (same && sameNext);
+        same = sameNext;
+        if (! moved)
+            continue; // the same piece draws the same pixels
+        float topA = 0.0f, bottomA = 0.0f, topB = 0.0f, bottomB = 0.0f;
+        rowsOf (a[i], a[i + 1], half, topA, bottomA);
+        rowsOf (b[i], b[i + 1], half, topB, bottomB);
+        // Each band takes the piece before, then the piece now; taking a
+        // piece twice changes nothing, so the first and last bands are
+        // taken without asking whether they are one.
+        const auto take = [&line] (int k, float top, float bottom) {
+            auto& s = line[(std::size_t)k];
+            s.top = std::min (s.top, top);
+            s.bottom = std::max (s.bottom, bottom);
+        };
+        const int firstA = band.below (a[i].x), lastA = band.above (a[i + 1].x);
+        if (a[i].x == b[i].x && a[i + 1].x == b[i + 1].x)
+        {
+            const auto both = [&] (int k) {
+                take (k, topA, bottomA);
+                take (k, topB, bottomB);
+            };
+            both (firstA);
+            both (lastA);
+            for (int k = firstA + 1; k < lastA; ++k)
+                both (k);
+            continue;
+        }
+        for (int k = firstA; k <= lastA; ++k)
+            take (k, topA, bottomA);
+        const int firstB = band.below (b[i].x), lastB = band.above (b[i + 1].x);
+        for (int k = firstB; k <= lastB; ++k)
+            take (k, topB, bottomB);
+    }
+}
 
 void SpectraChange::between (const SpectrumCurves& before, const SpectrumCurves& now, const GraphLayout& layout,
                              std::vector<juce::Rectangle<int>>& areas, std::vector<juce::Rectangle<int>>& shown)
@@ -72,25 +138,7 @@ void SpectraChange::between (const SpectrumCurves& before, const SpectrumCurves&
             line.assign ((std::size_t)bands, Span { floor, ceiling });
             continue;
         }
-        const auto mark = [&] (const Points& pts, std::size_t i) {
-            float top = 0.0f, bottom = 0.0f;
-            rowsOf (pts[i], pts[i + 1], half, top, bottom);
-            const int first = std::clamp ((int)std::floor (pts[i].x) / bandWidth, 0, bands - 1);
-            const int last = std::clamp ((int)std::ceil (pts[i + 1].x) / bandWidth, 0, bands - 1);
-            for (int k = first; k <= last; ++k)
-            {
-                auto& s = line[(std::size_t)k];
-                s.top = std::min (s.top, top);
-                s.bottom = std::max (s.bottom, bottom);
-            }
-        };
-        for (std::size_t i = 0; i + 1 < a.size(); ++i)
-        {
-            if (a[i] == b[i] && a[i + 1] == b[i + 1])
-                continue; // the same piece draws the same pixels
-            mark (a, i);
-            mark (b, i);
-        }
+        sweep (a, b, half, width, line);
     }
 
     // Per band, the lines' spans joined where they overlap or nearly do.
@@ -129,54 +177,78 @@ namespace
 // and cost the choice time.
 constexpr int maxCells = 24;
 
-// The first row from `from` on whose bit is `set`, or rows.
-int nextRow (const std::vector<std::uint64_t>& bits, int from, int rows, bool set) noexcept
+// Calls f (top, bottom) for each run of set bits, top to bottom; a run
+// that reaches the last word ends there.
+template <typename F>
+inline void forEachRun (const std::uint64_t* bits, int words, F&& f) noexcept
 {
-    while (from < rows)
+    int top = -1;
+    for (int w = 0; w < words; ++w)
     {
-        const auto word = (std::size_t) (from / 64);
-        const std::uint64_t value = (set ? bits[word] : ~bits[word]) >> (from % 64);
-        if (value != 0)
-            return std::min (rows, from + __builtin_ctzll (value));
-        from = (int)(word + 1) * 64;
+        const std::uint64_t v = bits[w];
+        if (v == (top < 0 ? std::uint64_t { 0 } : ~std::uint64_t { 0 }))
+            continue; // no run starts or ends in this word
+        for (int at = 0; at < 64;)
+        {
+            const std::uint64_t rest = (top < 0 ? v : ~v) >> at;
+            if (rest == 0)
+                break;
+            at += __builtin_ctzll (rest);
+            if (top < 0)
+                top = w * 64 + at;
+            else
+            {
+                f (top, w * 64 + at);
+                top = -1;
+            }
+        }
     }
-    return rows;
+    if (top >= 0)
+        f (top, words * 64);
+}
+
+// Sets the bits of rows [from, to).
+inline void setRows (std::uint64_t* bits, int from, int to) noexcept
+{
+    while (from < to)
+    {
+        const int word = from / 64, bit = from % 64;
+        const int count = std::min (64 - bit, to - from);
+        const std::uint64_t ones = count == 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << count) - 1;
+        bits[word] |= ones << bit;
+        from += count;
+    }
 }
 } // namespace
 
 long long SpectraChange::slabCost (int width) const noexcept
 {
     // A gap joins the rows around it when its pixels cost less than a rectangle.
-    const int rows = words * 64;
     const int joinable = rectangleCost / std::max (1, width);
     long long pixels = 0, count = 0;
     int end = -1;
-    for (int top = nextRow (slab, 0, rows, true); top < rows; top = nextRow (slab, end, rows, true))
-    {
+    forEachRun (slab.data(), words, [&] (int top, int bottom) {
         if (end < 0 || top - end > joinable)
             ++count;
         else
             pixels += top - end;
-        end = nextRow (slab, top, rows, false);
-        pixels += end - top;
-    }
+        pixels += bottom - top;
+        end = bottom;
+    });
     return pixels * width + count * rectangleCost;
 }
 
 void SpectraChange::slabRects (int x0, int x1, std::vector<juce::Rectangle<int>>& out) const
 {
-    const int rows = words * 64;
     const int joinable = rectangleCost / std::max (1, x1 - x0);
     int end = -1;
-    for (int top = nextRow (slab, 0, rows, true); top < rows; top = nextRow (slab, end, rows, true))
-    {
-        const int bottom = nextRow (slab, top, rows, false);
+    forEachRun (slab.data(), words, [&] (int top, int bottom) {
         if (end >= 0 && top - end <= joinable)
             out.back().setBottom (bottom);
         else
             out.push_back (juce::Rectangle<int>::leftTopRightBottom (x0, top, x1, bottom));
         end = bottom;
-    }
+    });
 }
 
 void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int width, int rows,
@@ -185,14 +257,13 @@ void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int w
     shown.clear();
     const int cells = std::max (1, (width + cellWidth - 1) / cellWidth);
     words = (rows + 63) / 64;
-    cellRows.assign ((std::size_t)(cells * words), 0);
+    cellRows.assign ((std::size_t) (cells * words), 0);
     for (const auto& r : areas)
     {
         if (r.isEmpty())
             continue;
-        auto* bits = cellRows.data() + (std::size_t)(std::clamp (r.getX() / cellWidth, 0, cells - 1) * words);
-        for (int y = std::max (0, r.getY()); y < std::min (rows, r.getBottom()); ++y)
-            bits[y / 64] |= std::uint64_t { 1 } << (y % 64);
+        auto* bits = cellRows.data() + (std::size_t) (std::clamp (r.getX() / cellWidth, 0, cells - 1) * words);
+        setRows (bits, std::max (0, r.getY()), std::min (rows, r.getBottom()));
     }
 
     // best[j]: the least cost of showing cells [0, j); start[j]: where its last run of cells starts.
@@ -206,7 +277,7 @@ void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int w
         for (int i = j - 1; i >= std::max (0, j - maxCells); --i)
         {
             for (int w = 0; w < words; ++w)
-                slab[(std::size_t)w] |= cellRows[(std::size_t)(i * words + w)];
+                slab[(std::size_t)w] |= cellRows[(std::size_t) (i * words + w)];
             const long long cost = best[(std::size_t)i] + slabCost (cellX (j) - cellX (i));
             if (best[(std::size_t)j] < 0 || cost < best[(std::size_t)j])
             {
@@ -221,7 +292,7 @@ void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int w
         slab.assign ((std::size_t)words, 0);
         for (int c = i; c < j; ++c)
             for (int w = 0; w < words; ++w)
-                slab[(std::size_t)w] |= cellRows[(std::size_t)(c * words + w)];
+                slab[(std::size_t)w] |= cellRows[(std::size_t) (c * words + w)];
         slabRects (cellX (i), cellX (j), shown);
         j = i;
     }

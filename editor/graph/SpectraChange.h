@@ -55,6 +55,10 @@ private:
     };
     static constexpr int lineCount = 6;
     std::array<std::vector<Span>, lineCount> spans; // per line, per band
+    // The rows that the pieces of a line that moved from a to b swept, into
+    // its bands.
+    static void sweep (const std::vector<juce::Point<float>>& a, const std::vector<juce::Point<float>>& b, float half,
+                       int width, std::vector<Span>& line);
     std::vector<Span> merged;
 
     // The fewest pixels and rectangles that hold the areas: runs of cells
