@@ -37,10 +37,17 @@ const std::array<Line, 6>& lines()
 
 // A straight piece of a line of half thickness t reaches t * sqrt(1 + slope^2)
 // above and below its centre line, and its edges blend one pixel row further.
+// A line without thickness reaches exactly that row whenever the square of
+// its slope is finite, which needs neither the division nor the root.
 inline void rowsOf (juce::Point<float> p, juce::Point<float> q, float half, float& top, float& bottom) noexcept
 {
-    const float slope = (q.y - p.y) / std::max (q.x - p.x, 1e-3f);
-    const float reach = half * std::sqrt (1.0f + slope * slope) + 1.0f;
+    const float dy = q.y - p.y, dx = q.x - p.x;
+    float reach = 1.0f;
+    if (half != 0.0f || ! (std::abs (dy) < 1e15f) || dx != dx)
+    {
+        const float slope = dy / std::max (dx, 1e-3f);
+        reach = half * std::sqrt (1.0f + slope * slope) + 1.0f;
+    }
     top = std::min (p.y, q.y) - reach;
     bottom = std::max (p.y, q.y) + reach;
 }
@@ -72,48 +79,79 @@ juce::Rectangle<int> box (const juce::Rectangle<int>& a, const juce::Rectangle<i
 long long areaOf (const juce::Rectangle<int>& r) { return (long long)r.getWidth() * r.getHeight(); }
 } // namespace
 
-void SpectraChange::sweep (const Points& a, const Points& b, float half, int width, std::vector<Span>& line)
+void SpectraChange::sweep (const Points& a, const Points& b, float half, int width, std::vector<Span>& line, Kept& kept)
 {
-    const BandIndex band { (int)line.size() - 1, (float)width + 8.0f };
     const std::size_t n = a.size();
-    bool same = n > 0 && a[0] == b[0];
-    for (std::size_t i = 0; i + 1 < n; ++i)
+    const bool keptHolds = kept.points == a;
+    bool across = true; // the points now at the same places across as before
+    for (std::size_t i = 0; i < n; ++i)
+        across = across && a[i].x == b[i].x;
+
+    const BandIndex band { (int)line.size() - 1, (float)width + 8.0f };
+    if (! keptHolds)
+        kept.known.assign (n, 0);
+    kept.rows.resize (n);
+    kept.known.resize (n);
+    if (across && ! (keptHolds && kept.bandsWidth == width))
     {
-        const bool sameNext = a[i + 1] == b[i + 1];
-        const bool moved = ! (same && sameNext);
-        same = sameNext;
-        if (! moved)
-            continue; // the same piece draws the same pixels
-        float topA = 0.0f, bottomA = 0.0f, topB = 0.0f, bottomB = 0.0f;
-        rowsOf (a[i], a[i + 1], half, topA, bottomA);
-        rowsOf (b[i], b[i + 1], half, topB, bottomB);
-        // Each band takes the piece before, then the piece now; taking a
-        // piece twice changes nothing, so the first and last bands are
-        // taken without asking whether they are one.
-        const auto take = [&line] (int k, float top, float bottom) {
-            auto& s = line[(std::size_t)k];
-            s.top = std::min (s.top, top);
-            s.bottom = std::max (s.bottom, bottom);
-        };
-        const int firstA = band.below (a[i].x), lastA = band.above (a[i + 1].x);
-        if (a[i].x == b[i].x && a[i + 1].x == b[i + 1].x)
+        kept.below.resize (n);
+        kept.above.resize (n);
+        for (std::size_t i = 0; i < n; ++i)
         {
-            const auto both = [&] (int k) {
-                take (k, topA, bottomA);
-                take (k, topB, bottomB);
-            };
-            both (firstA);
-            both (lastA);
-            for (int k = firstA + 1; k < lastA; ++k)
-                both (k);
-            continue;
+            kept.below[i] = band.below (a[i].x);
+            kept.above[i] = band.above (a[i].x);
         }
-        for (int k = firstA; k <= lastA; ++k)
-            take (k, topA, bottomA);
-        const int firstB = band.below (b[i].x), lastB = band.above (b[i + 1].x);
-        for (int k = firstB; k <= lastB; ++k)
-            take (k, topB, bottomB);
     }
+    kept.bandsWidth = across ? width : -1;
+
+    // The rows of the pieces now are those of the pieces before at the next
+    // change, which mostly starts from these points.
+    const auto eachMoved = [&] (auto&& sweepPiece) {
+        bool same = n > 0 && a[0] == b[0];
+        for (std::size_t i = 0; i + 1 < n; ++i)
+        {
+            const bool sameNext = a[i + 1] == b[i + 1];
+            const bool moved = ! (same && sameNext);
+            same = sameNext;
+            if (! moved)
+                continue; // the same piece draws the same pixels
+            Span before = kept.rows[i], now;
+            if (kept.known[i] == 0)
+                rowsOf (a[i], a[i + 1], half, before.top, before.bottom);
+            rowsOf (b[i], b[i + 1], half, now.top, now.bottom);
+            kept.rows[i] = now;
+            kept.known[i] = 1;
+            sweepPiece (i, before, now);
+        }
+    };
+    const auto take = [&line] (int k, const Span& piece) {
+        auto& s = line[(std::size_t)k];
+        s.top = std::min (s.top, piece.top);
+        s.bottom = std::max (s.bottom, piece.bottom);
+    };
+    if (across)
+        eachMoved ([&] (std::size_t i, const Span& before, const Span& now) {
+            // Each band takes the piece before, then the piece now; taking a
+            // piece twice changes nothing, so the first and last bands are
+            // taken without asking whether they are one.
+            const auto both = [&] (int k) {
+                take (k, before);
+                take (k, now);
+            };
+            const int first = kept.below[i], last = kept.above[i + 1];
+            both (first);
+            both (last);
+            for (int k = first + 1; k < last; ++k)
+                both (k);
+        });
+    else
+        eachMoved ([&] (std::size_t i, const Span& before, const Span& now) {
+            for (int k = band.below (a[i].x); k <= band.above (a[i + 1].x); ++k)
+                take (k, before);
+            for (int k = band.below (b[i].x); k <= band.above (b[i + 1].x); ++k)
+                take (k, now);
+        });
+    kept.points = b;
 }
 
 void SpectraChange::between (const SpectrumCurves& before, const SpectrumCurves& now, const GraphLayout& layout,
@@ -136,9 +174,10 @@ void SpectraChange::between (const SpectrumCurves& before, const SpectrumCurves&
         {
             // Another number of points (a new width): every band where either is.
             line.assign ((std::size_t)bands, Span { floor, ceiling });
+            kept[l].points.clear();
             continue;
         }
-        sweep (a, b, half, width, line);
+        sweep (a, b, half, width, line, kept[l]);
     }
 
     // Per band, the lines' spans joined where they overlap or nearly do.

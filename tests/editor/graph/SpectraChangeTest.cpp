@@ -250,3 +250,45 @@ TEST (SpectraChange, FixedPairsGiveTheRectanglesTheyAlwaysGave)
         }
     }
 }
+
+// The view hands each change the curves of the one before: what a change
+// keeps from the last one must give what a change worked out afresh gives,
+// through steps where some lines hold still, points move across, a line
+// gets another count and the graph another width.
+TEST (SpectraChange, AChangeAfterAnotherGivesWhatAFreshOneGives)
+{
+    const GraphLayout wide (1010, 480, true, 48000.0), narrow (700, 480, true, 48000.0);
+    std::vector<std::pair<const GraphLayout*, SpectrumCurves>> steps;
+    for (unsigned seed = 20; seed < 23; ++seed)
+        steps.push_back ({ &wide, jitteredCurves (wide, 900, 4.0f, seed) });
+    auto held = steps.back().second;
+    held.input.peak = steps[1].second.input.peak; // back to where it was two steps ago
+    held.wet.average[300].y += 2.0f;
+    steps.push_back ({ &wide, held });
+    steps.push_back ({ &wide, held });
+    auto across = held;
+    for (auto& point : across.bandTop)
+        point.x += 0.5f;
+    steps.push_back ({ &wide, across });
+    for (std::size_t i = 0; i < across.bandTop.size(); i += 3)
+        across.bandTop[i].y -= 3.0f;
+    steps.push_back ({ &wide, across });
+    steps.push_back ({ &wide, jitteredCurves (wide, 900, 4.0f, 30) });
+    auto shorter = steps.back().second;
+    shorter.input.average.pop_back();
+    steps.push_back ({ &wide, shorter });
+    steps.push_back ({ &wide, jitteredCurves (wide, 900, 4.0f, 31) });
+    steps.push_back ({ &narrow, jitteredCurves (narrow, 700, 4.0f, 32) });
+    steps.push_back ({ &narrow, jitteredCurves (narrow, 700, 4.0f, 33) });
+
+    SpectraChange kept;
+    std::vector<juce::Rectangle<int>> redraw, shown, freshRedraw, freshShown;
+    for (std::size_t i = 1; i < steps.size(); ++i)
+    {
+        const auto& layout = *steps[i].first;
+        kept.between (steps[i - 1].second, steps[i].second, layout, redraw, shown);
+        SpectraChange fresh;
+        fresh.between (steps[i - 1].second, steps[i].second, layout, freshRedraw, freshShown);
+        EXPECT_EQ (outcomeOf (redraw, shown), outcomeOf (freshRedraw, freshShown)) << "step " << i;
+    }
+}
