@@ -181,25 +181,34 @@ void SpectraChange::between (const SpectrumCurves& before, const SpectrumCurves&
     }
 
     // Per band, the lines' spans joined where they overlap or nearly do.
+    std::array<Span, lineCount> merged;
     for (int k = 0; k < bands; ++k)
     {
-        merged.clear();
+        // Ordered by their tops as they come: spans with the same top join
+        // whatever their order.
+        std::size_t count = 0;
         for (const auto& line : spans)
         {
-            auto s = line[(std::size_t)k];
-            s.top = std::max (s.top, floor);
-            s.bottom = std::min (s.bottom, ceiling);
-            if (! s.empty())
-                merged.push_back (s);
+            const auto& span = line[(std::size_t)k];
+            const float top = std::max (span.top, floor), bottom = std::min (span.bottom, ceiling);
+            if (bottom < top)
+                continue;
+            std::size_t at = count++;
+            for (; at > 0 && top < merged[at - 1].top; --at)
+                merged[at] = merged[at - 1];
+            merged[at].top = top;
+            merged[at].bottom = bottom;
         }
-        std::sort (merged.begin(), merged.end(), [] (const Span& x, const Span& y) { return x.top < y.top; });
         const int x0 = k * bandWidth, x1 = std::min (width, x0 + bandWidth);
-        for (std::size_t i = 0; i < merged.size();)
+        for (std::size_t i = 0; i < count;)
         {
             Span s = merged[i++];
-            while (i < merged.size() && merged[i].top <= s.bottom + (float)rowGap)
+            while (i < count && merged[i].top <= s.bottom + (float)rowGap)
                 s.bottom = std::max (s.bottom, merged[i++].bottom);
-            const auto top = (int)std::floor (s.top), end = (int)std::ceil (s.bottom);
+            // Both lie within the graph here: the conversion is the floor of
+            // the top, and one more makes the ceiling of the bottom.
+            const auto top = (int)s.top, bottomFloor = (int)s.bottom;
+            const auto end = bottomFloor + ((float)bottomFloor < s.bottom ? 1 : 0);
             // The rows are whole, so spans that round into each other join.
             if (! areas.empty() && areas.back().getX() == x0 && areas.back().getBottom() >= top)
                 areas.back().setBottom (std::max (areas.back().getBottom(), end));

@@ -71,7 +71,6 @@ private:
     // its bands.
     static void sweep (const std::vector<juce::Point<float>>& a, const std::vector<juce::Point<float>>& b, float half,
                        int width, std::vector<Span>& line, Kept& kept);
-    std::vector<Span> merged;
 
     // The fewest pixels and rectangles that hold the areas: runs of cells
     // chosen as a whole, and in each the rows that any of its areas holds,
