@@ -130,20 +130,31 @@ void SpectraChange::sweep (const Points& a, const Points& b, float half, int wid
         s.bottom = std::max (s.bottom, piece.bottom);
     };
     if (across)
+    {
+        // A band's span ends as the least top and the greatest bottom of the
+        // pieces that reach it, in whatever order they come (a span is never
+        // NaN, and a NaN piece leaves it as it is). So the band that the
+        // pieces reach last is gathered in registers until they move on.
+        int current = 0;
+        Span gathered;
         eachMoved ([&] (std::size_t i, const Span& before, const Span& now) {
-            // Each band takes the piece before, then the piece now; taking a
-            // piece twice changes nothing, so the first and last bands are
-            // taken without asking whether they are one.
-            const auto both = [&] (int k) {
+            const int first = kept.below[i], last = kept.above[i + 1];
+            if (last != current)
+            {
+                take (current, gathered);
+                current = last;
+                gathered = {};
+            }
+            gathered.top = std::min (std::min (gathered.top, before.top), now.top);
+            gathered.bottom = std::max (std::max (gathered.bottom, before.bottom), now.bottom);
+            for (int k = first; k < last; ++k)
+            {
                 take (k, before);
                 take (k, now);
-            };
-            const int first = kept.below[i], last = kept.above[i + 1];
-            both (first);
-            both (last);
-            for (int k = first + 1; k < last; ++k)
-                both (k);
+            }
         });
+        take (current, gathered);
+    }
     else
         eachMoved ([&] (std::size_t i, const Span& before, const Span& now) {
             for (int k = band.below (a[i].x); k <= band.above (a[i + 1].x); ++k)
