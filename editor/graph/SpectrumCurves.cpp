@@ -64,16 +64,14 @@ void SpectrumCurves::compute (const GraphLayout& layout, double sampleRate, cons
 {
     const int n = std::clamp ((int)layout.W, minPoints, maxPoints);
     placePoints (layout, n);
-    const auto read = [&] (Band band, const SpectrumAnalyser& a, const double* prefix) {
-        auto& out = powers[band];
-        out.resize (frequencies.size());
-        a.bandPowers (prefix, frequencies.data(), (int)frequencies.size(), sampleRate, out.data());
-    };
-    read (inputAverage, inputSpectrum, inputSpectrum.averagePrefix);
-    read (inputPeak, inputSpectrum, inputSpectrum.peakPrefix);
-    read (wetAverage, wetMid, wetMid.averagePrefix);
-    read (wetPeak, wetMid, wetMid.peakPrefix);
-    read (sideAverage, wetSide, wetSide.averagePrefix);
+    for (auto& p : powers)
+        p.resize (frequencies.size());
+    const auto queried = (int)frequencies.size();
+    // Averages and peaks in one pass over each analyser's plan.
+    inputSpectrum.bandPowerPair (frequencies.data(), queried, sampleRate, powers[inputAverage].data(),
+                                 powers[inputPeak].data());
+    wetMid.bandPowerPair (frequencies.data(), queried, sampleRate, powers[wetAverage].data(), powers[wetPeak].data());
+    wetSide.bandPowers (wetSide.averagePrefix, frequencies.data(), queried, sampleRate, powers[sideAverage].data());
 
     // Written through pointers held in registers: the layout's calls between
     // the points would otherwise have every list's end read again.
