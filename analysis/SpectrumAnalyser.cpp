@@ -617,4 +617,28 @@ void SpectrumAnalyser::bandPowers (const double* prefix, const double* frequenci
         out[i] = bandPower (prefix, frequencies[i], sampleRate);
 }
 
+void SpectrumAnalyser::bandPowerPair (const double* frequencies, int count, double sampleRate, double* averages,
+                                      double* peaks) const noexcept
+{
+    if (frequencies == nullptr || averages == nullptr || peaks == nullptr || count <= 0)
+        return;
+    readableOnly = true;
+    const int planable = std::min (count, maxBandPoints);
+    if (! planHolds (frequencies, planable, sampleRate))
+        plan (frequencies, planable, sampleRate);
+    for (int k = 0; k < engineCount; ++k)
+        if (plannedReach[k] > 0)
+            extendPrefix (slots[k], plannedReach[k]);
+    for (int i = 0; i < planable; ++i)
+    {
+        averages[i] = readingPower (averagePrefix, planned[i]);
+        peaks[i] = readingPower (peakPrefix, planned[i]);
+    }
+    for (int i = planable; i < count; ++i)
+    {
+        averages[i] = bandPower (averagePrefix, frequencies[i], sampleRate);
+        peaks[i] = bandPower (peakPrefix, frequencies[i], sampleRate);
+    }
+}
+
 } // namespace reverb

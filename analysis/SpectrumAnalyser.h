@@ -121,6 +121,11 @@ public:
     void bandPowers (const double* prefix, const double* frequencies, int count, double sampleRate,
                      double* out) const noexcept;
 
+    /** bandPowers of the averages and of the held peaks at once, into
+        averages and peaks: the same values, in one pass over the plan. */
+    void bandPowerPair (const double* frequencies, int count, double sampleRate, double* averages,
+                        double* peaks) const noexcept;
+
     double slotBandPower (const FftSlot& slot, const double* prefix, double frequency,
                           double sampleRate) const noexcept;
     double minBandFrequency (int slot, double sampleRate) const noexcept;

@@ -6,6 +6,7 @@
 
 #include "analysis/SpectrumAnalyser.h"
 #include "editor/graph/DecayGlass.h"
+#include "editor/graph/SpectraChange.h"
 #include "editor/graph/SpectrumView.h"
 
 #include <benchmark/benchmark.h>
@@ -209,6 +210,30 @@ void SpectrumCurvesCompute (benchmark::State& state)
         benchmark::DoNotOptimize (curves.wet.average.data());
     }
 }
+// What one refresh's new spectra change in the editor's graph (1010 x 480):
+// the rows each moved piece of a line swept and the rectangles around them,
+// for consecutive refreshes of the test signal.
+void SpectraChangeBetween (benchmark::State& state)
+{
+    auto& s = scene();
+    const reverb::ui::GraphLayout layout (1010, 480, true, rate);
+    std::vector<reverb::ui::SpectrumCurves> refreshes (8);
+    for (auto& curves : refreshes)
+    {
+        s.advance();
+        curves.compute (layout, rate, *s.analysers[0], *s.analysers[1], *s.analysers[2]);
+    }
+    reverb::ui::SpectraChange change;
+    std::vector<juce::Rectangle<int>> redraw, shown;
+    std::size_t i = 0;
+    for (auto _ : state)
+    {
+        change.between (refreshes[i], refreshes[(i + 1) % refreshes.size()], layout, redraw, shown);
+        i = (i + 1) % refreshes.size();
+        benchmark::DoNotOptimize (shown.data());
+    }
+}
+
 // What the framework spends on the picture of the graph itself: one copy of
 // an opaque image of the graph's size (ARGB or RGB) into the window's ARGB
 // back buffer.
@@ -238,6 +263,7 @@ BENCHMARK (Graph1280x600)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (Graph1280x600AfterEdit)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (GraphModelCompute)->Unit (benchmark::kMicrosecond);
 BENCHMARK (SpectrumCurvesCompute)->Unit (benchmark::kMicrosecond);
+BENCHMARK (SpectraChangeBetween)->Unit (benchmark::kMicrosecond);
 
 // The scene's widgets and images go before the framework shuts down.
 int main (int argc, char** argv)

@@ -37,18 +37,133 @@ const std::array<Line, 6>& lines()
 
 // A straight piece of a line of half thickness t reaches t * sqrt(1 + slope^2)
 // above and below its centre line, and its edges blend one pixel row further.
-void rowsOf (juce::Point<float> p, juce::Point<float> q, float half, float& top, float& bottom) noexcept
+// A line without thickness reaches exactly that row whenever the square of
+// its slope is finite, which needs neither the division nor the root.
+inline void rowsOf (juce::Point<float> p, juce::Point<float> q, float half, float& top, float& bottom) noexcept
 {
-    const float slope = (q.y - p.y) / std::max (q.x - p.x, 1e-3f);
-    const float reach = half * std::sqrt (1.0f + slope * slope) + 1.0f;
+    const float dy = q.y - p.y, dx = q.x - p.x;
+    float reach = 1.0f;
+    if (half != 0.0f || ! (std::abs (dy) < 1e15f) || dx != dx)
+    {
+        const float slope = dy / std::max (dx, 1e-3f);
+        reach = half * std::sqrt (1.0f + slope * slope) + 1.0f;
+    }
     top = std::min (p.y, q.y) - reach;
     bottom = std::max (p.y, q.y) + reach;
 }
+
+// The band that floor(x) or ceil(x) lies in, without the library's calls:
+// x is held to a little beyond the graph first, which leaves the band the
+// same and the conversion in range.
+struct BandIndex
+{
+    int last;
+    float limit;
+
+    int below (float x) const noexcept
+    {
+        const float held = std::clamp (x, -8.0f, limit);
+        const int t = (int)held;
+        return std::clamp ((t - ((float)t > held ? 1 : 0)) / SpectraChange::bandWidth, 0, last);
+    }
+    int above (float x) const noexcept
+    {
+        const float held = std::clamp (x, -8.0f, limit);
+        const int t = (int)held;
+        return std::clamp ((t + ((float)t < held ? 1 : 0)) / SpectraChange::bandWidth, 0, last);
+    }
+};
 
 juce::Rectangle<int> box (const juce::Rectangle<int>& a, const juce::Rectangle<int>& b) { return a.getUnion (b); }
 
 long long areaOf (const juce::Rectangle<int>& r) { return (long long)r.getWidth() * r.getHeight(); }
 } // namespace
+
+void SpectraChange::sweep (const Points& a, const Points& b, float half, int width, std::vector<Span>& line, Kept& kept)
+{
+    const std::size_t n = a.size();
+    const bool keptHolds = kept.points == a;
+    bool across = true; // the points now at the same places across as before
+    for (std::size_t i = 0; i < n; ++i)
+        across = across && a[i].x == b[i].x;
+
+    const BandIndex band { (int)line.size() - 1, (float)width + 8.0f };
+    if (! keptHolds)
+        kept.known.assign (n, 0);
+    kept.rows.resize (n);
+    kept.known.resize (n);
+    if (across && ! (keptHolds && kept.bandsWidth == width))
+    {
+        kept.below.resize (n);
+        kept.above.resize (n);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            kept.below[i] = band.below (a[i].x);
+            kept.above[i] = band.above (a[i].x);
+        }
+    }
+    kept.bandsWidth = across ? width : -1;
+
+    // The rows of the pieces now are those of the pieces before at the next
+    // change, which mostly starts from these points.
+    const auto eachMoved = [&] (auto&& sweepPiece) {
+        bool same = n > 0 && a[0] == b[0];
+        for (std::size_t i = 0; i + 1 < n; ++i)
+        {
+            const bool sameNext = a[i + 1] == b[i + 1];
+            const bool moved = ! (same && sameNext);
+            same = sameNext;
+            if (! moved)
+                continue; // the same piece draws the same pixels
+            Span before = kept.rows[i], now;
+            if (kept.known[i] == 0)
+                rowsOf (a[i], a[i + 1], half, before.top, before.bottom);
+            rowsOf (b[i], b[i + 1], half, now.top, now.bottom);
+            kept.rows[i] = now;
+            kept.known[i] = 1;
+            sweepPiece (i, before, now);
+        }
+    };
+    const auto take = [&line] (int k, const Span& piece) {
+        auto& s = line[(std::size_t)k];
+        s.top = std::min (s.top, piece.top);
+        s.bottom = std::max (s.bottom, piece.bottom);
+    };
+    if (across)
+    {
+        // A band's span ends as the least top and the greatest bottom of the
+        // pieces that reach it, in whatever order they come (a span is never
+        // NaN, and a NaN piece leaves it as it is). So the band that the
+        // pieces reach last is gathered in registers until they move on.
+        int current = 0;
+        Span gathered;
+        eachMoved ([&] (std::size_t i, const Span& before, const Span& now) {
+            const int first = kept.below[i], last = kept.above[i + 1];
+            if (last != current)
+            {
+                take (current, gathered);
+                current = last;
+                gathered = {};
+            }
+            gathered.top = std::min (std::min (gathered.top, before.top), now.top);
+            gathered.bottom = std::max (std::max (gathered.bottom, before.bottom), now.bottom);
+            for (int k = first; k < last; ++k)
+            {
+                take (k, before);
+                take (k, now);
+            }
+        });
+        take (current, gathered);
+    }
+    else
+        eachMoved ([&] (std::size_t i, const Span& before, const Span& now) {
+            for (int k = band.below (a[i].x); k <= band.above (a[i + 1].x); ++k)
+                take (k, before);
+            for (int k = band.below (b[i].x); k <= band.above (b[i + 1].x); ++k)
+                take (k, now);
+        });
+    kept.points = b;
+}
 
 void SpectraChange::between (const SpectrumCurves& before, const SpectrumCurves& now, const GraphLayout& layout,
                              std::vector<juce::Rectangle<int>>& areas, std::vector<juce::Rectangle<int>>& shown)
@@ -70,49 +185,41 @@ void SpectraChange::between (const SpectrumCurves& before, const SpectrumCurves&
         {
             // Another number of points (a new width): every band where either is.
             line.assign ((std::size_t)bands, Span { floor, ceiling });
+            kept[l].points.clear();
             continue;
         }
-        const auto mark = [&] (const Points& pts, std::size_t i) {
-            float top = 0.0f, bottom = 0.0f;
-            rowsOf (pts[i], pts[i + 1], half, top, bottom);
-            const int first = std::clamp ((int)std::floor (pts[i].x) / bandWidth, 0, bands - 1);
-            const int last = std::clamp ((int)std::ceil (pts[i + 1].x) / bandWidth, 0, bands - 1);
-            for (int k = first; k <= last; ++k)
-            {
-                auto& s = line[(std::size_t)k];
-                s.top = std::min (s.top, top);
-                s.bottom = std::max (s.bottom, bottom);
-            }
-        };
-        for (std::size_t i = 0; i + 1 < a.size(); ++i)
-        {
-            if (a[i] == b[i] && a[i + 1] == b[i + 1])
-                continue; // the same piece draws the same pixels
-            mark (a, i);
-            mark (b, i);
-        }
+        sweep (a, b, half, width, line, kept[l]);
     }
 
     // Per band, the lines' spans joined where they overlap or nearly do.
+    std::array<Span, lineCount> merged;
     for (int k = 0; k < bands; ++k)
     {
-        merged.clear();
+        // Ordered by their tops as they come: spans with the same top join
+        // whatever their order.
+        std::size_t count = 0;
         for (const auto& line : spans)
         {
-            auto s = line[(std::size_t)k];
-            s.top = std::max (s.top, floor);
-            s.bottom = std::min (s.bottom, ceiling);
-            if (! s.empty())
-                merged.push_back (s);
+            const auto& span = line[(std::size_t)k];
+            const float top = std::max (span.top, floor), bottom = std::min (span.bottom, ceiling);
+            if (bottom < top)
+                continue;
+            std::size_t at = count++;
+            for (; at > 0 && top < merged[at - 1].top; --at)
+                merged[at] = merged[at - 1];
+            merged[at].top = top;
+            merged[at].bottom = bottom;
         }
-        std::sort (merged.begin(), merged.end(), [] (const Span& x, const Span& y) { return x.top < y.top; });
         const int x0 = k * bandWidth, x1 = std::min (width, x0 + bandWidth);
-        for (std::size_t i = 0; i < merged.size();)
+        for (std::size_t i = 0; i < count;)
         {
             Span s = merged[i++];
-            while (i < merged.size() && merged[i].top <= s.bottom + (float)rowGap)
+            while (i < count && merged[i].top <= s.bottom + (float)rowGap)
                 s.bottom = std::max (s.bottom, merged[i++].bottom);
-            const auto top = (int)std::floor (s.top), end = (int)std::ceil (s.bottom);
+            // Both lie within the graph here: the conversion is the floor of
+            // the top, and one more makes the ceiling of the bottom.
+            const auto top = (int)s.top, bottomFloor = (int)s.bottom;
+            const auto end = bottomFloor + ((float)bottomFloor < s.bottom ? 1 : 0);
             // The rows are whole, so spans that round into each other join.
             if (! areas.empty() && areas.back().getX() == x0 && areas.back().getBottom() >= top)
                 areas.back().setBottom (std::max (areas.back().getBottom(), end));
@@ -129,54 +236,78 @@ namespace
 // and cost the choice time.
 constexpr int maxCells = 24;
 
-// The first row from `from` on whose bit is `set`, or rows.
-int nextRow (const std::vector<std::uint64_t>& bits, int from, int rows, bool set) noexcept
+// Calls f (top, bottom) for each run of set bits, top to bottom; a run
+// that reaches the last word ends there.
+template <typename F>
+inline void forEachRun (const std::uint64_t* bits, int words, F&& f) noexcept
 {
-    while (from < rows)
+    int top = -1;
+    for (int w = 0; w < words; ++w)
     {
-        const auto word = (std::size_t) (from / 64);
-        const std::uint64_t value = (set ? bits[word] : ~bits[word]) >> (from % 64);
-        if (value != 0)
-            return std::min (rows, from + __builtin_ctzll (value));
-        from = (int)(word + 1) * 64;
+        const std::uint64_t v = bits[w];
+        if (v == (top < 0 ? std::uint64_t { 0 } : ~std::uint64_t { 0 }))
+            continue; // no run starts or ends in this word
+        for (int at = 0; at < 64;)
+        {
+            const std::uint64_t rest = (top < 0 ? v : ~v) >> at;
+            if (rest == 0)
+                break;
+            at += __builtin_ctzll (rest);
+            if (top < 0)
+                top = w * 64 + at;
+            else
+            {
+                f (top, w * 64 + at);
+                top = -1;
+            }
+        }
     }
-    return rows;
+    if (top >= 0)
+        f (top, words * 64);
+}
+
+// Sets the bits of rows [from, to).
+inline void setRows (std::uint64_t* bits, int from, int to) noexcept
+{
+    while (from < to)
+    {
+        const int word = from / 64, bit = from % 64;
+        const int count = std::min (64 - bit, to - from);
+        const std::uint64_t ones = count == 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << count) - 1;
+        bits[word] |= ones << bit;
+        from += count;
+    }
 }
 } // namespace
 
 long long SpectraChange::slabCost (int width) const noexcept
 {
     // A gap joins the rows around it when its pixels cost less than a rectangle.
-    const int rows = words * 64;
     const int joinable = rectangleCost / std::max (1, width);
     long long pixels = 0, count = 0;
     int end = -1;
-    for (int top = nextRow (slab, 0, rows, true); top < rows; top = nextRow (slab, end, rows, true))
-    {
+    forEachRun (slab.data(), words, [&] (int top, int bottom) {
         if (end < 0 || top - end > joinable)
             ++count;
         else
             pixels += top - end;
-        end = nextRow (slab, top, rows, false);
-        pixels += end - top;
-    }
+        pixels += bottom - top;
+        end = bottom;
+    });
     return pixels * width + count * rectangleCost;
 }
 
 void SpectraChange::slabRects (int x0, int x1, std::vector<juce::Rectangle<int>>& out) const
 {
-    const int rows = words * 64;
     const int joinable = rectangleCost / std::max (1, x1 - x0);
     int end = -1;
-    for (int top = nextRow (slab, 0, rows, true); top < rows; top = nextRow (slab, end, rows, true))
-    {
-        const int bottom = nextRow (slab, top, rows, false);
+    forEachRun (slab.data(), words, [&] (int top, int bottom) {
         if (end >= 0 && top - end <= joinable)
             out.back().setBottom (bottom);
         else
             out.push_back (juce::Rectangle<int>::leftTopRightBottom (x0, top, x1, bottom));
         end = bottom;
-    }
+    });
 }
 
 void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int width, int rows,
@@ -185,14 +316,13 @@ void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int w
     shown.clear();
     const int cells = std::max (1, (width + cellWidth - 1) / cellWidth);
     words = (rows + 63) / 64;
-    cellRows.assign ((std::size_t)(cells * words), 0);
+    cellRows.assign ((std::size_t) (cells * words), 0);
     for (const auto& r : areas)
     {
         if (r.isEmpty())
             continue;
-        auto* bits = cellRows.data() + (std::size_t)(std::clamp (r.getX() / cellWidth, 0, cells - 1) * words);
-        for (int y = std::max (0, r.getY()); y < std::min (rows, r.getBottom()); ++y)
-            bits[y / 64] |= std::uint64_t { 1 } << (y % 64);
+        auto* bits = cellRows.data() + (std::size_t) (std::clamp (r.getX() / cellWidth, 0, cells - 1) * words);
+        setRows (bits, std::max (0, r.getY()), std::min (rows, r.getBottom()));
     }
 
     // best[j]: the least cost of showing cells [0, j); start[j]: where its last run of cells starts.
@@ -206,7 +336,7 @@ void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int w
         for (int i = j - 1; i >= std::max (0, j - maxCells); --i)
         {
             for (int w = 0; w < words; ++w)
-                slab[(std::size_t)w] |= cellRows[(std::size_t)(i * words + w)];
+                slab[(std::size_t)w] |= cellRows[(std::size_t) (i * words + w)];
             const long long cost = best[(std::size_t)i] + slabCost (cellX (j) - cellX (i));
             if (best[(std::size_t)j] < 0 || cost < best[(std::size_t)j])
             {
@@ -221,7 +351,7 @@ void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int w
         slab.assign ((std::size_t)words, 0);
         for (int c = i; c < j; ++c)
             for (int w = 0; w < words; ++w)
-                slab[(std::size_t)w] |= cellRows[(std::size_t)(c * words + w)];
+                slab[(std::size_t)w] |= cellRows[(std::size_t) (c * words + w)];
         slabRects (cellX (i), cellX (j), shown);
         j = i;
     }

@@ -55,7 +55,22 @@ private:
     };
     static constexpr int lineCount = 6;
     std::array<std::vector<Span>, lineCount> spans; // per line, per band
-    std::vector<Span> merged;
+    // A line's points at the last change, the rows of those of its pieces
+    // that were worked out then, and the bands that floor(x) and ceil(x) of
+    // each point lie in, for a graph this wide (or -1).
+    struct Kept
+    {
+        std::vector<juce::Point<float>> points;
+        std::vector<Span> rows;
+        std::vector<std::uint8_t> known;
+        std::vector<int> below, above;
+        int bandsWidth = -1;
+    };
+    std::array<Kept, lineCount> kept;
+    // The rows that the pieces of a line that moved from a to b swept, into
+    // its bands.
+    static void sweep (const std::vector<juce::Point<float>>& a, const std::vector<juce::Point<float>>& b, float half,
+                       int width, std::vector<Span>& line, Kept& kept);
 
     // The fewest pixels and rectangles that hold the areas: runs of cells
     // chosen as a whole, and in each the rows that any of its areas holds,

@@ -62,51 +62,63 @@ double SpectrumCurves::shownDb (double power, double tiltFactor) noexcept
 void SpectrumCurves::compute (const GraphLayout& layout, double sampleRate, const SpectrumAnalyser& inputSpectrum,
                               const SpectrumAnalyser& wetMid, const SpectrumAnalyser& wetSide)
 {
-    for (auto* v : { &input.average, &input.peak, &wet.average, &wet.peak, &bandTop, &bandBottom, &lowerAverage })
-        v->clear();
-    thickness.clear();
-
     const int n = std::clamp ((int)layout.W, minPoints, maxPoints);
     placePoints (layout, n);
-    const auto read = [&] (Band band, const SpectrumAnalyser& a, const double* prefix) {
-        auto& out = powers[band];
-        out.resize (frequencies.size());
-        a.bandPowers (prefix, frequencies.data(), (int)frequencies.size(), sampleRate, out.data());
-    };
-    read (inputAverage, inputSpectrum, inputSpectrum.averagePrefix);
-    read (inputPeak, inputSpectrum, inputSpectrum.peakPrefix);
-    read (wetAverage, wetMid, wetMid.averagePrefix);
-    read (wetPeak, wetMid, wetMid.peakPrefix);
-    read (sideAverage, wetSide, wetSide.averagePrefix);
+    for (auto& p : powers)
+        p.resize (frequencies.size());
+    const auto queried = (int)frequencies.size();
+    // Averages and peaks in one pass over each analyser's plan.
+    inputSpectrum.bandPowerPair (frequencies.data(), queried, sampleRate, powers[inputAverage].data(),
+                                 powers[inputPeak].data());
+    wetMid.bandPowerPair (frequencies.data(), queried, sampleRate, powers[wetAverage].data(), powers[wetPeak].data());
+    wetSide.bandPowers (wetSide.averagePrefix, frequencies.data(), queried, sampleRate, powers[sideAverage].data());
+
+    // Written through pointers held in registers: the layout's calls between
+    // the points would otherwise have every list's end read again.
+    const auto count = (std::size_t)n + 1;
+    for (auto* v : { &input.average, &input.peak, &wet.average, &wet.peak, &bandTop, &bandBottom, &lowerAverage })
+        v->resize (count);
+    thickness.resize (count);
+    auto* const inputAverageOut = input.average.data();
+    auto* const inputPeakOut = input.peak.data();
+    auto* const wetAverageOut = wet.average.data();
+    auto* const wetPeakOut = wet.peak.data();
+    auto* const thicknessOut = thickness.data();
+    const double* const slopes = tilts.data();
+    const double* const powerAt[bandCount] = { powers[0].data(), powers[1].data(), powers[2].data(), powers[3].data(),
+                                               powers[4].data() };
     for (int i = 0; i <= n; ++i)
     {
         const float x = (float)i / (float)n * layout.W;
-        const double slope = tilts[(std::size_t)i];
-        const auto level = [&] (Band band) { return shownDb (powers[band][(std::size_t)i], slope); };
-        input.average.push_back ({ x, layout.spectrumY (level (inputAverage)) });
-        input.peak.push_back ({ x, layout.spectrumY (level (inputPeak)) });
+        const double slope = slopes[i];
+        const auto level = [&] (Band band) { return shownDb (powerAt[band][i], slope); };
+        inputAverageOut[i] = { x, layout.spectrumY (level (inputAverage)) };
+        inputPeakOut[i] = { x, layout.spectrumY (level (inputPeak)) };
 
         const double mid = level (wetAverage);
-        wet.average.push_back ({ x, layout.spectrumY (mid) });
-        wet.peak.push_back ({ x, layout.spectrumY (level (wetPeak)) });
+        wetAverageOut[i] = { x, layout.spectrumY (mid) };
+        wetPeakOut[i] = { x, layout.spectrumY (level (wetPeak)) };
 
         const double side = level (sideAverage);
         const double ratio = mid <= sideFloorDb ? 0.0 : std::sqrt (std::pow (10.0, (side - mid) / 10.0));
-        thickness.push_back (std::clamp ((float)ratio, 0.0f, 1.25f) * bandScale);
+        thicknessOut[i] = std::clamp ((float)ratio, 0.0f, 1.25f) * bandScale;
     }
 
-    const int count = (int)thickness.size();
-    for (int i = 0; i < count; ++i)
+    auto* const lowerOut = lowerAverage.data();
+    auto* const topOut = bandTop.data();
+    auto* const bottomOut = bandBottom.data();
+    const int points = (int)count;
+    for (int i = 0; i < points; ++i)
     {
-        const int from = std::max (0, i - bandSmoothing), to = std::min (count - 1, i + bandSmoothing);
+        const int from = std::max (0, i - bandSmoothing), to = std::min (points - 1, i + bandSmoothing);
         float sum = 0.0f;
         for (int k = from; k <= to; ++k)
-            sum += thickness[(std::size_t)k];
+            sum += thicknessOut[k];
         const float d = sum / (float)(to - from + 1);
-        const auto centre = wet.average[(std::size_t)i];
-        lowerAverage.push_back ({ centre.x, std::max (centre.y, input.average[(std::size_t)i].y) });
-        bandTop.push_back ({ centre.x, std::min (layout.B, centre.y - d) });
-        bandBottom.push_back ({ centre.x, std::min (layout.B, centre.y + d) });
+        const auto centre = wetAverageOut[i];
+        lowerOut[i] = { centre.x, std::max (centre.y, inputAverageOut[i].y) };
+        topOut[i] = { centre.x, std::min (layout.B, centre.y - d) };
+        bottomOut[i] = { centre.x, std::min (layout.B, centre.y + d) };
     }
 }
 

@@ -43,7 +43,7 @@ TEST (SpectrumAnalyser, DrawnBandsNeverAllocate)
         x[i] = (float)std::sin (0.01 * (double)i);
     // More points than a plan holds, at two rates: plans made anew and the
     // points beyond them read one by one.
-    std::vector<double> points (1500), out (points.size());
+    std::vector<double> points (1500), out (points.size()), peaks (points.size());
     for (size_t i = 0; i < points.size(); ++i)
         points[i] = 20.0 * std::pow (1000.0, (double)i / (double)(points.size() - 1));
 
@@ -57,6 +57,7 @@ TEST (SpectrumAnalyser, DrawnBandsNeverAllocate)
         const double rate = refresh % 3 == 0 ? 44100.0 : 48000.0;
         analyser->bandPowers (analyser->averagePrefix, points.data(), (int)points.size(), rate, out.data());
         analyser->bandPowers (analyser->peakPrefix, points.data(), (int)points.size(), rate, out.data());
+        analyser->bandPowerPair (points.data(), (int)points.size(), rate, out.data(), peaks.data());
     }
     EXPECT_EQ (count.allocations(), 0);
     EXPECT_EQ (count.releases(), 0);

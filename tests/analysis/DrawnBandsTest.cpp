@@ -81,6 +81,18 @@ struct Pair
                 ASSERT_EQ (drawn->bandPower (drawnPrefix, f, rate), eager->bandPower (eagerPrefix, f, rate))
                     << when << " at " << f;
         }
+        // Averages and peaks at once read the same, past the planned points too.
+        auto more = points;
+        while (more.size() <= (std::size_t)SpectrumAnalyser::maxBandPoints)
+            more.insert (more.end(), points.begin(), points.end());
+        std::vector<double> averages (more.size(), -1.0), peaks (more.size(), -1.0);
+        drawn->bandPowerPair (more.data(), (int)more.size(), rate, averages.data(), peaks.data());
+        for (size_t i = 0; i < more.size(); ++i)
+        {
+            ASSERT_EQ (averages[i], eager->bandPower (eager->averagePrefix, more[i], rate))
+                << when << " at " << more[i];
+            ASSERT_EQ (peaks[i], eager->bandPower (eager->peakPrefix, more[i], rate)) << when << " at " << more[i];
+        }
     }
 };
 } // namespace
@@ -214,8 +226,13 @@ TEST (DrawnBands, BadArgumentsWriteNothingOrZero)
     a->bandPowers (a->averagePrefix, f, 0, 48000.0, out);
     a->bandPowers (a->averagePrefix, nullptr, 5, 48000.0, out);
     a->bandPowers (a->averagePrefix, f, 5, 48000.0, nullptr);
-    for (const double v : out)
-        EXPECT_EQ (v, 7.0);
+    double peaks[5] = { 7, 7, 7, 7, 7 };
+    a->bandPowerPair (f, 0, 48000.0, out, peaks);
+    a->bandPowerPair (nullptr, 5, 48000.0, out, peaks);
+    a->bandPowerPair (f, 5, 48000.0, nullptr, peaks);
+    a->bandPowerPair (f, 5, 48000.0, out, nullptr);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (out[i] + peaks[i], 14.0);
     a->bandPowers (a->averagePrefix, f, 5, 48000.0, out);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (out[i], 0.0) << f[i];

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <ostream>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -78,5 +81,214 @@ TEST (SpectraChange, ShownRectanglesHoldWhatIsDrawnAgainAtLittleMoreCost)
         // box around each spectrum would show about three times as many).
         EXPECT_LE (shown.size(), 32u) << seed;
         EXPECT_LT (areaOf (shown), 2 * areaOf (redraw)) << seed;
+    }
+}
+
+namespace
+{
+// Spectra whose lines jump by up to `jitter` pixels, n + 1 points across
+// the graph: n above the graph's width gives pieces narrower than a pixel.
+SpectrumCurves jitteredCurves (const GraphLayout& layout, int n, float jitter, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> offset (-jitter, jitter);
+    SpectrumCurves c;
+    const auto line = [&] (std::vector<juce::Point<float>>& out, float left, float right) {
+        out.clear();
+        for (int i = 0; i <= n; ++i)
+        {
+            const float t = (float)i / (float)n;
+            out.emplace_back (t * layout.W, layout.T + (left + (right - left) * t) * layout.h + offset (random));
+        }
+    };
+    line (c.input.peak, 0.3f, 0.2f);
+    line (c.input.average, 0.5f, 0.3f);
+    line (c.wet.peak, 0.7f, 0.35f);
+    line (c.wet.average, 0.95f, 0.45f);
+    line (c.bandTop, 0.85f, 0.4f);
+    line (c.bandBottom, 1.05f, 0.5f);
+    return c;
+}
+
+// What a change gives, in a few figures: a different rectangle anywhere
+// changes the hash. (The curves come from the standard library's random
+// engine and distribution as this platform's library makes them.)
+struct Outcome
+{
+    std::size_t redrawn = 0, shown = 0;
+    long long redrawnArea = 0, shownArea = 0;
+    std::uint64_t hash = 0;
+    bool operator== (const Outcome& o) const
+    {
+        return redrawn == o.redrawn && shown == o.shown && redrawnArea == o.redrawnArea && shownArea == o.shownArea &&
+               hash == o.hash;
+    }
+};
+
+std::ostream& operator<< (std::ostream& out, const Outcome& o)
+{
+    return out << "{ " << o.redrawn << ", " << o.shown << ", " << o.redrawnArea << ", " << o.shownArea << ", 0x"
+               << std::hex << o.hash << std::dec << "ull }";
+}
+
+Outcome outcomeOf (const std::vector<juce::Rectangle<int>>& redraw, const std::vector<juce::Rectangle<int>>& shown)
+{
+    Outcome o { redraw.size(), shown.size(), areaOf (redraw), areaOf (shown), 14695981039346656037ull };
+    for (const auto* list : { &redraw, &shown })
+        for (const auto& r : *list)
+            for (const int v : { r.getX(), r.getY(), r.getWidth(), r.getHeight() })
+                o.hash = (o.hash ^ (std::uint64_t) (std::uint32_t)v) * 1099511628211ull;
+    return o;
+}
+
+struct Pair
+{
+    const char* name;
+    SpectrumCurves before, now;
+};
+
+std::vector<Pair> pairsFor (const GraphLayout& layout)
+{
+    std::vector<Pair> pairs;
+    pairs.push_back ({ "noise", noisyCurves (layout, 1), noisyCurves (layout, 11) });
+    pairs.push_back ({ "other noise", noisyCurves (layout, 2), noisyCurves (layout, 12) });
+    pairs.push_back ({ "coarse points", jitteredCurves (layout, 256, 5.0f, 3), jitteredCurves (layout, 256, 5.0f, 4) });
+    pairs.push_back ({ "fine points", jitteredCurves (layout, 900, 2.0f, 5), jitteredCurves (layout, 900, 2.0f, 6) });
+    pairs.push_back (
+        { "lines past the edges", jitteredCurves (layout, 500, 120.0f, 7), jitteredCurves (layout, 500, 120.0f, 8) });
+
+    // A few points moved, some of them far: steep pieces, and one past the top.
+    auto few = jitteredCurves (layout, 900, 3.0f, 9);
+    pairs.push_back ({ "a few points", few, few });
+    auto& moved = pairs.back().now;
+    moved.input.peak[100].y += 3.5f;
+    moved.input.peak[101].y -= 0.25f;
+    moved.wet.peak[450].y -= 300.0f;
+    moved.bandBottom[700].y += 1.0f;
+    moved.bandTop[0].y = -20.0f;
+    moved.wet.average[900].y += 40.0f;
+
+    // One line with another number of points: every band where it may be.
+    auto fewer = jitteredCurves (layout, 900, 3.0f, 10);
+    pairs.push_back ({ "another count", fewer, fewer });
+    pairs.back().now.wet.peak.pop_back();
+
+    // The same lines at other places across: every piece moved.
+    pairs.push_back ({ "points moved across", few, few });
+    for (auto* line : { &pairs.back().now.input.average, &pairs.back().now.bandTop })
+        for (auto& point : *line)
+            point.x += 0.4f;
+
+    pairs.push_back ({ "the same", few, few });
+    return pairs;
+}
+} // namespace
+
+// The rectangles that fixed pairs of spectra give are the ones they gave
+// when the change was worked out piece by piece: a cheaper way of working
+// it out must not draw or show anything else.
+TEST (SpectraChange, FixedPairsGiveTheRectanglesTheyAlwaysGave)
+{
+    struct Case
+    {
+        int width, height;
+        std::vector<Outcome> expected; // per pair, in pairsFor's order
+    };
+    const std::vector<Case> cases {
+        { 1010,
+          480,
+          {
+              { 925, 11, 90632, 151808, 0xcf5d7688eb79d49full },  // noise
+              { 926, 11, 90630, 152066, 0x9625ceb7d75d43f0ull },  // other noise
+              { 1499, 16, 70328, 180918, 0x2a4ad86a0f2e275dull }, // coarse points
+              { 1498, 18, 51592, 167598, 0x60fa2b6bd989340bull }, // fine points
+              { 253, 5, 422466, 458788, 0x2ad005335c3c3bceull },  // lines past the edges
+              { 7, 5, 5212, 13844, 0xb25bac105e63d187ull },       // a few points
+              { 253, 3, 466620, 466620, 0x41c87d644800ca05ull },  // another count
+              { 506, 13, 19558, 58340, 0x330c5665195e30a7ull },   // points moved across
+              { 0, 0, 0, 0, 0xcbf29ce484222325ull },              // the same
+          } },
+        { 1430,
+          480,
+          {
+              { 1332, 18, 115982, 191478, 0xebbe38edb18dba62ull }, // noise
+              { 1329, 17, 116172, 192692, 0xef534a53833d6ea5ull }, // other noise
+              { 2121, 22, 94276, 235988, 0x1a5629f29c287266ull },  // coarse points
+              { 2119, 26, 66480, 211160, 0x24ca5d2faa959dfcull },  // fine points
+              { 358, 5, 571026, 633908, 0x2d3a0b26d9686ad0ull },   // lines past the edges
+              { 8, 5, 4878, 13442, 0xbce658855e1b3168ull },        // a few points
+              { 358, 4, 660660, 660660, 0x6610c265125e2171ull },   // another count
+              { 716, 18, 24694, 64562, 0x36b0a8cec8999901ull },    // points moved across
+              { 0, 0, 0, 0, 0xcbf29ce484222325ull },               // the same
+          } },
+        { 300,
+          200,
+          {
+              { 75, 2, 26596, 30780, 0xaeb5d1e603715952ull },  // noise
+              { 75, 2, 26628, 30420, 0x9204f8d30ba47d43ull },  // other noise
+              { 130, 2, 21948, 27448, 0x378e4326a9809e2ull },  // coarse points
+              { 146, 2, 21208, 26900, 0x1bd66277093aa828ull }, // fine points
+              { 75, 1, 54600, 54600, 0xf17edae59ac0e7c1ull },  // lines past the edges
+              { 5, 5, 2164, 8032, 0xb1d666d0ed3c1a01ull },     // a few points
+              { 75, 1, 54600, 54600, 0xf17edae59ac0e7c1ull },  // another count
+              { 132, 2, 10204, 18920, 0x2dd242a013204ffcull }, // points moved across
+              { 0, 0, 0, 0, 0xcbf29ce484222325ull },           // the same
+          } },
+    };
+    SpectraChange change; // one for all, as the view keeps it
+    std::vector<juce::Rectangle<int>> redraw, shown;
+    for (const auto& c : cases)
+    {
+        const GraphLayout layout (c.width, c.height, true, 48000.0);
+        const auto pairs = pairsFor (layout);
+        ASSERT_EQ (pairs.size(), c.expected.size());
+        for (std::size_t p = 0; p < pairs.size(); ++p)
+        {
+            change.between (pairs[p].before, pairs[p].now, layout, redraw, shown);
+            EXPECT_EQ (outcomeOf (redraw, shown), c.expected[p])
+                << c.width << " x " << c.height << ", " << pairs[p].name;
+        }
+    }
+}
+
+// The view hands each change the curves of the one before: what a change
+// keeps from the last one must give what a change worked out afresh gives,
+// through steps where some lines hold still, points move across, a line
+// gets another count and the graph another width.
+TEST (SpectraChange, AChangeAfterAnotherGivesWhatAFreshOneGives)
+{
+    const GraphLayout wide (1010, 480, true, 48000.0), narrow (700, 480, true, 48000.0);
+    std::vector<std::pair<const GraphLayout*, SpectrumCurves>> steps;
+    for (unsigned seed = 20; seed < 23; ++seed)
+        steps.push_back ({ &wide, jitteredCurves (wide, 900, 4.0f, seed) });
+    auto held = steps.back().second;
+    held.input.peak = steps[1].second.input.peak; // back to where it was two steps ago
+    held.wet.average[300].y += 2.0f;
+    steps.push_back ({ &wide, held });
+    steps.push_back ({ &wide, held });
+    auto across = held;
+    for (auto& point : across.bandTop)
+        point.x += 0.5f;
+    steps.push_back ({ &wide, across });
+    for (std::size_t i = 0; i < across.bandTop.size(); i += 3)
+        across.bandTop[i].y -= 3.0f;
+    steps.push_back ({ &wide, across });
+    steps.push_back ({ &wide, jitteredCurves (wide, 900, 4.0f, 30) });
+    auto shorter = steps.back().second;
+    shorter.input.average.pop_back();
+    steps.push_back ({ &wide, shorter });
+    steps.push_back ({ &wide, jitteredCurves (wide, 900, 4.0f, 31) });
+    steps.push_back ({ &narrow, jitteredCurves (narrow, 700, 4.0f, 32) });
+    steps.push_back ({ &narrow, jitteredCurves (narrow, 700, 4.0f, 33) });
+
+    SpectraChange kept;
+    std::vector<juce::Rectangle<int>> redraw, shown, freshRedraw, freshShown;
+    for (std::size_t i = 1; i < steps.size(); ++i)
+    {
+        const auto& layout = *steps[i].first;
+        kept.between (steps[i - 1].second, steps[i].second, layout, redraw, shown);
+        SpectraChange fresh;
+        fresh.between (steps[i - 1].second, steps[i].second, layout, freshRedraw, freshShown);
+        EXPECT_EQ (outcomeOf (redraw, shown), outcomeOf (freshRedraw, freshShown)) << "step " << i;
     }
 }
