@@ -74,9 +74,6 @@ struct BandIndex
     }
 };
 
-juce::Rectangle<int> box (const juce::Rectangle<int>& a, const juce::Rectangle<int>& b) { return a.getUnion (b); }
-
-long long areaOf (const juce::Rectangle<int>& r) { return (long long)r.getWidth() * r.getHeight(); }
 } // namespace
 
 void SpectraChange::sweep (const Points& a, const Points& b, float half, int width, std::vector<Span>& line, Kept& kept)
@@ -355,77 +352,6 @@ void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int w
         slabRects (cellX (i), cellX (j), shown);
         j = i;
     }
-}
-
-void SpectraChange::join (std::vector<juce::Rectangle<int>>& areas, int cost)
-{
-    // Left to right: each rectangle joins the open one (reaching up to its
-    // left edge) whose box saves the most, or opens one of its own. Boxes
-    // that come to overlap become one.
-    std::sort (areas.begin(), areas.end(), [] (const auto& a, const auto& b) {
-        return a.getX() != b.getX() ? a.getX() < b.getX() : a.getY() < b.getY();
-    });
-    std::vector<juce::Rectangle<int>> done, open;
-    for (const auto& r : areas)
-    {
-        // Open rectangles that end before this one starts are done.
-        for (std::size_t m = 0; m < open.size();)
-        {
-            if (open[m].getRight() < r.getX())
-            {
-                done.push_back (open[m]);
-                open.erase (open.begin() + (std::ptrdiff_t)m);
-            }
-            else
-                ++m;
-        }
-        long long best = 0;
-        std::size_t chosen = open.size();
-        for (std::size_t m = 0; m < open.size(); ++m)
-        {
-            const long long saving = areaOf (open[m]) + areaOf (r) + cost - areaOf (box (open[m], r));
-            if (saving > best || (open[m].intersects (r) && chosen == open.size()))
-            {
-                best = std::max (best, saving);
-                chosen = m;
-            }
-        }
-        if (chosen == open.size())
-        {
-            open.push_back (r);
-            continue;
-        }
-        open[chosen] = box (open[chosen], r);
-        for (std::size_t m = 0; m < open.size();)
-        {
-            if (m != chosen && open[chosen].intersects (open[m]))
-            {
-                open[chosen] = box (open[chosen], open[m]);
-                open.erase (open.begin() + (std::ptrdiff_t)m);
-                if (m < chosen)
-                    --chosen;
-                m = 0;
-            }
-            else
-                ++m;
-        }
-    }
-    done.insert (done.end(), open.begin(), open.end());
-
-    // A box that grew may now reach over one that was done before it.
-    for (bool joined = true; joined;)
-    {
-        joined = false;
-        for (std::size_t i = 0; i < done.size() && ! joined; ++i)
-            for (std::size_t j = i + 1; j < done.size() && ! joined; ++j)
-                if (done[i].intersects (done[j]))
-                {
-                    done[i] = box (done[i], done[j]);
-                    done.erase (done.begin() + (std::ptrdiff_t)j);
-                    joined = true;
-                }
-    }
-    areas.swap (done);
 }
 
 } // namespace reverb::ui

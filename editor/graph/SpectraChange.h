@@ -39,10 +39,6 @@ public:
     void between (const SpectrumCurves& before, const SpectrumCurves& now, const GraphLayout& layout,
                   std::vector<juce::Rectangle<int>>& redraw, std::vector<juce::Rectangle<int>>& repaint);
 
-    // Joins rectangles wherever the box around two costs less than both
-    // apart; the result does not overlap. Public for its test.
-    static void join (std::vector<juce::Rectangle<int>>& areas, int cost);
-
     // Cells of this width (logical pixels) are what the rectangles to show
     // are made of: each covers the rows of a run of whole cells.
     static constexpr int cellWidth = 16;
