@@ -248,11 +248,28 @@ void SpectrumAnalyser::restart() noexcept
 
 bool SpectrumAnalyser::copiedIsSilent (int length) const noexcept
 {
-    // Non-finite samples are analysed as zero.
-    bool quiet = true;
-    for (int i = 0; i < length; ++i)
-        quiet &= samples[i] == 0.0f || ! std::isfinite (samples[i]);
-    return quiet;
+    // Non-finite samples are analysed as zero: a sample counts when its
+    // magnitude's bits are those of a finite number above zero. In blocks
+    // of a fixed size, which the compiler turns into vector code: it runs
+    // over every analyser's whole snapshot at every refresh at silence.
+    const auto counts = [] (float sample) noexcept {
+        std::uint32_t bits;
+        std::memcpy (&bits, &sample, sizeof bits);
+        return (std::uint32_t)((bits & 0x7fffffffu) - 1u < 0x7f7fffffu);
+    };
+    constexpr int block = 16;
+    std::uint32_t loud = 0;
+    int i = 0;
+    for (; i + block <= length; i += block)
+    {
+        for (int k = 0; k < block; ++k)
+            loud |= counts (samples[i + k]);
+        if (loud != 0)
+            return false;
+    }
+    for (; i < length; ++i)
+        loud |= counts (samples[i]);
+    return loud == 0;
 }
 
 void SpectrumAnalyser::accumulate (FftSlot& slot, int end, int frames) noexcept

@@ -12,10 +12,12 @@ namespace
 constexpr double followRate = 1.0 / 90.0;
 constexpr double tiny = 1e-30;
 
+constexpr double powerFloor = 1e-20; // -200 dB
+
 double smoothedPower (const SpectrumAnalyser& analyser, double hz, double sampleRate) noexcept
 {
     const double power = analyser.bandPower (analyser.averagePrefix, hz, sampleRate);
-    return power > 1e-20 ? power : 1e-20; // the -200 dB floor
+    return power > powerFloor ? power : powerFloor;
 }
 
 BandPowers acrossNeighbours (const BandPowers& a) noexcept
@@ -49,8 +51,11 @@ bool BalanceBands::follow (const SpectrumAnalyser& wetMid, const SpectrumAnalyse
             w = in = 0.0;
         else
         {
-            w += (smoothedPower (wetMid, f, sampleRate) - w) * followRate;
-            in += (smoothedPower (inputSpectrum, f, sampleRate) - in) * followRate;
+            // Never below the floor: a band rising from nothing to the floor
+            // would creep on in its last bits for minutes, and keep the
+            // strip working at silence.
+            w = std::max (w + (smoothedPower (wetMid, f, sampleRate) - w) * followRate, powerFloor);
+            in = std::max (in + (smoothedPower (inputSpectrum, f, sampleRate) - in) * followRate, powerFloor);
         }
         moved = moved || w != w0 || in != in0;
     }

@@ -409,6 +409,39 @@ TEST (SpectrumAnalyser, BandQueriesReadTheLatestLevelsInAnyOrder)
     EXPECT_NEAR (fresh->peakPrefix[s.bins], peak, peak * 1e-5);
 }
 
+// What counts as sound in a snapshot over a silent analyser: any finite
+// sample but zero, anywhere in it; infinities and NaNs are taken as zero.
+TEST (SpectrumAnalyser, ASnapshotIsSilentOnlyWhenEverySampleIsZeroOrNotANumber)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float value;
+        int at;
+        bool analysed;
+    };
+    const Case cases[] = {
+        { 1e-40f, 0, true },  // a denormal
+        { -1e-20f, 8191, true },
+        { std::numeric_limits<float>::max(), full - 1, true },
+        { -std::numeric_limits<float>::max(), 17, true },
+        { -0.0f, 5, false },
+        { inf, 100, false },
+        { -inf, full - 1, false },
+        { std::numeric_limits<float>::quiet_NaN(), 31, false },
+    };
+    for (const auto& c : cases)
+    {
+        auto a = reverb::makeSpectrumAnalyser();
+        std::vector<float> x (full, 0.0f);
+        a->pull (x.data(), full, 14, full); // settled on silence
+        const auto settled = a->revision();
+        x[(std::size_t)c.at] = c.value;
+        a->pull (x.data(), full, 14, 1600);
+        EXPECT_EQ (a->revision() != settled, c.analysed) << c.value << " at " << c.at;
+    }
+}
+
 TEST (SpectrumAnalyser, SilenceOverSilenceIsNotAnalysedAgain)
 {
     auto a = reverb::makeSpectrumAnalyser();

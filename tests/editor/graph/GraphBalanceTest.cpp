@@ -3,6 +3,7 @@
 
 #include "editor/graph/BalanceStrip.h"
 #include "editor/graph/GraphLayers.h"
+#include "analysis/SpectrumAnalyser.h"
 
 #include <gtest/gtest.h>
 
@@ -154,4 +155,20 @@ TEST (GraphBalance, BarsBlendedIntoPixelsAreTheBarsTheFrameworkDraws)
                 differing += drawn.getPixelAt (x, y) != blended.getPixelAt (x, y) ? 1 : 0;
         EXPECT_EQ (differing, 0) << "scale " << scale;
     }
+}
+
+// Over silent spectra the bands reach the floor and hold still there, so
+// that the strip does nothing at silence.
+TEST (GraphBalance, BandsOverSilenceSettleAtOnce)
+{
+    auto wet = reverb::makeSpectrumAnalyser(), input = reverb::makeSpectrumAnalyser();
+    const std::vector<float> quiet (reverb::SpectrumAnalyser::capacity, 0.0f);
+    wet->pull (quiet.data(), (int)quiet.size(), 14, (int)quiet.size());
+    input->pull (quiet.data(), (int)quiet.size(), 14, (int)quiet.size());
+    BalanceBands bands;
+    int moving = 0;
+    for (int i = 0; i < 100; ++i)
+        moving += bands.follow (*wet, *input, 48000.0) ? 1 : 0;
+    EXPECT_LE (moving, 1);
+    EXPECT_GT (bands.wet[20], 0.0);
 }
