@@ -5,6 +5,7 @@
 #include "editor/shared/GuiRig.h"
 #include "editor/shared/ProcessorRig.h"
 #include "support/MessagePump.h"
+#include "support/PixelCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -492,16 +493,7 @@ TEST_F (MixColumnTest, MetersRepaintOnlyWhatChangedAndLookAsIfPaintedWhole)
         }
         const auto whole = paintedWhole (alone, under);
         // Clipped edges round by a level at most; a stale part differs by far more.
-        int differing = 0;
-        for (int y = 0; y < whole.getHeight(); ++y)
-            for (int x = 0; x < whole.getWidth(); ++x)
-            {
-                const auto a = parts.getPixelAt (x, y), b = whole.getPixelAt (x, y);
-                const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                                          std::abs (a.getBlue() - b.getBlue()) });
-                differing += d > 2 ? 1 : 0;
-            }
-        EXPECT_EQ (differing, 0) << step.what;
+        EXPECT_EQ (testing_support::pixelsApart (parts, whole, 2), 0) << step.what;
     }
 }
 

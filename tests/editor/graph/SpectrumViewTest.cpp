@@ -7,6 +7,7 @@
 #include "appkit/Look.h"
 #include "editor/graph/GraphGeometry.h"
 #include "support/MessagePump.h"
+#include "support/PixelCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -394,16 +395,7 @@ TEST_F (ViewTest, SpectraRepaintedInBandsLookAsIfPaintedWhole)
 
     // The settings' layers drawn straight or kept in a layer of their own
     // round differently by a level or two; a band left stale differs by far more.
-    int differing = 0;
-    for (int y = 0; y < whole.getHeight(); ++y)
-        for (int x = 0; x < whole.getWidth(); ++x)
-        {
-            const auto a = inBands.getPixelAt (x, y), b = whole.getPixelAt (x, y);
-            const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                                      std::abs (a.getBlue() - b.getBlue()) });
-            differing += d > 3 ? 1 : 0;
-        }
-    EXPECT_EQ (differing, 0);
+    EXPECT_EQ (testing_support::pixelsApart (inBands, whole, 3), 0);
 }
 
 TEST_F (ViewTest, GroundIsPaintedAgainForANewRateAndNewGroundColours)

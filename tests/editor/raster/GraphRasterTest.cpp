@@ -8,6 +8,7 @@
 #include "editor/raster/RgbSpans.h"
 #include "editor/raster/SpanRaster.h"
 #include "editor/raster/SparseLayer.h"
+#include "support/PixelCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +40,7 @@ juce::Image grey (int w, int h)
     return image;
 }
 
-int channelDistance (juce::Colour a, juce::Colour b)
-{
-    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()) });
-}
+using testing_support::channelDistance;
 } // namespace
 
 TEST (GraphRaster, CoverageOfARowIsTheAreaBelowTheEdge)
