@@ -15,6 +15,7 @@
 #include "EditorCpu.h"
 #include "FrameworkLoop.h"
 #include "support/BareDisplay.h"
+#include "support/Vst3HostWindow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,31 +45,6 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
     return instance;
 }
 
-// The host's window: a plain desktop window that holds the plug-in's view
-// and follows its size.
-struct HostWindow final : juce::Component
-{
-    explicit HostWindow (juce::AudioProcessorEditor& v) : view (v)
-    {
-        setOpaque (true);
-        addAndMakeVisible (view);
-        childBoundsChanged (&view);
-        addToDesktop (0);
-        setVisible (true);
-    }
-
-    ~HostWindow() override
-    {
-        removeChildComponent (&view);
-        removeFromDesktop();
-    }
-
-    void childBoundsChanged (juce::Component*) override { setSize (view.getWidth(), view.getHeight()); }
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
-
-    juce::AudioProcessorEditor& view;
-};
-
 class Vst3Side final : public editorcpu::Host
 {
 public:
@@ -79,7 +55,7 @@ public:
         view.reset (plugin->createEditorIfNeeded());
         if (view == nullptr)
             throw std::runtime_error ("the plug-in made no editor");
-        window = std::make_unique<HostWindow> (*view);
+        window = std::make_unique<test_support::Vst3HostWindow> (*view);
         opened = std::chrono::steady_clock::now();
         return (unsigned long)(juce::pointer_sized_uint)window->getWindowHandle();
     }
@@ -104,7 +80,7 @@ public:
 private:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> view;
-    std::unique_ptr<HostWindow> window;
+    std::unique_ptr<test_support::Vst3HostWindow> window;
     juce::MidiBuffer midi;
     std::chrono::steady_clock::time_point opened;
 };

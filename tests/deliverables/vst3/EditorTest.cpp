@@ -5,6 +5,7 @@
 #include "support/BareDisplay.h"
 #include "support/EditorLandmarks.h"
 #include "support/MessagePump.h"
+#include "support/Vst3HostWindow.h"
 #include "support/WindowCapture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -33,28 +34,10 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
     return instance;
 }
 
-// The host's window: a plain desktop window holding the plug-in's view at
-// its top left and following the view's size.
-struct HostWindow : juce::Component
+// The host's window, with what the tests read from it.
+struct HostWindow : test_support::Vst3HostWindow
 {
-    explicit HostWindow (juce::AudioProcessorEditor& v) : view (v)
-    {
-        setOpaque (true);
-        addAndMakeVisible (view);
-        view.setTopLeftPosition (0, 0);
-        childBoundsChanged (&view);
-        addToDesktop (0);
-        setVisible (true);
-    }
-
-    ~HostWindow() override
-    {
-        removeChildComponent (&view);
-        removeFromDesktop();
-    }
-
-    void childBoundsChanged (juce::Component*) override { setSize (view.getWidth(), view.getHeight()); }
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
+    using Vst3HostWindow::Vst3HostWindow;
 
     test_support::Picture picture()
     {
@@ -77,7 +60,6 @@ struct HostWindow : juce::Component
         return shot;
     }
 
-    juce::AudioProcessorEditor& view;
 };
 
 void expectLandmarks (const test_support::Picture& picture, juce::Point<int> origin, float scale, int tolerance)
