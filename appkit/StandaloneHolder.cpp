@@ -1,12 +1,19 @@
 #include "appkit/StandaloneHolder.h"
 
 #include "appkit/AudioSettingsPanel.h"
+#include "appkit/StateReceiver.h"
 
 namespace juce
 {
 namespace
 {
 std::atomic<StandalonePluginHolder*> currentHolder { nullptr };
+
+File stateDialogFolder()
+{
+    return StandalonePluginHolder::stateFolder (File::getSpecialLocation (File::userDocumentsDirectory),
+                                                File::getSpecialLocation (File::userHomeDirectory));
+}
 
 void clearChannels (float* const* channels, int count, int n)
 {
@@ -152,8 +159,7 @@ void StandalonePluginHolder::reloadAudioDeviceState()
 
 void StandalonePluginHolder::askUserToSaveState()
 {
-    stateFileChooser = std::make_unique<FileChooser> (TRANS ("Save current state"),
-                                                      File::getSpecialLocation (File::userDocumentsDirectory));
+    stateFileChooser = std::make_unique<FileChooser> (TRANS ("Save current state"), stateDialogFolder());
     const auto flags = FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles |
                        FileBrowserComponent::warnAboutOverwriting;
     stateFileChooser->launchAsync (flags, [this] (const FileChooser& chooser) {
@@ -170,20 +176,41 @@ void StandalonePluginHolder::askUserToSaveState()
 
 void StandalonePluginHolder::askUserToLoadState()
 {
-    stateFileChooser = std::make_unique<FileChooser> (TRANS ("Load a saved state"),
-                                                      File::getSpecialLocation (File::userDocumentsDirectory));
+    stateFileChooser = std::make_unique<FileChooser> (TRANS ("Load a saved state"), stateDialogFolder());
     const auto flags = FileBrowserComponent::openMode | FileBrowserComponent::canSelectFiles;
     stateFileChooser->launchAsync (flags, [this] (const FileChooser& chooser) {
         const auto file = chooser.getResult();
-        if (file == File() || processor == nullptr)
+        if (file == File())
             return;
-        MemoryBlock data;
-        if (file.loadFileAsData (data))
-            processor->setStateInformation (data.getData(), (int)data.getSize());
-        else
+        const auto problem = loadStateFrom (file);
+        if (problem.isNotEmpty())
             AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon, TRANS ("Error whilst loading"),
-                                              TRANS ("Couldn't read from the specified file!"));
+                                              problem);
     });
+}
+
+String StandalonePluginHolder::loadStateFrom (const File& file)
+{
+    // Far beyond any state: a wrong pick (a recording, say) is not read whole.
+    constexpr int64 largestState = 16 << 20;
+    MemoryBlock data;
+    if (processor == nullptr || ! file.existsAsFile())
+        return TRANS ("Couldn't read from the specified file!");
+    const auto refused = TRANS ("The file holds no state this program can load; nothing was changed.");
+    if (file.getSize() > largestState)
+        return refused;
+    if (! file.loadFileAsData (data))
+        return TRANS ("Couldn't read from the specified file!");
+    // A file of something else must say so, not leave the user thinking it loaded.
+    if (auto* receiver = dynamic_cast<reverb::StateReceiver*> (processor.get()))
+        return receiver->receiveState (data.getData(), data.getSize()) ? String() : refused;
+    processor->setStateInformation (data.getData(), (int)data.getSize());
+    return {};
+}
+
+File StandalonePluginHolder::stateFolder (const File& documents, const File& home)
+{
+    return documents.isDirectory() ? documents : home;
 }
 
 void StandalonePluginHolder::showAudioSettingsDialog()
