@@ -15,6 +15,52 @@ File stateDialogFolder()
                                                 File::getSpecialLocation (File::userHomeDirectory));
 }
 
+// Escape in the dialog's name box cancels, as the dialog's Cancel button
+// does: the box itself would take the key.
+class CancelOnEscape final : public KeyListener
+{
+public:
+    bool keyPressed (const KeyPress& key, Component* origin) override
+    {
+        if (key != KeyPress (KeyPress::escapeKey))
+            return false;
+        if (auto* box = origin->findParentComponentOfClass<FileChooserDialogBox>())
+            box->setVisible (false);
+        return true;
+    }
+};
+
+TextEditor* nameBoxOf (Component& box)
+{
+    // Its one text box is the file's name.
+    std::vector<Component*> seen { &box };
+    for (std::size_t i = 0; i < seen.size(); ++i)
+    {
+        if (auto* name = dynamic_cast<TextEditor*> (seen[i]))
+            return name;
+        for (auto* child : seen[i]->getChildren())
+            seen.push_back (child);
+    }
+    return nullptr;
+}
+
+// The framework's own dialog, shown where the desktop offers none, takes
+// the focus itself when its window gets it, so a name typed at once went
+// nowhere: its name box takes the focus instead, now and when the window
+// gets it.
+void focusFileName()
+{
+    static CancelOnEscape cancelOnEscape;
+    auto* box = dynamic_cast<FileChooserDialogBox*> (Component::getCurrentlyModalComponent());
+    auto* name = box != nullptr ? nameBoxOf (*box) : nullptr;
+    if (name == nullptr)
+        return;
+    box->setWantsKeyboardFocus (false);
+    name->setExplicitFocusOrder (1);
+    name->addKeyListener (&cancelOnEscape);
+    name->grabKeyboardFocus();
+}
+
 void clearChannels (float* const* channels, int count, int n)
 {
     for (int c = 0; c < count; ++c)
@@ -172,6 +218,7 @@ void StandalonePluginHolder::askUserToSaveState()
             AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon, TRANS ("Error whilst saving"),
                                               TRANS ("Couldn't write to the specified file!"));
     });
+    focusFileName();
 }
 
 void StandalonePluginHolder::askUserToLoadState()
@@ -187,6 +234,7 @@ void StandalonePluginHolder::askUserToLoadState()
             AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon, TRANS ("Error whilst loading"),
                                               problem);
     });
+    focusFileName();
 }
 
 String StandalonePluginHolder::loadStateFrom (const File& file)
