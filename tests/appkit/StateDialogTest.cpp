@@ -11,19 +11,10 @@ namespace
 {
 using test_support::StandaloneRig;
 
-struct BareDisplayFirst
-{
-    BareDisplayFirst()
-    {
-        if (test_support::useDisplayOfItsOwn())
-            test_support::prepareBareDisplay();
-    }
-};
-
 class StandaloneStateDialogs : public ::testing::Test
 {
 protected:
-    BareDisplayFirst display;
+    test_support::BareDisplayFirst display;
     juce::ScopedJuceInitialiser_GUI framework;
 };
 
