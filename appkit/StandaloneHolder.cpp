@@ -1,12 +1,65 @@
 #include "appkit/StandaloneHolder.h"
 
 #include "appkit/AudioSettingsPanel.h"
+#include "appkit/StateReceiver.h"
 
 namespace juce
 {
 namespace
 {
 std::atomic<StandalonePluginHolder*> currentHolder { nullptr };
+
+File stateDialogFolder()
+{
+    return StandalonePluginHolder::stateFolder (File::getSpecialLocation (File::userDocumentsDirectory),
+                                                File::getSpecialLocation (File::userHomeDirectory));
+}
+
+// Escape in the dialog's name box cancels, as the dialog's Cancel button
+// does: the box itself would take the key.
+class CancelOnEscape final : public KeyListener
+{
+public:
+    bool keyPressed (const KeyPress& key, Component* origin) override
+    {
+        if (key != KeyPress (KeyPress::escapeKey))
+            return false;
+        if (auto* box = origin->findParentComponentOfClass<FileChooserDialogBox>())
+            box->setVisible (false);
+        return true;
+    }
+};
+
+TextEditor* nameBoxOf (Component& box)
+{
+    // Its one text box is the file's name.
+    std::vector<Component*> seen { &box };
+    for (std::size_t i = 0; i < seen.size(); ++i)
+    {
+        if (auto* name = dynamic_cast<TextEditor*> (seen[i]))
+            return name;
+        for (auto* child : seen[i]->getChildren())
+            seen.push_back (child);
+    }
+    return nullptr;
+}
+
+// The framework's own dialog, shown where the desktop offers none, takes
+// the focus itself when its window gets it, so a name typed at once went
+// nowhere: its name box takes the focus instead, now and when the window
+// gets it.
+void focusFileName()
+{
+    static CancelOnEscape cancelOnEscape;
+    auto* box = dynamic_cast<FileChooserDialogBox*> (Component::getCurrentlyModalComponent());
+    auto* name = box != nullptr ? nameBoxOf (*box) : nullptr;
+    if (name == nullptr)
+        return;
+    box->setWantsKeyboardFocus (false);
+    name->setExplicitFocusOrder (1);
+    name->addKeyListener (&cancelOnEscape);
+    name->grabKeyboardFocus();
+}
 
 void clearChannels (float* const* channels, int count, int n)
 {
@@ -152,8 +205,7 @@ void StandalonePluginHolder::reloadAudioDeviceState()
 
 void StandalonePluginHolder::askUserToSaveState()
 {
-    stateFileChooser = std::make_unique<FileChooser> (TRANS ("Save current state"),
-                                                      File::getSpecialLocation (File::userDocumentsDirectory));
+    stateFileChooser = std::make_unique<FileChooser> (TRANS ("Save current state"), stateDialogFolder());
     const auto flags = FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles |
                        FileBrowserComponent::warnAboutOverwriting;
     stateFileChooser->launchAsync (flags, [this] (const FileChooser& chooser) {
@@ -166,24 +218,47 @@ void StandalonePluginHolder::askUserToSaveState()
             AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon, TRANS ("Error whilst saving"),
                                               TRANS ("Couldn't write to the specified file!"));
     });
+    focusFileName();
 }
 
 void StandalonePluginHolder::askUserToLoadState()
 {
-    stateFileChooser = std::make_unique<FileChooser> (TRANS ("Load a saved state"),
-                                                      File::getSpecialLocation (File::userDocumentsDirectory));
+    stateFileChooser = std::make_unique<FileChooser> (TRANS ("Load a saved state"), stateDialogFolder());
     const auto flags = FileBrowserComponent::openMode | FileBrowserComponent::canSelectFiles;
     stateFileChooser->launchAsync (flags, [this] (const FileChooser& chooser) {
         const auto file = chooser.getResult();
-        if (file == File() || processor == nullptr)
+        if (file == File())
             return;
-        MemoryBlock data;
-        if (file.loadFileAsData (data))
-            processor->setStateInformation (data.getData(), (int)data.getSize());
-        else
+        const auto problem = loadStateFrom (file);
+        if (problem.isNotEmpty())
             AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon, TRANS ("Error whilst loading"),
-                                              TRANS ("Couldn't read from the specified file!"));
+                                              problem);
     });
+    focusFileName();
+}
+
+String StandalonePluginHolder::loadStateFrom (const File& file)
+{
+    // Far beyond any state: a wrong pick (a recording, say) is not read whole.
+    constexpr int64 largestState = 16 << 20;
+    MemoryBlock data;
+    if (processor == nullptr || ! file.existsAsFile())
+        return TRANS ("Couldn't read from the specified file!");
+    const auto refused = TRANS ("The file holds no state this program can load; nothing was changed.");
+    if (file.getSize() > largestState)
+        return refused;
+    if (! file.loadFileAsData (data))
+        return TRANS ("Couldn't read from the specified file!");
+    // A file of something else must say so, not leave the user thinking it loaded.
+    if (auto* receiver = dynamic_cast<reverb::StateReceiver*> (processor.get()))
+        return receiver->receiveState (data.getData(), data.getSize()) ? String() : refused;
+    processor->setStateInformation (data.getData(), (int)data.getSize());
+    return {};
+}
+
+File StandalonePluginHolder::stateFolder (const File& documents, const File& home)
+{
+    return documents.isDirectory() ? documents : home;
 }
 
 void StandalonePluginHolder::showAudioSettingsDialog()

@@ -77,6 +77,14 @@ public:
     void askUserToSaveState();
     void askUserToLoadState();
 
+    // Reads a state file into the processor. Empty when it was taken;
+    // otherwise what went wrong, for the user, and nothing has changed.
+    String loadStateFrom (const File& file);
+
+    // Where the state dialogs open: the documents folder, or home where
+    // there is none (the dialogs offer a missing folder as a file name).
+    static File stateFolder (const File& documents, const File& home);
+
     // The audio settings dialog, with the input mute when it matters.
     void showAudioSettingsDialog();
 

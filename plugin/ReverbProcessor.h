@@ -10,7 +10,7 @@
 #include "plugin/MeterFeed.h"
 #include "plugin/ParameterBinding.h"
 #include "plugin/Settings.h"
-#include "plugin/StateReceiver.h"
+#include "appkit/StateReceiver.h"
 #include "plugin/Workspace.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

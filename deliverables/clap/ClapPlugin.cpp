@@ -3,7 +3,7 @@
 #include "deliverables/clap/ProcessorSource.h"
 #include "deliverables/clap/StateStreams.h"
 #include "plugin/HostWake.h"
-#include "plugin/StateReceiver.h"
+#include "appkit/StateReceiver.h"
 
 #include <algorithm>
 #include <cmath>

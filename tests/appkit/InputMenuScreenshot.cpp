@@ -21,19 +21,10 @@ namespace palette = reverb::ui::palette;
 
 namespace
 {
-struct BareDisplayFirst
-{
-    BareDisplayFirst()
-    {
-        if (test_support::useDisplayOfItsOwn())
-            test_support::prepareBareDisplay();
-    }
-};
-
 class InputMenuScreenshot : public ::testing::Test
 {
 protected:
-    BareDisplayFirst display;
+    test_support::BareDisplayFirst display;
     juce::ScopedJuceInitialiser_GUI framework;
 };
 

@@ -1,5 +1,7 @@
 #include "StandaloneRig.h"
 
+#include <cstring>
+
 namespace test_support
 {
 
@@ -20,6 +22,14 @@ void PassThroughProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     largestBlock = juce::jmax (largestBlock, buffer.getNumSamples());
     ++blocks;
+}
+
+bool PassThroughProcessor::receiveState (const void* data, size_t size)
+{
+    if (size < 5 || std::memcmp (data, "state", 5) != 0)
+        return false;
+    state.replaceAll (data, size);
+    return true;
 }
 
 StandaloneRig::StandaloneRig (Interfaces interfaces, std::function<bool (const juce::BigInteger&)> refuse)

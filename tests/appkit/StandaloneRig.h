@@ -8,6 +8,7 @@
 
 #include "appkit/InputPicker.h"
 #include "appkit/StandaloneHolder.h"
+#include "appkit/StateReceiver.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,7 +18,8 @@
 namespace test_support
 {
 
-class PassThroughProcessor : public juce::AudioProcessor
+// It takes only state blocks that begin with "state", as its own do.
+class PassThroughProcessor : public juce::AudioProcessor, public reverb::StateReceiver
 {
 public:
     PassThroughProcessor();
@@ -39,7 +41,10 @@ public:
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& block) override { block.append ("state", 5); }
-    void setStateInformation (const void*, int) override {}
+    void setStateInformation (const void* data, int size) override { receiveState (data, (size_t)size); }
+    bool receiveState (const void* data, size_t size) override;
+
+    juce::MemoryBlock state; // the last block taken
 
     int preparedBlock = 0;
     int largestBlock = 0;

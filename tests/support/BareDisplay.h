@@ -27,4 +27,15 @@ void prepareBareDisplay();
 // installs no handler, and Xlib's own ends the program. This lets such
 // BadWindow errors pass and leaves every other error to Xlib's handler.
 void letGoneWindowsPass();
+
+// A test fixture's first member: a bare display of the test's own, made
+// ready for the framework's windows before the framework starts.
+struct BareDisplayFirst
+{
+    BareDisplayFirst()
+    {
+        if (useDisplayOfItsOwn())
+            prepareBareDisplay();
+    }
+};
 } // namespace test_support
