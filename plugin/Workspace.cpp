@@ -193,9 +193,10 @@ bool Workspace::refreshWetOnly()
     return effective;
 }
 
-// The message thread edits the tree in place only on its own thread: there
-// the tree needs no lock of ours, and a listener that saves while the
-// framework holds its lock of the tree takes none.
+// Only the message thread edits the tree in place, so a copy made there needs
+// no lock of ours; taking none there also keeps a listener that saves while
+// the framework holds its lock of the tree from waiting on a host thread that
+// waits for that very lock.
 juce::ValueTree Workspace::copyParameterTree()
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
