@@ -57,14 +57,18 @@ void Workspace::restoreParameters (const juce::ValueTree& state)
         jassertfalse;
         return;
     }
-    parameters.replaceState (completed (paramtree::normalised (state)));
+    const auto next = completed (paramtree::normalised (state));
+    if (keepingValues)
+    {
+        adoptAllButValues (next);
+        return;
+    }
+    parameters.replaceState (next);
 
     // The framework leaves a switch or choice alone when its step stays the
     // same, whatever normalised value a host gave it: a restored state puts
     // every stepped parameter on its exact step, or on the host's value that
     // the restored block kept for it.
-    if (keepingValues)
-        return;
     const hostvalues::Values none;
     const auto& kept = restoringHostValues != nullptr ? *restoringHostValues : none;
     for (auto* p : processor.getParameters())
@@ -74,6 +78,30 @@ void Workspace::restoreParameters (const juce::ValueTree& state)
             const auto exact = ranged->convertTo0to1 (parameters.getRawParameterValue (ranged->paramID)->load());
             settleStep (*ranged, hostvalues::target (*ranged, exact, kept));
         }
+}
+
+// The values are in force already, and a host or the audio thread may move
+// any of them meanwhile. The framework's replaceState would set every value
+// that differs from the state's, undoing such a move, and a VST3 host takes the
+// change for an edit of the plug-in's own that it hands back on its next save
+// or restore. So the tree takes the rest in place: its properties (the
+// preset's name and file), the preset's reference, and children that no
+// parameter reads; the children the parameters read stay as they are.
+void Workspace::adoptAllButValues (const juce::ValueTree& state)
+{
+    const auto readByAParameter = [this] (const juce::ValueTree& child) {
+        return parameters.getParameter (child[stateIds().id].toString()) != nullptr;
+    };
+
+    const juce::ScopedLock sl (treeEdit);
+    auto& tree = parameters.state;
+    tree.copyPropertiesFrom (state, nullptr);
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (! readByAParameter (tree.getChild (i)))
+            tree.removeChild (i, nullptr);
+    for (const auto& child : state)
+        if (! readByAParameter (child))
+            tree.appendChild (child.createCopy(), nullptr);
 }
 
 // The framework gives a parameter missing from a new state a child without a
@@ -165,6 +193,18 @@ bool Workspace::refreshWetOnly()
     return effective;
 }
 
+// Only the message thread edits the tree in place, so a copy made there needs
+// no lock of ours; taking none there also keeps a listener that saves while
+// the framework holds its lock of the tree from waiting on a host thread that
+// waits for that very lock.
+juce::ValueTree Workspace::copyParameterTree()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return parameters.copyState();
+    const juce::ScopedLock sl (treeEdit);
+    return parameters.copyState();
+}
+
 void Workspace::getState (juce::MemoryBlock& destination)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -172,7 +212,7 @@ void Workspace::getState (juce::MemoryBlock& destination)
 
     // Everything that takes the parameter tree's lock comes before our lock,
     // never inside it: the message thread may take them the other way round.
-    const auto live = parameters.copyState();
+    const auto live = copyParameterTree();
     const auto* bypass = processor.getBypassParameter();
     const bool bypassed = bypass != nullptr && bypass->getValue() >= 0.5f;
 

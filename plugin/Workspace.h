@@ -121,6 +121,8 @@ private:
 
     juce::ValueTree captureParameters() const;
     void restoreParameters (const juce::ValueTree& state);
+    void adoptAllButValues (const juce::ValueTree& state);
+    juce::ValueTree copyParameterTree();
     juce::ValueTree completed (juce::ValueTree state) const;
 
     // Steps of the preset operations.
@@ -180,7 +182,7 @@ private:
     void applyRestoration (const Restoration& restoration, bool inForce);
 
     // Set while the message thread applies a block whose values are in force
-    // already: the parameter tree then changes no value.
+    // already: the parameter tree then takes all of the block but the values.
     bool keepingValues = false;
 
     // Set while the message thread applies a block's live state: the values
@@ -192,6 +194,11 @@ private:
     // values of a newer block. Taken before any lock of the framework; the
     // message thread only tries it and posts when it is busy.
     juce::CriticalSection applying;
+
+    // Held while the message thread edits the parameter tree in place and
+    // while a host thread copies it. Taken before the framework's lock of the
+    // tree, never inside it, and held for nothing that waits.
+    juce::CriticalSection treeEdit;
 
     // Guards cache and everything about the pending blocks.
     juce::CriticalSection lock;

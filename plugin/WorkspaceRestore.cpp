@@ -207,7 +207,7 @@ void Workspace::applyRestoration (const Restoration& r, bool inForce)
     // edit of the plug-in's own.
     const juce::ScopedValueSetter<bool> keep (keepingValues, inForce);
     const juce::ScopedValueSetter<const hostvalues::Values*> hostValues (restoringHostValues, &r.hostValues);
-    const auto live = inForce ? withValuesInForce (r.live) : r.live;
+    const auto& live = r.live;
 
     if (r.history.isValid())
     {

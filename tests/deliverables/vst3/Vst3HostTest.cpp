@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -298,6 +300,50 @@ TEST (Vst3Host, RestoredValuesAreInForceWhenTheCallReturns)
         EXPECT_EQ (valuesOf (*p), expected);
         EXPECT_EQ (stateOf (*p), saved) << "the state handed back is the one handed in";
     }
+}
+
+// A host that moves values right after a restore, while the plug-in's own
+// message thread still takes the block in, as a validator's loop does: no value
+// of the host's is undone behind its back, no edit of the plug-in's own reaches
+// it (the host would hand such an edit back on its next save or restore, over
+// newer values), and a save right after the next restore is the block handed in.
+TEST (Vst3Host, HostEditsRightAfterARestoreAreNeverUndone)
+{
+    // Edits that reach the host from the plug-in come on the plug-in's thread.
+    struct PluginEdits : juce::AudioProcessorParameter::Listener
+    {
+        const std::thread::id host = std::this_thread::get_id();
+        std::atomic<int> count { 0 };
+        void parameterValueChanged (int, float) override
+        {
+            if (std::this_thread::get_id() != host)
+                ++count;
+        }
+        void parameterGestureChanged (int, bool) override {}
+    } edits;
+
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    juce::Random random (31);
+    randomise (*p, random);
+    const auto saved = stateOf (*p);
+    for (auto* param : p->getParameters())
+        param->addListener (&edits);
+
+    int wrongSaves = 0;
+    for (int round = 0; round < 100; ++round)
+    {
+        p->setStateInformation (saved.getData(), (int)saved.getSize());
+        for (int moves = 0; moves < 5; ++moves)
+            randomise (*p, random);
+        p->setStateInformation (saved.getData(), (int)saved.getSize());
+        if (stateOf (*p) != saved)
+            ++wrongSaves;
+    }
+    for (auto* param : p->getParameters())
+        param->removeListener (&edits);
+    EXPECT_EQ (edits.count.load(), 0);
+    EXPECT_EQ (wrongSaves, 0) << "of 100 saves right after a restore";
 }
 
 // What the field's validator checks after a test of random values: after a

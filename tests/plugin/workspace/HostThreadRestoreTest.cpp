@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -98,6 +99,19 @@ void prepare (ReverbProcessor& p)
     p.setRateAndBufferSizeDetails (48000.0, 512);
     p.prepareToPlay (48000.0, 512);
 }
+
+// Parameter changes made on the message thread: a VST3 host takes each for an
+// edit of the plug-in's own.
+struct MessageThreadEdits : juce::AudioProcessorListener
+{
+    int onMessageThread = 0;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            ++onMessageThread;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
 
 // Wet only works only while its button is shown.
 struct WetOnlyShown
@@ -209,16 +223,7 @@ TEST (HostThreadRestore, TheMessageThreadsPartChangesNoValue)
     const auto saved = stateOf (*source);
     auto p = randomProcessor (random);
 
-    struct Edits : juce::AudioProcessorListener
-    {
-        int onMessageThread = 0;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
-        {
-            if (juce::MessageManager::existsAndIsCurrentThread())
-                ++onMessageThread;
-        }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    } edits;
+    MessageThreadEdits edits;
     p->addListener (&edits);
 
     onHostThread ([&] {
@@ -233,5 +238,46 @@ TEST (HostThreadRestore, TheMessageThreadsPartChangesNoValue)
 
     EXPECT_EQ (edits.onMessageThread, 0);
     EXPECT_EQ (valuesOf (*p), expected);
+    p->removeListener (&edits);
+}
+
+// The same while the host keeps moving values as the message thread takes each
+// block in, and another host thread saves: the message thread still changes
+// no value, so none of the host's is undone.
+TEST (HostThreadRestore, HostEditsWhileTheMessageThreadTakesTheBlockInAreKept)
+{
+    juce::Random random (9);
+    auto source = randomProcessor (random);
+    const auto saved = stateOf (*source);
+    auto p = makeProcessor();
+    MessageThreadEdits edits;
+    p->addListener (&edits);
+
+    std::atomic<bool> done { false };
+    std::vector<float> last;
+    std::thread host ([&] {
+        juce::Random hostRandom (10);
+        for (int round = 0; round < 200; ++round)
+        {
+            restore (*p, saved);
+            for (int moves = 0; moves < 5; ++moves)
+                for (auto* param : p->getParameters())
+                    param->setValueNotifyingHost (hostRandom.nextFloat());
+        }
+        last = valuesOf (*p);
+        done = true;
+    });
+    std::thread saver ([&] {
+        while (! done.load())
+            stateOf (*p);
+    });
+    while (! done.load())
+        drainMessages();
+    host.join();
+    saver.join();
+    drainMessages();
+
+    EXPECT_EQ (edits.onMessageThread, 0);
+    EXPECT_EQ (valuesOf (*p), last);
     p->removeListener (&edits);
 }
