@@ -273,8 +273,8 @@ StandaloneWindow::StandaloneWindow (juce::PropertySet& settings,
     // The window's own buttons are for the mouse and never hold the keyboard.
     // The framework remembers what held it when a menu or a dialog takes the
     // window's focus, and hands it back there when the window's focus event
-    // is handled, which can be late (see XEventWake): just before the user's
-    // next key, which would then go to the button.
+    // is handled, which can be late (see the editor's XEventWake): just
+    // before the user's next key, which would then go to the button.
     optionsButton.setWantsKeyboardFocus (false);
     optionsButton.setTriggeredOnMouseDown (true);
     optionsButton.onClick = [this] { showOptions(); };

@@ -6,7 +6,6 @@
 // audio input is muted. It owns the holder and keeps its own position.
 
 #include "appkit/StandaloneHolder.h"
-#include "deliverables/standalone/XEventWake.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -46,7 +45,6 @@ private:
     std::unique_ptr<juce::StandalonePluginHolder> holder;
     juce::TextButton optionsButton { TRANS ("Options") };
     std::unique_ptr<Constrainer> constrainer;
-    XEventWake xEvents { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneWindow)
 };

@@ -27,6 +27,7 @@
 #include "editor/window/LoadPanel.h"
 #include "editor/window/TooltipPresence.h"
 #include "editor/window/WindowVisibility.h"
+#include "editor/window/XEventWake.h"
 #include "plugin/ParameterBinding.h"
 #include "plugin/ParameterWatch.h"
 
@@ -233,6 +234,10 @@ public:
             tooltips.hidden();
         }
     } };
+
+    // The display's events that the framework read and left waiting reach
+    // it at the next frame, in every window that shows the editor.
+    ui::XEventWake xEvents { *this };
 
     // The refresh's pace: the window's frames, at most one refresh per
     // period (every second frame at 60 Hz).

@@ -3,20 +3,21 @@
 // as the X headers' names clash with ours.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "deliverables/standalone/XEventWake.h"
+#include "editor/window/XEventWake.h"
 
-namespace reverb
+namespace reverb::ui
 {
-XEventWake::XEventWake (juce::Component& windowToUse)
-    : window (windowToUse), frames (&windowToUse, [this] { onFrame(); })
+XEventWake::XEventWake (juce::Component& componentToUse)
+    : component (componentToUse), frames (&componentToUse, [this] { onFrame(); })
 {
 }
 
+#if JUCE_LINUX || JUCE_BSD
 void XEventWake::onFrame()
 {
     auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
     auto* display = system != nullptr ? system->getDisplay() : nullptr;
-    auto* peer = window.getPeer();
+    auto* peer = component.getPeer();
     if (display == nullptr || peer == nullptr)
         return;
 
@@ -36,4 +37,7 @@ void XEventWake::onFrame()
     x.xSendEvent (display, message.xclient.window, False, NoEventMask, &message);
     x.xFlush (display);
 }
-} // namespace reverb
+#else
+void XEventWake::onFrame() {}
+#endif
+} // namespace reverb::ui
