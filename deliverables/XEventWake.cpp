@@ -3,7 +3,7 @@
 // as the X headers' names clash with ours.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "deliverables/standalone/XEventWake.h"
+#include "deliverables/XEventWake.h"
 
 namespace reverb
 {

@@ -1,6 +1,7 @@
 #include "deliverables/clap/GuiBridge.h"
 
 #include "deliverables/XErrorGuard.h"
+#include "deliverables/XEventWake.h"
 
 #include <cmath>
 #include <cstring>
@@ -56,6 +57,8 @@ private:
     GuiBridge& bridge;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     bool following = false;
+    // The host wakes the loop only on the descriptors' bytes.
+    XEventWake xEvents { *this };
 };
 
 //==============================================================================

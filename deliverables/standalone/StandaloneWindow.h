@@ -6,7 +6,7 @@
 // audio input is muted. It owns the holder and keeps its own position.
 
 #include "appkit/StandaloneHolder.h"
-#include "deliverables/standalone/XEventWake.h"
+#include "deliverables/XEventWake.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
