@@ -33,6 +33,7 @@ juce::Colour ReverbEditor::modeColour (int mode) { return ui::modeColour (mode);
 // margin for the frames' own jitter.
 void ReverbEditor::onFrame()
 {
+    workspace->frame();
     if (! refreshRunning)
         return;
     const double now = seconds();
