@@ -103,8 +103,9 @@ void HostEventLoop::onFd (int fd, uint32_t)
     if (fdsChanged.exchange (false))
         syncFds();
 
+    // That descriptor's work only: the host tells of each one that is ready,
+    // and a look at all of them here would cost a system call per wake-up.
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
-    pump();
 }
 
 void HostEventLoop::onMainThread()
