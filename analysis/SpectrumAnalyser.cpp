@@ -162,8 +162,16 @@ void SpectrumAnalyser::followReadableBins() noexcept
 int SpectrumAnalyser::takeSnapshot (const float* data, int length) noexcept
 {
     copied = data == nullptr ? 0 : std::clamp (length, 0, capacity);
+    zerosNotCopied = false;
     if (copied > 0)
         std::memcpy (samples, data, sizeof (float) * (std::size_t)copied);
+    return copied;
+}
+
+int SpectrumAnalyser::takeSilence (int length) noexcept
+{
+    copied = std::clamp (length, 0, capacity);
+    zerosNotCopied = true;
     return copied;
 }
 
@@ -200,12 +208,18 @@ bool SpectrumAnalyser::analyseSnapshot (int order, int fresh) noexcept
     bool settled = silent;
     for (int k = 0; k < engineCount && settled; ++k)
         settled = slots[k].hasData || framesFor (slots[k].size, newSamples, length) <= 0;
-    if (settled && copiedIsSilent (length))
+    if (settled && (zerosNotCopied || copiedIsSilent (length)))
     {
         for (int k = 0; k < engineCount; ++k)
             if (const int frames = framesFor (slots[k].size, newSamples, length); frames > 0)
                 slots[k].frames = frames;
         return true;
+    }
+
+    if (zerosNotCopied)
+    {
+        std::fill (samples, samples + copied, 0.0f);
+        zerosNotCopied = false;
     }
 
     bool anyAnalysed = false;

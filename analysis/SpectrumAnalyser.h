@@ -52,7 +52,8 @@ struct BandReading
     The analyser does not know the ring's type. The refresh reads the ring's
     ready flag (acquire), hands the snapshot in with takeSnapshot(), clears
     the flag (release) and then calls analyseSnapshot(); without a snapshot
-    it calls idle(). pull() does the two snapshot steps in one call.
+    it calls idle(). pull() does the two snapshot steps in one call. A ring
+    that knows its snapshot is silent hands it in with takeSilence().
 */
 class SpectrumAnalyser
 {
@@ -76,6 +77,10 @@ public:
     /** Copies a ready ring snapshot (at most 16384 floats) and returns how
         many floats were copied. */
     int takeSnapshot (const float* data, int length) noexcept;
+
+    /** Takes a snapshot of `length` zeros (at most 16384) without copying
+        one: a silent analyser has nothing to do with its samples. */
+    int takeSilence (int length) noexcept;
 
     /** Analyses the copied snapshot. Returns false when it was dropped
         because its order differs from the first slot's order. */
@@ -149,6 +154,7 @@ public:
     std::int32_t engineCount = 0;
     FftEngine fft[maxSlots];
     float samples[capacity] = {};
+    bool zerosNotCopied = false; // the snapshot is takeSilence's: samples hold something else
     double accumulator[capacity / 2 + 1] = {};
     float windows[windowCapacity] = {};
     float average[binCapacity] = {};

@@ -22,7 +22,6 @@ VersionStamp::VersionStamp (UpdateChecker& c, const juce::String& format) : chec
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     newerKnown = checker.isNewerKnown();
     setTooltip (newerKnown ? newerTooltip : plainTooltip);
-    startTimerHz (2);
 }
 
 juce::Font VersionStamp::font() const
@@ -67,7 +66,7 @@ void VersionStamp::mouseUp (const juce::MouseEvent& e)
         onClick();
 }
 
-void VersionStamp::timerCallback()
+void VersionStamp::poll()
 {
     const bool known = checker.isNewerKnown();
     if (known != newerKnown)

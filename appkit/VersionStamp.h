@@ -3,8 +3,10 @@
 // The version label of the editor's header: the running version and the
 // plug-in format, a dot when a newer release is known, and a click that
 // opens the about panel through the owner's callback. It polls the checker
-// twice a second; a check made in the about panel reaches it that way.
+// twice a second, at its window's frames when it has one (PacedPoll); a check
+// made in the about panel reaches it that way.
 
+#include "appkit/PacedPoll.h"
 #include "appkit/UpdateChecker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,7 +14,7 @@
 namespace quorvane::appkit
 {
 
-class VersionStamp : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+class VersionStamp : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     VersionStamp (UpdateChecker& checker, const juce::String& format);
@@ -41,12 +43,14 @@ private:
     static constexpr int dotRoom = 13;
 
     juce::Font font() const;
-    void timerCallback() override;
+    void poll();
     void showNewer (bool known);
 
     UpdateChecker& checker;
     juce::String shortText, fullText;
     bool newerKnown = false;
+    PacedPoll polls { 500, [this] { poll(); } };
+    juce::VBlankAttachment frames { this, [this] { polls.frame(); } };
 
 public:
     juce::Colour normalColour { 0x6BFFFFFF }, hoverColour { 0xFFD8D8D8 }, dotColour { 0xFFFF8A3D };

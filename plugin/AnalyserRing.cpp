@@ -8,6 +8,7 @@ namespace reverb
 void AnalyserRing::empty() noexcept
 {
     writeCount = 0;
+    soundEnd = 0;
     lastSnapshotCount = 0;
     lastOrder = -1;
 }
@@ -30,6 +31,7 @@ void AnalyserRing::snapshot (int order, int hop) noexcept
     std::memcpy (snapshotSamples + first, samples, ((std::size_t)length - first) * sizeof (float));
 
     snapshotLength = (std::int32_t)length;
+    snapshotSilent = soundEnd + length <= writeCount ? 1 : 0;
     snapshotOrder = o;
     newSamples = (std::int32_t)std::min<std::uint64_t> (writeCount - lastSnapshotCount, capacity);
     lastSnapshotCount = writeCount;

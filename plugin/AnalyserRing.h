@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace reverb
@@ -19,6 +20,7 @@ struct alignas (64) AnalyserRing
 
     float samples[capacity] {};
     std::uint64_t writeCount = 0;
+    std::uint64_t soundEnd = 0; // writeCount just after the last sample that was not zero
     std::uint64_t lastSnapshotCount = 0;
     std::int32_t lastOrder = -1;
 
@@ -28,12 +30,19 @@ struct alignas (64) AnalyserRing
     std::int32_t snapshotLength = 0;
     std::int32_t snapshotOrder = 0;
     std::int32_t newSamples = 0;
+    // Every sample of the snapshot is zero: the reader need not copy it.
+    std::int32_t snapshotSilent = 0;
 
     // Writer side (audio thread).
     void push (float x) noexcept
     {
         samples[writeCount % capacity] = x;
         ++writeCount;
+        // By its bits: a flushed denormal or a NaN counts as sound.
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        if ((bits & 0x7fffffffu) != 0)
+            soundEnd = writeCount;
     }
 
     /** Forgets the pushed samples; the stored snapshot and `ready` stay. */

@@ -16,7 +16,7 @@ constexpr int stateVersion = 1;
 } // namespace
 
 // The kit's default options are the workspace's: four registers, 64 undo
-// steps and four settle ticks of the 10 Hz timer.
+// steps and four settle ticks of the workspace's 10 Hz ticks.
 Workspace::Workspace (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& tree)
     : processor (p), parameters (tree), history (
                                             CompareHistory::Options {}, [this] { return captureParameters(); },
@@ -37,12 +37,10 @@ Workspace::Workspace (juce::AudioProcessor& p, juce::AudioProcessorValueTreeStat
             cache = first;
     }
     parameters.state.addListener (this);
-    startTimerHz (10);
 }
 
 Workspace::~Workspace()
 {
-    stopTimer();
     parameters.state.removeListener (this);
     masterReference.clear();
 }
@@ -126,7 +124,7 @@ juce::ValueTree Workspace::completed (juce::ValueTree state) const
     return state;
 }
 
-void Workspace::timerCallback()
+void Workspace::tick()
 {
     if (! stillSinceLastTick())
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appkit/CompareHistory.h"
+#include "appkit/PacedPoll.h"
 #include "plugin/HostValues.h"
 #include "plugin/ParameterWatch.h"
 #include "presets/PresetSchema.h"
@@ -39,7 +40,7 @@ struct PresetInfo
 // values and switches of a restored block are in force when restore returns;
 // everything that touches the history or the parameter tree's structure runs
 // on the message thread, at once or posted there.
-class Workspace : private juce::Timer, private juce::ValueTree::Listener
+class Workspace : private juce::ValueTree::Listener
 {
 public:
     Workspace (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters);
@@ -52,9 +53,14 @@ public:
     // The state tree as the state block carries it: "ReverbState" with the
     // history's tree as its only child. Message thread.
     juce::ValueTree buildStateTree() const;
-    // How often the timer and the message thread's saves rebuilt the tree
+    // How often the ticks and the message thread's saves rebuilt the tree
     // that host threads' saves start from.
     int cacheBuilds() const noexcept { return builds; }
+
+    // The workspace looks at the parameters ten times a second; an open
+    // editor hands it its window's frames to look at (see PacedPoll).
+    void frame() { ticks.frame(); }
+    int timedTicks() const noexcept { return ticks.timedLooks(); }
 
     // Switches saved with the state; each returns the previous value.
     bool setMixLock (bool on);
@@ -133,7 +139,7 @@ private:
     float currentValue (const juce::String& id) const;
     double defaultValue (const juce::String& id) const;
 
-    void timerCallback() override;
+    void tick();
     void refreshCache();
     bool stillSinceLastTick();
 
@@ -209,6 +215,9 @@ private:
     std::vector<float> pendingValues; // the values in force right after that
     int pendingRestores = 0;          // blocks received, not yet applied
     uint64_t latestRestore = 0;       // sequence number of the newest block received
+
+    // Last, so that it stops before anything it looks at goes.
+    quorvane::appkit::PacedPoll ticks { 100, [this] { tick(); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Workspace)
     JUCE_DECLARE_NON_COPYABLE (Workspace)

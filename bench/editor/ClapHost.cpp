@@ -284,6 +284,8 @@ void ClapHost::runOnce (Clock::time_point end)
     for (const auto& [fd, flags] : fds)
         waiting.push_back ({ fd, pollEvents (flags), 0 });
 
+    if (display != nullptr)
+        XFlush (display); // nothing goes out while the loop sleeps
     if (poll (waiting.data(), waiting.size(), timeout) > 0)
     {
         if (waiting[0].revents != 0)
@@ -291,7 +293,10 @@ void ClapHost::runOnce (Clock::time_point end)
             uint64_t count = 0;
             [[maybe_unused]] const auto got = read (wakeFd, &count, sizeof (count));
         }
-        if (display != nullptr)
+        // Its own window's events when its connection has bytes or holds
+        // events already, as a host's loop does: asking at every wake-up would
+        // cost the host a read of its socket each time.
+        if (display != nullptr && (waiting[1].revents != 0 || XEventsQueued (display, QueuedAlready) > 0))
             while (XPending (display) > 0)
             {
                 XEvent event;

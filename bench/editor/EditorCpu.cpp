@@ -13,6 +13,7 @@
 #include <random>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 namespace editorcpu
 {
@@ -183,33 +184,47 @@ std::vector<CaseInfo> chosenCases (int argc, char** argv, int first)
 
 Meter::Meter (int serverPid) : server (serverPid) {}
 
+namespace
+{
+// The calling thread's voluntary switches: each one a sleep it woke from.
+long threadSwitches()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+} // namespace
+
 void Meter::start()
 {
+    switches0 = threadSwitches();
     thread0 = threadSeconds();
     server0 = processSeconds (server);
     wall0 = std::chrono::steady_clock::now();
 }
 
-std::pair<double, double> Meter::stop()
+Figures Meter::stop()
 {
     const double thread = threadSeconds() - thread0;
+    const auto switches = threadSwitches() - switches0;
     const double display = processSeconds (server) - server0;
     const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wall0).count();
-    return { 100.0 * thread / wall, 100.0 * display / wall };
+    return { 100.0 * thread / wall, 100.0 * display / wall, (double)switches / wall };
 }
 
 void printHeader (const char* host, double seconds)
 {
     std::printf ("%s: %% of one core over %.1f s, blocking event loop, audio at 48 kHz in blocks of 512\n", host,
                  seconds);
-    std::printf ("%-10s %6s %14s %14s %8s\n", "case", "zoom", "message thread", "display server", "sum");
+    std::printf ("%-10s %6s %14s %14s %8s %11s\n", "case", "zoom", "message thread", "display server", "sum",
+                 "wake-ups/s");
     std::fflush (stdout);
 }
 
-void printRow (const CaseInfo& c, std::pair<double, double> f)
+void printRow (const CaseInfo& c, Figures f)
 {
-    std::printf ("%-10s %5.0f%% %13.2f%% %13.2f%% %7.2f%%\n", c.name, c.zoom * 100.0, f.first, f.second,
-                 f.first + f.second);
+    std::printf ("%-10s %5.0f%% %13.2f%% %13.2f%% %7.2f%% %11.0f\n", c.name, c.zoom * 100.0, f.thread, f.display,
+                 f.thread + f.display, f.wakeups);
     std::fflush (stdout);
 }
 
@@ -244,11 +259,10 @@ ScratchHome::~ScratchHome()
     std::filesystem::remove_all (folder, ignored);
 }
 
-std::pair<double, double> measure (Host& host, const CaseInfo& c, double seconds, int serverPid,
-                                   const std::string& shotPrefix)
+Figures measure (Host& host, const CaseInfo& c, double seconds, int serverPid, const std::string& shotPrefix)
 {
     const auto window = host.open();
-    std::pair<double, double> figures;
+    Figures figures;
     {
         PacedAudio audio ([&] (float* const* channels, int samples) { host.process (channels, samples); }, 48000.0,
                           512, [&] { host.stopProcessing(); });

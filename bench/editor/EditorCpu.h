@@ -86,23 +86,30 @@ const std::vector<CaseInfo>& allCases();
 // The cases named on the command line (all when none is).
 std::vector<CaseInfo> chosenCases (int argc, char** argv, int first);
 
+// What a run cost: % of one core of the message thread and of the display
+// server, and how often a second the message thread woke from sleep.
+struct Figures
+{
+    double thread = 0.0, display = 0.0, wakeups = 0.0;
+};
+
 // Measures the calling (message) thread and the display server over a run.
 class Meter
 {
 public:
     explicit Meter (int serverPid);
     void start();
-    // % of one core since start: the message thread, the display server.
-    std::pair<double, double> stop();
+    Figures stop();
 
 private:
     int server;
     double thread0 = 0.0, server0 = 0.0;
+    long switches0 = 0;
     std::chrono::steady_clock::time_point wall0;
 };
 
 void printHeader (const char* host, double seconds);
-void printRow (const CaseInfo& c, std::pair<double, double> figures);
+void printRow (const CaseInfo& c, Figures figures);
 
 // The settings file that every deliverable reads, with the zoom to open at.
 void storeZoom (const std::string& configFolder, double zoom);
@@ -148,6 +155,5 @@ public:
 // says, measures the host's loop (the calling thread) and the display server
 // over `seconds`, then closes. With TARNWICK_BENCH_SHOTS set to a folder the
 // screen after a case with sound goes there as <shotPrefix>-<case>.png.
-std::pair<double, double> measure (Host& host, const CaseInfo& c, double seconds, int serverPid,
-                                   const std::string& shotPrefix);
+Figures measure (Host& host, const CaseInfo& c, double seconds, int serverPid, const std::string& shotPrefix);
 } // namespace editorcpu

@@ -42,16 +42,24 @@ void HostEventLoop::attach()
     if (fdSupport != nullptr && (fdSupport->register_fd == nullptr || fdSupport->unregister_fd == nullptr))
         fdSupport = nullptr;
 
-    if (timers != nullptr && ! timers->register_timer (&host, timerPeriodMs, &timerId))
-    {
-        timerId = CLAP_INVALID_ID;
-        timers = nullptr;
-    }
-
     if (fdSupport != nullptr)
     {
         juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
         syncFds();
+    }
+
+    // Every message and display event of the framework arrives on its
+    // descriptors (display events read but left waiting are looked after at
+    // each frame, see XEventWake): a host that watches them wakes the loop
+    // when there is work, and a timer would only wake an idle editor a
+    // hundred times a second more.
+    if (fdSupport != nullptr && ! registeredFds.empty())
+        timers = nullptr;
+
+    if (timers != nullptr && ! timers->register_timer (&host, timerPeriodMs, &timerId))
+    {
+        timerId = CLAP_INVALID_ID;
+        timers = nullptr;
     }
 
     if (timers == nullptr && (fdSupport == nullptr || registeredFds.empty()))
@@ -95,8 +103,9 @@ void HostEventLoop::onFd (int fd, uint32_t)
     if (fdsChanged.exchange (false))
         syncFds();
 
+    // That descriptor's work only: the host tells of each one that is ready,
+    // and a look at all of them here would cost a system call per wake-up.
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
-    pump();
 }
 
 void HostEventLoop::onMainThread()

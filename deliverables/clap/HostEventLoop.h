@@ -15,8 +15,9 @@ namespace reverb::clap
 {
 // Runs the framework's message loop on the host's main thread. The framework's
 // file descriptors (its message queue, the display connection) go to the
-// host's fd support, a timer pumps whatever else is pending, and a host that
-// offers neither is asked for main-thread callbacks at a steady rate instead.
+// host's fd support, which then wakes the loop only when there is work; a
+// host without it pumps on a timer, and a host that offers neither is asked
+// for main-thread callbacks at a steady rate instead.
 // Every call except requestPumpFromAnyThread belongs to the main thread.
 class HostEventLoop final : private juce::LinuxEventLoopInternal::Listener
 {

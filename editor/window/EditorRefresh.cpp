@@ -33,6 +33,7 @@ juce::Colour ReverbEditor::modeColour (int mode) { return ui::modeColour (mode);
 // margin for the frames' own jitter.
 void ReverbEditor::onFrame()
 {
+    workspace->frame();
     if (! refreshRunning)
         return;
     const double now = seconds();
@@ -75,7 +76,7 @@ bool ReverbEditor::settingsMoved()
 
 // The ring's side of a pull: a waiting snapshot goes to the analyser and the
 // ring is handed back to the audio thread before the analysis runs; without
-// one the analyser takes its idle step.
+// one the analyser takes its idle step. A silent one is not copied.
 bool ReverbEditor::pullRing (AnalyserRing& ring, SpectrumAnalyser& analyser) noexcept
 {
     if (ring.ready.load (std::memory_order_acquire) == 0)
@@ -83,7 +84,10 @@ bool ReverbEditor::pullRing (AnalyserRing& ring, SpectrumAnalyser& analyser) noe
         analyser.idle();
         return true;
     }
-    analyser.takeSnapshot (ring.snapshotSamples, ring.snapshotLength);
+    if (ring.snapshotSilent != 0)
+        analyser.takeSilence (ring.snapshotLength);
+    else
+        analyser.takeSnapshot (ring.snapshotSamples, ring.snapshotLength);
     const int order = ring.snapshotOrder;
     const int fresh = ring.newSamples;
     ring.ready.store (0, std::memory_order_release);

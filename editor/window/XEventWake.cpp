@@ -17,8 +17,12 @@ void XEventWake::onFrame()
 {
     auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
     auto* display = system != nullptr ? system->getDisplay() : nullptr;
+    // The queue's length without the display's lock, at every frame: only
+    // this thread reads events, so what it sees is no older than its last read.
+    if (display == nullptr || QLength (display) == 0)
+        return;
     auto* peer = component.getPeer();
-    if (display == nullptr || peer == nullptr)
+    if (peer == nullptr)
         return;
 
     auto& x = *juce::X11Symbols::getInstance();

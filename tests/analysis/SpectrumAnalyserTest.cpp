@@ -442,6 +442,46 @@ TEST (SpectrumAnalyser, ASnapshotIsSilentOnlyWhenEverySampleIsZeroOrNotANumber)
     }
 }
 
+// A ring that knows its snapshot is silent hands in no samples: whatever the
+// analyser held from the last snapshot, it goes on as with those zeros.
+TEST (SpectrumAnalyser, SilenceHandedInWithoutItsSamplesIsTheSameAsItsZeros)
+{
+    auto copied = reverb::makeSpectrumAnalyser();
+    auto told = reverb::makeSpectrumAnalyser();
+    const std::vector<float> quiet (full, 0.0f);
+    const auto loud = noise (5, 0.5f);
+    // Silence first, sound, then silence until every level is down.
+    std::vector<bool> silentSteps (3, true);
+    silentSteps.push_back (false);
+    silentSteps.insert (silentSteps.end(), 400, true);
+
+    int step = 0;
+    for (const bool silentStep : silentSteps)
+    {
+        SCOPED_TRACE (step++);
+        const auto before = copied->revision();
+        const auto toldBefore = told->revision();
+        if (silentStep)
+        {
+            copied->pull (quiet.data(), full, 14, 1600);
+            EXPECT_EQ (told->takeSilence (full), full);
+            told->analyseSnapshot (14, 1600);
+        }
+        else
+        {
+            copied->pull (loud.data(), full, 14, 1600);
+            told->pull (loud.data(), full, 14, 1600);
+        }
+        ASSERT_EQ (told->revision() != toldBefore, copied->revision() != before);
+        for (const double hz : { 60.0, 1000.0, 9000.0 })
+        {
+            ASSERT_EQ (told->bandPower (told->averagePrefix, hz, rate), copied->bandPower (copied->averagePrefix, hz, rate));
+            ASSERT_EQ (told->bandPower (told->peakPrefix, hz, rate), copied->bandPower (copied->peakPrefix, hz, rate));
+        }
+    }
+    EXPECT_EQ (told->bandPower (told->averagePrefix, 1000.0, rate), 0.0) << "the levels came down";
+}
+
 TEST (SpectrumAnalyser, SilenceOverSilenceIsNotAnalysedAgain)
 {
     auto a = reverb::makeSpectrumAnalyser();

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace
@@ -29,6 +30,51 @@ TEST (AnalyserRing, IsAlignedAndEmptyAtCreation)
     EXPECT_EQ (ring->writeCount, 0u);
     EXPECT_EQ (ring->samples[100], 0.0f);
     EXPECT_EQ (ring->ready.load(), 0);
+}
+
+// A snapshot is silent when every sample of it is zero by its bits: a
+// denormal (which a flush-to-zero comparison takes for zero) and a NaN count
+// as sound; sound older than the snapshot does not.
+TEST (AnalyserRing, KnowsWhenEverySampleOfTheSnapshotIsZero)
+{
+    constexpr int order = 10, length = 1 << order;
+    struct Case
+    {
+        const char* what;
+        float value;
+        int fromEnd; // where it is pushed: samples before the snapshot's end, 0 for none
+        bool silent;
+    };
+    const Case cases[] = {
+        { "only zeros", 0.0f, 0, true },
+        { "a negative zero", -0.0f, 1, true },
+        { "sound just before the snapshot", 0.5f, length + 1, true },
+        { "sound at its first sample", 0.5f, length, false },
+        { "sound at its last sample", -0.25f, 1, false },
+        { "a denormal", 1e-40f, 300, false },
+        { "a NaN", std::numeric_limits<float>::quiet_NaN(), 7, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto ring = reverb::makeAnalyserRing();
+        const int total = 3000;
+        for (int i = 0; i < total; ++i)
+            ring->push (c.fromEnd > 0 && i == total - c.fromEnd ? c.value : 0.0f);
+        ring->snapshot (order, 1);
+        ASSERT_EQ (ring->ready.load(), 1);
+        EXPECT_EQ (ring->snapshotSilent != 0, c.silent);
+        ring->ready.store (0);
+    }
+
+    // Forgetting the samples forgets the sound.
+    auto ring = reverb::makeAnalyserRing();
+    ring->push (1.0f);
+    ring->empty();
+    for (int i = 0; i < length; ++i)
+        ring->push (0.0f);
+    ring->snapshot (order, 1);
+    EXPECT_EQ (ring->snapshotSilent, 1);
 }
 
 TEST (AnalyserRing, SnapshotHoldsTheNewestSamplesOldestFirstAcrossTheWrap)

@@ -710,7 +710,8 @@ TEST_P (ClapModuleLifecycle, RunsAndShutsDownCleanly)
         ASSERT_TRUE (instance.initialised);
         auto* plugin = instance.plugin;
 
-        EXPECT_EQ (! host.timers.empty(), GetParam().timers);
+        // A host that watches the descriptors is asked for no timer.
+        EXPECT_EQ (! host.timers.empty(), GetParam().timers && ! GetParam().fds);
         EXPECT_EQ (! host.fds.empty(), GetParam().fds);
 
         ASSERT_TRUE (plugin->activate (plugin, rate, 1, 256));

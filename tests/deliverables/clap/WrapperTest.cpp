@@ -298,6 +298,24 @@ TEST_P (ClapWrapperMainThread, ProcessorEditsReachTheHostAsGestures)
     EXPECT_FALSE (probe.host.callFromWrongThread);
 }
 
+// The loop wakes on the framework's descriptors when the host watches them;
+// a timer then would only wake an idle editor. Without them it pumps on a
+// timer, or on main-thread callbacks when the host offers no timer either.
+TEST_P (ClapWrapperMainThread, AsksForATimerOnlyWhenTheHostWatchesNoDescriptors)
+{
+    Probe probe (GetParam());
+    probe.host.runFor (100ms);
+
+    EXPECT_EQ (probe.host.fds.empty(), ! GetParam().fds);
+    EXPECT_EQ (probe.host.timers.empty(), GetParam().fds || ! GetParam().timers);
+    const int before = probe.host.callbackRequests;
+    probe.host.runFor (200ms);
+    if (GetParam().fds || GetParam().timers)
+        EXPECT_LE (probe.host.callbackRequests - before, 2) << "asked for main-thread callbacks while idle";
+    else
+        EXPECT_GE (probe.host.callbackRequests - before, 5) << "nothing pumps the message loop";
+}
+
 INSTANTIATE_TEST_SUITE_P (HostServices, ClapWrapperMainThread,
                           ::testing::Values (HostOptions { true, true }, HostOptions { true, false },
                                              HostOptions { false, true }, HostOptions { false, false }),

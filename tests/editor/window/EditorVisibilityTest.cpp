@@ -107,6 +107,51 @@ TEST (EditorVisibility, TheRefreshRunsAboutThirtyTimesASecond)
     EXPECT_LE (refreshes, 70);
 }
 
+// The workspace's ten looks a second at the parameters ride on the window's
+// frames, which come in view and out of it alike, rather than on a timer
+// that would wake the message thread ten times more; a host's move still
+// settles into a step. Once the editor closes, its own timer takes over.
+TEST (EditorVisibility, TheWorkspaceLooksAtTheWindowsFramesInViewAndOutOfIt)
+{
+    rig::Editor e;
+    Onlooker onlooker;
+    ASSERT_TRUE (onlooker.isOpen());
+    ASSERT_TRUE (refreshRuns (e.processor(), 2000));
+    auto& workspace = e.processor().workspace;
+    const auto window = (unsigned long)(juce::pointer_sized_uint)e.window.getWindowHandle();
+    auto* predelay = e.processor().parameters.getParameter ("predelay");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> hide, show;
+    };
+    const Case cases[] = {
+        { "in view", [] {}, [] {} },
+        { "unmapped (minimised)", [&] { onlooker.unmap (window); }, [&] { onlooker.map (window); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.hide();
+        testing_support::pumpMessages (300);
+        const int timed = workspace.timedTicks();
+        const auto steps = workspace.history.activeHistory().undo.size();
+        predelay->setValueNotifyingHost (predelay->getValue() < 0.5f ? 0.8f : 0.2f);
+        EXPECT_TRUE (rig::pumpUntil ([&] { return workspace.history.activeHistory().undo.size() > steps; }, 1500))
+            << "the move settled into a step";
+        testing_support::pumpMessages (500);
+        EXPECT_EQ (workspace.timedTicks(), timed) << "the workspace's own timer looked";
+        c.show();
+    }
+
+    e.window.removeChildComponent (e.editor.get());
+    e.editor.reset();
+    const int timed = workspace.timedTicks();
+    testing_support::pumpMessages (1500);
+    EXPECT_GE (workspace.timedTicks() - timed, 3) << "nothing looks once the editor is closed";
+}
+
 // Out of view no tip can be seen: the tooltip window, which asks the display
 // server where the pointer is, goes with the refresh, and comes back with it
 // under a pointer that rests over the editor.
