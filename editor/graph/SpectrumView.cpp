@@ -59,6 +59,12 @@ void SpectrumView::Ground::invalidate()
     repaint();
 }
 
+const juce::Image* SpectrumView::Ground::currentPicture (float scale) const
+{
+    const bool withTop = view.underlay && view.underlayRevision;
+    return buffer.current (scale, getLocalBounds(), withTop, withTop ? view.underlayRevision() : 0);
+}
+
 void SpectrumView::Ground::paint (juce::Graphics& g)
 {
     const GraphLayout layout (getWidth(), getHeight(), view.balanceStrip, viewSampleRate (view.sampleRate));
@@ -120,6 +126,7 @@ bool SpectrumView::update (const EngineParams& next, double rate, bool spectraUp
         shown = followSpectra() || shown;
         if (! stripStill || ! barsValid)
             shown = followStrip() || shown;
+        showStale();
     }
     return shown;
 }
@@ -144,7 +151,6 @@ void SpectrumView::repaintStale (juce::Rectangle<int> area)
         return;
     toRedraw.push_back (area);
     toShow.add (area);
-    repaint (area);
 }
 
 bool SpectrumView::followSpectra()
@@ -172,10 +178,7 @@ bool SpectrumView::followSpectra()
     for (const auto& area : changedAreas)
         toRedraw.push_back (area.getIntersection (bounds));
     for (const auto& area : shownAreas)
-    {
         toShow.add (area.getIntersection (bounds));
-        repaint (area);
-    }
     return ! changedAreas.empty();
 }
 
@@ -453,10 +456,26 @@ void SpectrumView::composeSpans (juce::Image::BitmapData& to, const juce::Image:
     }
 }
 
-void SpectrumView::paintOver (juce::Graphics& g, const juce::Image& background, std::uint64_t backgroundVersion,
-                              float scale)
+SpectrumView::LayerKey SpectrumView::layerKey (float scale) const
 {
-    model.compute (liveInputs(), emphasis(), deessGainDb);
+    LayerKey key { model.inputs, emphasis(), hoverPart, active, 0.0f, 0.0f, colours, picture.getBounds(), scale };
+    if (isOn (params.deesson))
+    {
+        key.deessLevelDb = deessLevelDb;
+        key.deessGainDb = deessGainDb;
+    }
+    return key;
+}
+
+bool SpectrumView::onlyStale (const juce::Image& background, std::uint64_t backgroundVersion, float scale) const
+{
+    return pictureValid && backgroundVersion == shownBackground && ! (underlay && ! underlayRevision) && curvesValid
+           && sameLayout (curvesLayout, model.layout) && ! picture.isNull()
+           && picture.getBounds() == background.getBounds() && keyValid && layerKey (scale) == shownKey;
+}
+
+bool SpectrumView::prepare (const juce::Image& background, std::uint64_t backgroundVersion, float scale, bool& direct)
+{
     const auto& layout = model.layout;
     bool full = ! pictureValid || backgroundVersion != shownBackground || (underlay && ! underlayRevision);
     if (! curvesValid || ! sameLayout (curvesLayout, layout))
@@ -474,17 +493,11 @@ void SpectrumView::paintOver (juce::Graphics& g, const juce::Image& background, 
         full = true;
     }
 
-    const auto lit = emphasis();
-    LayerKey key { model.inputs, lit, hoverPart, active, 0.0f, 0.0f, colours, picture.getBounds(), scale };
-    if (isOn (params.deesson))
-    {
-        key.deessLevelDb = deessLevelDb;
-        key.deessGainDb = deessGainDb;
-    }
+    const auto key = layerKey (scale);
     // While the settings change from paint to paint (a drag), their layers
     // are drawn straight into the picture; once they hold still for a
     // paint, they are kept in a layer of their own.
-    bool direct = false;
+    direct = false;
     if (! keyValid || ! (key == shownKey))
     {
         shownKey = key;
@@ -497,17 +510,92 @@ void SpectrumView::paintOver (juce::Graphics& g, const juce::Image& background, 
         paintSettingsLayer (key, layerState (true));
 
     shownBackground = backgroundVersion;
+    shownScale = scale;
     pictureValid = true;
-    const bool widthLit = lit.widthLine || lit.widthChip;
-    if (full)
+    return ! full;
+}
+
+void SpectrumView::paintOver (juce::Graphics& g, const juce::Image& background, std::uint64_t backgroundVersion,
+                              float scale)
+{
+    model.compute (liveInputs(), emphasis(), deessGainDb);
+    bool direct = false;
+    if (! prepare (background, backgroundVersion, scale, direct))
     {
         toRedraw.clear();
         toShow.clear();
-        paintWhole (layout, background, scale, widthLit, direct);
+        const auto lit = emphasis();
+        paintWhole (model.layout, background, scale, lit.widthLine || lit.widthChip, direct);
+        if (presenter != nullptr)
+            uncopied = picture.getBounds();
         drawPicture (g, {}, scale);
         return;
     }
+    const auto shown = composeStale (background, scale);
+    if (presenter != nullptr)
+    {
+        for (const auto* areas : { &rectAreas, &spanAreas })
+            for (const auto& area : *areas)
+                uncopied.add (area);
+        // Many small pieces cost more to keep apart than to copy.
+        if (uncopied.getNumRectangles() > 32)
+            uncopied = uncopied.getBounds();
+    }
+    drawPicture (g, shown, scale);
+}
 
+bool SpectrumView::presentStale()
+{
+    const auto* background = ground.currentPicture (shownScale);
+    if (presenter == nullptr || background == nullptr)
+        return false;
+    model.compute (liveInputs(), emphasis(), deessGainDb);
+    if (! onlyStale (*background, ground.version(), shownScale) || ! presenter->ready (*this, picture, shownScale))
+        return false;
+    bool direct = false;
+    prepare (*background, ground.version(), shownScale, direct);
+    const auto shown = composeStale (*background, shownScale);
+    copyChanges();
+    juce::RectangleList<int> pixels;
+    for (const auto& r : shown)
+        pixels.add ((r.toFloat() * shownScale).getSmallestIntegerContainer().getIntersection (picture.getBounds()));
+    presenter->show (pixels);
+    return true;
+}
+
+void SpectrumView::copyChanges()
+{
+    const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
+    for (const auto& area : rectAreas)
+        uncopied.add (area);
+    for (const auto& area : uncopied)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            presenter->copy (pixels, y, area.getX(), area.getRight());
+    uncopied.clear();
+    // Only the rows of each column that the spans hold changed.
+    for (int k = 0; k < spans.layerCount(); ++k)
+    {
+        const auto& layer = spans.layer (k);
+        const auto area = layer.bounds.getIntersection (picture.getBounds());
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (auto* piece = layer.rowBegin (y); piece != layer.rowEnd (y); ++piece)
+                presenter->copy (pixels, y, std::max (0, piece->x0), std::min (piece->x1, pixels.width));
+    }
+}
+
+void SpectrumView::showStale()
+{
+    if (toShow.isEmpty() || presentStale())
+        return;
+    for (const auto& area : toShow)
+        repaint (area);
+}
+
+juce::RectangleList<int> SpectrumView::composeStale (const juce::Image& background, float scale)
+{
+    const auto& layout = model.layout;
+    const auto lit = emphasis();
+    const bool widthLit = lit.widthLine || lit.widthChip;
     // What new spectra left out of date, in the picture's pixels. Where the
     // balance strip's bars are, whole rectangles are made again one after
     // the other (they may overlap); below it, the rows of each column that
@@ -566,10 +654,10 @@ void SpectrumView::paintOver (juce::Graphics& g, const juce::Image& background, 
             settingsLayer.composeOnto (pixels, layer);
         }
     }
-    const auto shown = toShow;
+    auto shown = toShow;
     toRedraw.clear();
     toShow.clear();
-    drawPicture (g, shown, scale);
+    return shown;
 }
 
 void SpectrumView::paintWhole (const GraphLayout& layout, const juce::Image& background, float scale, bool widthLit,

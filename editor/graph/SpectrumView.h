@@ -54,6 +54,24 @@ public:
     // when the revision changes; without it, it is drawn at every paint.
     std::function<std::uint64_t()> underlayRevision;
 
+    // What shows the view's picture (an RGB image of the view at a pixel
+    // scale) straight on the screen, from a copy of it that the view keeps
+    // up to date; where it cannot, the view repaints through the framework.
+    class Presenter
+    {
+    public:
+        virtual ~Presenter() = default;
+        // Whether it can show that picture now; a copy it has not held
+        // before it takes whole from the picture.
+        virtual bool ready (const juce::Component& view, const juce::Image& picture, float scale) = 0;
+        // The picture's pixels [x0, x1) of row y into the copy.
+        virtual void copy (const juce::Image::BitmapData& picture, int y, int x0, int x1) noexcept = 0;
+        // The copy's areas (pixels) on the screen.
+        virtual void show (const juce::RectangleList<int>& areas) = 0;
+    };
+    // Optional; it must outlive the view.
+    void setPresenter (Presenter* p) noexcept { presenter = p; }
+
     // The refresh's snapshot (the mix already forced for wet only), the
     // processing rate, whether any spectrum was updated, and the de-esser's
     // readouts. Repaints only when something shown changed, and says whether
@@ -103,6 +121,10 @@ public:
 
         // Paints the background again at the next paint.
         void invalidate();
+        // The background as the last paint left it, while no paint would
+        // make it again at that scale; else null.
+        const juce::Image* currentPicture (float scale) const;
+        std::uint64_t version() const noexcept { return buffer.version(); }
         int renders() const noexcept { return buffer.baseRenders(); }
 
     private:
@@ -136,6 +158,24 @@ private:
     // Draws the picture over the background into g, at the background's
     // scale; backgroundVersion changes whenever the background was painted.
     void paintOver (juce::Graphics& g, const juce::Image& background, std::uint64_t backgroundVersion, float scale);
+    // With the model computed: the layers' key at that scale, whether only
+    // the stale parts of the picture need drawing again, and the picture,
+    // the curves and the settings layer made ready for a paint (false when
+    // the whole picture must be painted; direct: the settings layers go
+    // straight into it).
+    LayerKey layerKey (float scale) const;
+    bool onlyStale (const juce::Image& background, std::uint64_t backgroundVersion, float scale) const;
+    bool prepare (const juce::Image& background, std::uint64_t backgroundVersion, float scale, bool& direct);
+    // The stale parts drawn again into the picture; gives the areas (the
+    // view's units) that must be shown.
+    juce::RectangleList<int> composeStale (const juce::Image& background, float scale);
+    // What the last stale parts changed, into the presenter's copy, with
+    // what framework paints changed before.
+    void copyChanges();
+    // The stale parts shown: straight on the screen when the picture needs
+    // nothing else, or repainted through the framework.
+    void showStale();
+    bool presentStale();
     // New spectra: the curves now, and a repaint of what they changed.
     // False when the picture stays as it is.
     bool followSpectra();
@@ -206,6 +246,10 @@ private:
     std::vector<juce::Rectangle<int>> rectAreas, spanAreas;
     ColumnSpans spans;
     std::uint64_t shownBackground = 0;
+    float shownScale = 1.0f;
+    Presenter* presenter = nullptr;
+    // The picture's pixels that the presenter's copy does not hold yet.
+    juce::RectangleList<int> uncopied;
     bool pictureValid = false;
     int layerRenders = 0;
     Ground ground { *this };

@@ -61,4 +61,14 @@ const juce::Image& GroundBuffer::picture (float s, juce::Rectangle<int> bounds, 
     return composed;
 }
 
+const juce::Image* GroundBuffer::current (float s, juce::Rectangle<int> bounds, bool withTop,
+                                          std::uint64_t topRevision) const noexcept
+{
+    if (s != scale || base.isNull() || base.getBounds() != pixelSize (bounds, s) || ! baseValid)
+        return nullptr;
+    if (! withTop)
+        return &base;
+    return ! composed.isNull() && composedValid && topRevision == revision ? &composed : nullptr;
+}
+
 } // namespace reverb::ui

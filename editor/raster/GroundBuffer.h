@@ -25,6 +25,11 @@ public:
     const juce::Image& picture (float scale, juce::Rectangle<int> bounds, const Painter& paintBase,
                                 const Painter& paintTop, std::uint64_t topRevision);
 
+    // The picture that a call to picture() with these would give without
+    // painting anything; null when it would paint.
+    const juce::Image* current (float scale, juce::Rectangle<int> bounds, bool withTop,
+                                std::uint64_t topRevision) const noexcept;
+
     // The image's size for a component of the given size at a pixel scale.
     static juce::Rectangle<int> pixelSize (juce::Rectangle<int> bounds, float scale);
 

@@ -132,6 +132,7 @@ ReverbEditor::ReverbEditor (ReverbProcessor& p)
     spectrum.underlay = [this] (juce::Graphics& g, juce::Rectangle<float> area) { decayGlass.paint (g, area, 0.65f); };
     // The display is kept in the graph's buffered ground until it changes.
     spectrum.underlayRevision = [this] { return decayGlass.revision(); };
+    spectrum.setPresenter (&presenter);
 
     buildControls();
     footer.resized();

@@ -25,6 +25,7 @@
 #include "editor/window/Header.h"
 #include "editor/window/HeaderButtons.h"
 #include "editor/window/LoadPanel.h"
+#include "editor/window/PicturePresenter.h"
 #include "editor/window/TooltipPresence.h"
 #include "editor/window/WindowVisibility.h"
 #include "editor/window/XEventWake.h"
@@ -198,6 +199,8 @@ public:
     ui::Fader decayFader, preFader, toneFader, bassFader;
     int shownMode = -1;
     std::vector<Control> controls;
+    // The graph's changed parts go straight to the screen where they can.
+    ui::PicturePresenter presenter;
     ui::SpectrumView spectrum;
     ui::MixColumn mixColumn;
     ui::Footer footer;
