@@ -9,6 +9,10 @@
 #include <cstring>
 #include <typeinfo>
 
+#if JUCE_INTEL
+ #include <immintrin.h>
+#endif
+
 #if (JUCE_LINUX || JUCE_BSD) && JUCE_USE_XSHM
  #include <sys/ipc.h>
  #include <sys/shm.h>
@@ -82,29 +86,54 @@ extern "C" int trapError (::Display*, XErrorEvent* error)
 
 juce::X11Symbols& x11() { return *juce::X11Symbols::getInstance(); }
 
-// Three bytes a pixel to four, the fourth opaque: four pixels from three
-// words at a time, which the compiler turns into vector code.
-void expandRow (const juce::uint8* __restrict in, juce::uint8* __restrict out, int count) noexcept
+// Three bytes a pixel to four, the fourth opaque.
+void expandPixels (const juce::uint8* __restrict in, juce::uint8* __restrict out, int count) noexcept
 {
-    constexpr juce::uint32 opaque = 0xff000000u;
-    int i = 0;
-    for (; i + 4 <= count; i += 4, in += 12, out += 16)
-    {
-        juce::uint32 w[3], p[4];
-        std::memcpy (w, in, sizeof (w));
-        p[0] = (w[0] & 0xffffffu) | opaque;
-        p[1] = (w[0] >> 24) | ((w[1] & 0xffffu) << 8) | opaque;
-        p[2] = (w[1] >> 16) | ((w[2] & 0xffu) << 16) | opaque;
-        p[3] = (w[2] >> 8) | opaque;
-        std::memcpy (out, p, sizeof (p));
-    }
-    for (; i < count; ++i, in += 3, out += 4)
+    for (int i = 0; i < count; ++i, in += 3, out += 4)
     {
         out[0] = in[0];
         out[1] = in[1];
         out[2] = in[2];
         out[3] = 0xff;
     }
+}
+
+#if JUCE_INTEL
+// Sixteen pixels at a time with byte shuffles, where the processor has them
+// (every x86-64 made since 2006): the runs are short and many.
+__attribute__ ((target ("ssse3"))) void expandRowShuffled (const juce::uint8* __restrict in,
+                                                          juce::uint8* __restrict out, int count) noexcept
+{
+    const __m128i spread = _mm_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32 ((int)0xff000000u);
+    const auto four = [spread, opaque] (const juce::uint8* from, juce::uint8* to) __attribute__ ((target ("ssse3"))) {
+        const auto bytes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (to), _mm_or_si128 (_mm_shuffle_epi8 (bytes, spread), opaque));
+    };
+    // Each load reads 16 bytes for 12: the run's last pixels go the plain way.
+    int i = 0;
+    for (; i + 18 <= count; i += 16, in += 48, out += 64)
+    {
+        four (in, out);
+        four (in + 12, out + 16);
+        four (in + 24, out + 32);
+        four (in + 36, out + 48);
+    }
+    for (; i + 6 <= count; i += 4, in += 12, out += 16)
+        four (in, out);
+    expandPixels (in, out, count - i);
+}
+
+const bool shuffles = __builtin_cpu_supports ("ssse3");
+#endif
+
+void expandRow (const juce::uint8* __restrict in, juce::uint8* __restrict out, int count) noexcept
+{
+   #if JUCE_INTEL
+    if (shuffles)
+        return expandRowShuffled (in, out, count);
+   #endif
+    expandPixels (in, out, count);
 }
 } // namespace
 
