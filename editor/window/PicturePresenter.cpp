@@ -46,6 +46,9 @@ bool PicturePresenter::coveredOrCut (const juce::Component& component, juce::Rec
     const auto& top = *component.getTopLevelComponent();
     for (auto* node = &component; node != &top; node = node->getParentComponent())
     {
+        // Seen through or drawn with an effect, it is not its picture.
+        if (node->getAlpha() < 1.0f || node->getComponentEffect() != nullptr)
+            return true;
         auto* parent = node->getParentComponent();
         if (! top.getLocalArea (parent, parent->getLocalBounds().toFloat()).contains (area))
             return true;

@@ -37,8 +37,9 @@ public:
     int framesShown() const noexcept { return shown; }
 
     // Whether anything of the window's other components is painted over
-    // the area (the top-level component's units) of that component, or its
-    // parents cut it.
+    // the area (the top-level component's units) of that component, its
+    // parents cut it, or it or a parent is drawn see-through or with an
+    // effect.
     static bool coveredOrCut (const juce::Component& component, juce::Rectangle<float> area);
 
     // Where the component's picture at that scale falls in its window's

@@ -146,6 +146,7 @@ TEST (PicturePresenter, DeclinesWhereTheFrameworkWouldDrawSomethingElse)
           },
           1.0f, false },
         { "the graph hidden", [&] { view.setVisible (false); }, 1.0f, false },
+        { "the canvas see-through", [&] { e.editor->canvas.setAlpha (0.5f); }, 1.0f, false },
     };
     for (const auto& c : cases)
     {
@@ -159,5 +160,6 @@ TEST (PicturePresenter, DeclinesWhereTheFrameworkWouldDrawSomethingElse)
         e.editor->removeChildComponent (&layer);
         inLayer.setVisible (false);
         view.setVisible (true);
+        e.editor->canvas.setAlpha (1.0f);
     }
 }
