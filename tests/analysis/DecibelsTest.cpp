@@ -1,8 +1,9 @@
 // The inline level in dB against the library's: every power the graph can
 // show, from silence (1e-20) up to past the analysers' ceiling (1e12 times
-// the display slope's largest factor), must give the same level to far
-// within what moves a drawn point. 1e-12 dB is under 1e-10 pixel on the
-// tallest graph (96 dB over at most 2000 pixels).
+// the display slope's largest factor), and every ratio of two bands that the
+// balance strip takes (1e-30 to 1e12 each), must give the same level to far
+// within what moves a drawn point or a bar's colour. 1e-12 dB is under
+// 1e-10 pixel on the tallest graph (96 dB over at most 2000 pixels).
 
 #include "analysis/Decibels.h"
 
@@ -33,13 +34,13 @@ TEST (Decibels, PowerDbIsTheLibrarysLevel)
         EXPECT_NEAR (reverb::powerDb (x), libraryDb (x), tolerance) << x;
 
     // Every step of 1/1000 of a decade and random mantissas across the range.
-    for (int i = -20000; i <= 14000; ++i)
+    for (int i = -42000; i <= 42000; ++i)
     {
         const double x = std::pow (10.0, i / 1000.0);
         ASSERT_NEAR (reverb::powerDb (x), libraryDb (x), tolerance) << x;
     }
     std::mt19937_64 random (5);
-    std::uniform_real_distribution<double> exponent (-20.0, 14.0);
+    std::uniform_real_distribution<double> exponent (-42.0, 42.0);
     for (int i = 0; i < 100000; ++i)
     {
         const double x = std::pow (10.0, exponent (random));
