@@ -1,5 +1,6 @@
 #include "editor/graph/BalanceStrip.h"
 
+#include "analysis/Decibels.h"
 #include "analysis/SpectrumAnalyser.h"
 
 #include <algorithm>
@@ -30,7 +31,21 @@ BandPowers acrossNeighbours (const BandPowers& a) noexcept
     return out;
 }
 
-double ratioDb (double wet, double input) noexcept { return 10.0 * std::log10 ((wet + tiny) / (input + tiny)); }
+// Both sides at least tiny and at most the analysers' ceiling: their ratio
+// is a normal number.
+double ratioDb (double wet, double input) noexcept { return powerDb ((wet + tiny) / (input + tiny)); }
+
+// The bands' frequencies, made once: the bands follow at every refresh.
+const std::array<double, balanceBandCount>& bandFrequencies() noexcept
+{
+    static const auto table = [] {
+        std::array<double, balanceBandCount> f {};
+        for (int i = 0; i < balanceBandCount; ++i)
+            f[(std::size_t)i] = BalanceBands::bandFrequency (i);
+        return f;
+    }();
+    return table;
+}
 } // namespace
 
 double BalanceBands::bandFrequency (int band) noexcept { return 20.0 * std::pow (1000.0, band / 60.0); }
@@ -41,9 +56,10 @@ bool BalanceBands::follow (const SpectrumAnalyser& wetMid, const SpectrumAnalyse
     if (! (sampleRate > 0.0))
         return false;
     bool moved = false;
+    const auto& frequencies = bandFrequencies();
     for (int i = 0; i < balanceBandCount; ++i)
     {
-        const double f = bandFrequency (i);
+        const double f = frequencies[(std::size_t)i];
         auto& w = wet[(std::size_t)i];
         auto& in = input[(std::size_t)i];
         const double w0 = w, in0 = in;

@@ -88,11 +88,6 @@ float GraphLayout::thresholdY (double db) const noexcept
     return T + (float)(-std::clamp (db, -60.0, 0.0) / 60.0) * h;
 }
 
-float GraphLayout::spectrumY (double db) const noexcept
-{
-    return T + h * (float)std::clamp ((PlotAxes::spectrumTopDb - db) / 96.0, 0.0, 1.0);
-}
-
 juce::Rectangle<float> GraphLayout::chipRect (GraphPart part) const noexcept
 {
     for (std::size_t i = 0; i < chipRow.size(); ++i)

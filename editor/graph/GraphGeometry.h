@@ -9,6 +9,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -94,8 +95,12 @@ struct GraphLayout
     float responseY (double db) const noexcept;
     // The de-esser threshold: 0 to -60 dB over the plot.
     float thresholdY (double db) const noexcept;
-    // The spectra: -6 to -102 dB over the plot.
-    float spectrumY (double db) const noexcept;
+    // The spectra: -6 to -102 dB over the plot (inline: the curves take
+    // it at every point of every refresh).
+    float spectrumY (double db) const noexcept
+    {
+        return T + h * (float)std::clamp ((PlotAxes::spectrumTopDb - db) / 96.0, 0.0, 1.0);
+    }
 
     juce::Rectangle<float> chipRect (GraphPart part) const noexcept;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace reverb::ui
 {
@@ -38,16 +39,15 @@ const std::array<Line, 6>& lines()
 // A straight piece of a line of half thickness t reaches t * sqrt(1 + slope^2)
 // above and below its centre line, and its edges blend one pixel row further.
 // A line without thickness reaches exactly that row whenever the square of
-// its slope is finite, which needs neither the division nor the root.
+// its slope is finite. Both are worked out and one chosen, without a
+// branch: the pieces of a line run through this several at once.
 inline void rowsOf (juce::Point<float> p, juce::Point<float> q, float half, float& top, float& bottom) noexcept
 {
     const float dy = q.y - p.y, dx = q.x - p.x;
-    float reach = 1.0f;
-    if (half != 0.0f || ! (std::abs (dy) < 1e15f) || dx != dx)
-    {
-        const float slope = dy / std::max (dx, 1e-3f);
-        reach = half * std::sqrt (1.0f + slope * slope) + 1.0f;
-    }
+    const float slope = dy / std::max (dx, 1e-3f);
+    const float sloped = half * std::sqrt (1.0f + slope * slope) + 1.0f;
+    const bool exact = half == 0.0f && std::abs (dy) < 1e15f && dx == dx;
+    const float reach = exact ? 1.0f : sloped;
     top = std::min (p.y, q.y) - reach;
     bottom = std::max (p.y, q.y) + reach;
 }
@@ -79,16 +79,19 @@ struct BandIndex
 void SpectraChange::sweep (const Points& a, const Points& b, float half, int width, std::vector<Span>& line, Kept& kept)
 {
     const std::size_t n = a.size();
-    const bool keptHolds = kept.points == a;
+    // Rows kept from points with the same bits are those of these points.
+    const bool keptHolds =
+        kept.points.size() == n && (n == 0 || std::memcmp (kept.points.data(), a.data(), n * sizeof (a[0])) == 0);
     bool across = true; // the points now at the same places across as before
     for (std::size_t i = 0; i < n; ++i)
-        across = across && a[i].x == b[i].x;
+        across &= a[i].x == b[i].x;
 
     const BandIndex band { (int)line.size() - 1, (float)width + 8.0f };
+    // The rows of every piece now, and before: those kept from the last
+    // change when it ended at these points.
+    rowsOfPieces (b, half, kept.fresh);
     if (! keptHolds)
-        kept.known.assign (n, 0);
-    kept.rows.resize (n);
-    kept.known.resize (n);
+        rowsOfPieces (a, half, kept.rows);
     if (across && ! (keptHolds && kept.bandsWidth == width))
     {
         kept.below.resize (n);
@@ -112,13 +115,7 @@ void SpectraChange::sweep (const Points& a, const Points& b, float half, int wid
             same = sameNext;
             if (! moved)
                 continue; // the same piece draws the same pixels
-            Span before = kept.rows[i], now;
-            if (kept.known[i] == 0)
-                rowsOf (a[i], a[i + 1], half, before.top, before.bottom);
-            rowsOf (b[i], b[i + 1], half, now.top, now.bottom);
-            kept.rows[i] = now;
-            kept.known[i] = 1;
-            sweepPiece (i, before, now);
+            sweepPiece (i, kept.rows[i], kept.fresh[i]);
         }
     };
     const auto take = [&line] (int k, const Span& piece) {
@@ -142,13 +139,17 @@ void SpectraChange::sweep (const Points& a, const Points& b, float half, int wid
                 current = last;
                 gathered = {};
             }
+            if (first < last)
+            {
+                // Both pieces at once, as taking one after the other would.
+                Span both;
+                both.top = std::min (std::min (both.top, before.top), now.top);
+                both.bottom = std::max (std::max (both.bottom, before.bottom), now.bottom);
+                for (int k = first; k < last; ++k)
+                    take (k, both);
+            }
             gathered.top = std::min (std::min (gathered.top, before.top), now.top);
             gathered.bottom = std::max (std::max (gathered.bottom, before.bottom), now.bottom);
-            for (int k = first; k < last; ++k)
-            {
-                take (k, before);
-                take (k, now);
-            }
         });
         take (current, gathered);
     }
@@ -160,6 +161,17 @@ void SpectraChange::sweep (const Points& a, const Points& b, float half, int wid
                 take (k, now);
         });
     kept.points = b;
+    std::swap (kept.rows, kept.fresh);
+}
+
+void SpectraChange::rowsOfPieces (const Points& points, float half, std::vector<Span>& rows)
+{
+    const std::size_t pieces = points.empty() ? 0 : points.size() - 1;
+    rows.resize (pieces);
+    const auto* const p = points.data();
+    auto* const out = rows.data();
+    for (std::size_t i = 0; i < pieces; ++i)
+        rowsOf (p[i], p[i + 1], half, out[i].top, out[i].bottom);
 }
 
 void SpectraChange::between (const SpectrumCurves& before, const SpectrumCurves& now, const GraphLayout& layout,

@@ -51,20 +51,22 @@ private:
     };
     static constexpr int lineCount = 6;
     std::array<std::vector<Span>, lineCount> spans; // per line, per band
-    // A line's points at the last change, the rows of those of its pieces
-    // that were worked out then, and the bands that floor(x) and ceil(x) of
-    // each point lie in, for a graph this wide (or -1).
+    // A line's points at the last change, the rows of its pieces then, and
+    // the bands that floor(x) and ceil(x) of each point lie in, for a graph
+    // this wide (or -1); fresh holds the rows of the pieces now while a
+    // change is worked out.
     struct Kept
     {
         std::vector<juce::Point<float>> points;
-        std::vector<Span> rows;
-        std::vector<std::uint8_t> known;
+        std::vector<Span> rows, fresh;
         std::vector<int> below, above;
         int bandsWidth = -1;
     };
     std::array<Kept, lineCount> kept;
     // The rows that the pieces of a line that moved from a to b swept, into
     // its bands.
+    // The rows that each piece of a line reaches.
+    static void rowsOfPieces (const std::vector<juce::Point<float>>& points, float half, std::vector<Span>& rows);
     static void sweep (const std::vector<juce::Point<float>>& a, const std::vector<juce::Point<float>>& b, float half,
                        int width, std::vector<Span>& line, Kept& kept);
 

@@ -1,5 +1,6 @@
 #include "editor/graph/SpectrumCurves.h"
 
+#include "analysis/Decibels.h"
 #include "analysis/SpectrumAnalyser.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@ namespace reverb::ui
 namespace
 {
 constexpr double silentDb = -200.0;
+constexpr double silentPower = 1e-20; // silentDb as a power
 constexpr double sideFloorDb = -110.0;
 constexpr float bandScale = 14.0f;
 
@@ -27,8 +29,11 @@ SpectrumCurves::SpectrumCurves()
     for (auto* v : { &bandTop, &bandBottom, &lowerAverage })
         v->reserve (maxPoints + 1);
     thickness.reserve (maxPoints + 1);
+    smoothed.reserve (maxPoints + 1);
     for (auto& p : powers)
         p.reserve (maxPoints + 1);
+    for (auto& l : levels)
+        l.reserve (maxPoints + 1);
     frequencies.reserve (maxPoints + 1);
     tilts.reserve (maxPoints + 1);
 }
@@ -55,8 +60,11 @@ double SpectrumCurves::tilt (double hz) noexcept { return std::pow (10.0, 4.5 * 
 
 double SpectrumCurves::shownDb (double power, double tiltFactor) noexcept
 {
+    // Both sides worked out and one chosen, without a branch: a curve's
+    // points run through this several at once.
     const double shown = power * tiltFactor;
-    return shown > 1e-20 ? 10.0 * std::log10 (shown) : silentDb;
+    const double level = powerDb (std::max (shown, silentPower));
+    return shown > silentPower ? level : silentDb;
 }
 
 void SpectrumCurves::compute (const GraphLayout& layout, double sampleRate, const SpectrumAnalyser& inputSpectrum,
@@ -73,48 +81,82 @@ void SpectrumCurves::compute (const GraphLayout& layout, double sampleRate, cons
     wetMid.bandPowerPair (frequencies.data(), queried, sampleRate, powers[wetAverage].data(), powers[wetPeak].data());
     wetSide.bandPowers (wetSide.averagePrefix, frequencies.data(), queried, sampleRate, powers[sideAverage].data());
 
-    // Written through pointers held in registers: the layout's calls between
-    // the points would otherwise have every list's end read again.
+    // Each step in a loop of its own over all points, which the compiler
+    // can run on several points at once.
     const auto count = (std::size_t)n + 1;
     for (auto* v : { &input.average, &input.peak, &wet.average, &wet.peak, &bandTop, &bandBottom, &lowerAverage })
         v->resize (count);
     thickness.resize (count);
-    auto* const inputAverageOut = input.average.data();
-    auto* const inputPeakOut = input.peak.data();
-    auto* const wetAverageOut = wet.average.data();
-    auto* const wetPeakOut = wet.peak.data();
-    auto* const thicknessOut = thickness.data();
     const double* const slopes = tilts.data();
-    const double* const powerAt[bandCount] = { powers[0].data(), powers[1].data(), powers[2].data(), powers[3].data(),
-                                               powers[4].data() };
-    for (int i = 0; i <= n; ++i)
+    // The side's level is read only against the mid's, below.
+    for (int band = 0; band < sideAverage; ++band)
     {
-        const float x = (float)i / (float)n * layout.W;
-        const double slope = slopes[i];
-        const auto level = [&] (Band band) { return shownDb (powerAt[band][i], slope); };
-        inputAverageOut[i] = { x, layout.spectrumY (level (inputAverage)) };
-        inputPeakOut[i] = { x, layout.spectrumY (level (inputPeak)) };
-
-        const double mid = level (wetAverage);
-        wetAverageOut[i] = { x, layout.spectrumY (mid) };
-        wetPeakOut[i] = { x, layout.spectrumY (level (wetPeak)) };
-
-        const double side = level (sideAverage);
-        const double ratio = mid <= sideFloorDb ? 0.0 : std::sqrt (std::pow (10.0, (side - mid) / 10.0));
-        thicknessOut[i] = std::clamp ((float)ratio, 0.0f, 1.25f) * bandScale;
+        auto& out = levels[band];
+        out.resize (count);
+        const double* const in = powers[band].data();
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = shownDb (in[i], slopes[i]);
     }
+
+    // The width band: the side's level against the mid's, as an amplitude
+    // ratio. Where the mid is loud enough, its shown power is above
+    // silence, and the ratio of the two shown powers (the side's floored at
+    // silence) is that of their levels in dB.
+    const double* const midDb = levels[wetAverage].data();
+    const double* const midPower = powers[wetAverage].data();
+    const double* const sidePower = powers[sideAverage].data();
+    auto* const thicknessOut = thickness.data();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        // Both worked out and one chosen: the mid held above silence only
+        // where its ratio is not taken.
+        const double side = std::max (sidePower[i] * slopes[i], silentPower);
+        const double ratio = std::sqrt (side / std::max (midPower[i] * slopes[i], silentPower));
+        thicknessOut[i] = std::clamp ((float)(midDb[i] <= sideFloorDb ? 0.0 : ratio), 0.0f, 1.25f) * bandScale;
+    }
+
+    const auto line = [&] (Band band, std::vector<juce::Point<float>>& out) {
+        const double* const db = levels[band].data();
+        auto* const points = out.data();
+        for (int i = 0; i <= n; ++i)
+            points[i] = { (float)i / (float)n * layout.W, layout.spectrumY (db[i]) };
+    };
+    line (inputAverage, input.average);
+    line (inputPeak, input.peak);
+    line (wetAverage, wet.average);
+    line (wetPeak, wet.peak);
+    const auto* const inputAverageOut = input.average.data();
+    const auto* const wetAverageOut = wet.average.data();
 
     auto* const lowerOut = lowerAverage.data();
     auto* const topOut = bandTop.data();
     auto* const bottomOut = bandBottom.data();
     const int points = (int)count;
-    for (int i = 0; i < points; ++i)
-    {
+    // The mean thickness around each point, summed in the same order at
+    // the ends as between them.
+    const auto meanThickness = [&] (int i) {
         const int from = std::max (0, i - bandSmoothing), to = std::min (points - 1, i + bandSmoothing);
         float sum = 0.0f;
         for (int k = from; k <= to; ++k)
             sum += thicknessOut[k];
-        const float d = sum / (float)(to - from + 1);
+        return sum / (float)(to - from + 1);
+    };
+    smoothed.resize (count);
+    const int ends = std::min (bandSmoothing, points);
+    for (int i = 0; i < ends; ++i)
+        smoothed[(std::size_t)i] = meanThickness (i);
+    for (int i = std::max (ends, points - bandSmoothing); i < points; ++i)
+        smoothed[(std::size_t)i] = meanThickness (i);
+    for (int i = bandSmoothing; i + bandSmoothing < points; ++i)
+    {
+        float sum = 0.0f;
+        for (int k = -bandSmoothing; k <= bandSmoothing; ++k)
+            sum += thicknessOut[i + k];
+        smoothed[(std::size_t)i] = sum / (float)(2 * bandSmoothing + 1);
+    }
+    for (int i = 0; i < points; ++i)
+    {
+        const float d = smoothed[(std::size_t)i];
         const auto centre = wetAverageOut[i];
         lowerOut[i] = { centre.x, std::max (centre.y, inputAverageOut[i].y) };
         topOut[i] = { centre.x, std::min (layout.B, centre.y - d) };

@@ -53,7 +53,7 @@ private:
     // were made for.
     void placePoints (const GraphLayout& layout, int count);
 
-    std::vector<float> thickness;
+    std::vector<float> thickness, smoothed; // the width band's, at each point and around it
     std::vector<double> frequencies, tilts;
     // The analysers' band powers at the points, read for all points at once.
     enum Band
@@ -66,6 +66,8 @@ private:
         bandCount
     };
     std::vector<double> powers[bandCount];
+    // The levels in dB that the graph shows for them.
+    std::vector<double> levels[bandCount];
     float placedWidth = -1.0f;
     double placedLow = 0.0, placedHigh = 0.0;
 };
