@@ -92,6 +92,8 @@ void SpanRaster::cutLine (std::size_t line, const float* xs, const float* ys, in
             piece.y1 = y1;
             piece.inverse = inverseOf (y0, y1);
             piece.half = half;
+            piece.top = floorInt (std::min (y0, y1) - half);
+            piece.bottom = ceilInt (std::max (y0, y1) + half);
             ++column.count;
             column.lineTop = std::min ({ column.lineTop, y0, y1 });
             column.lineBottom = std::max ({ column.lineBottom, y0, y1 });
@@ -127,15 +129,18 @@ void SpanRaster::belowRows (const Column& column, int from, int to, float* __res
 
 namespace
 {
-// Adds w times the share of each row from `first` below the edge from e0 to
+// Adds w times the share of each row from `from` below the edge from e0 to
 // e1 (inverse = 1 / (e1 - e0), 0 for a level edge) into out[0 .. tailEnd):
-// none above the edge, the integral through it, w below it.
-inline void addEdgeRows (float e0, float e1, float inverse, float w, float first, int rows, int tailEnd,
-                         float* __restrict out) noexcept
+// none above the edge, the integral through it, w below it. The edge's rows
+// are [edgeTop, edgeBottom) of the picture.
+inline void addEdgeRows (float e0, float e1, float inverse, float w, int from, int edgeTop, int edgeBottom, int rows,
+                         int tailEnd, float* __restrict out) noexcept
 {
-    // Rows wholly above the edge have none of it below, rows wholly below all.
-    const int top = std::clamp (floorInt (std::min (e0, e1) - first), 0, rows);
-    const int bottom = std::clamp (ceilInt (std::max (e0, e1) - first), top, rows);
+    // Rows wholly above the edge have none of it below, rows wholly below
+    // all. (An integer less is exact below the edge; above it both clamp.)
+    const float first = (float)from;
+    const int top = std::clamp (edgeTop - from, 0, rows);
+    const int bottom = std::clamp (edgeBottom - from, top, rows);
     // Branch-free, so that the compiler blends several rows at once.
     if (inverse == 0.0f)
     {
@@ -162,11 +167,14 @@ inline void addEdgeRows (float e0, float e1, float inverse, float w, float first
 
 void SpanRaster::addEdge (const Column& column, float shift, float sign, int from, int rows, float* __restrict out) const noexcept
 {
-    const float first = (float)from;
     for (int k = 0; k < column.count; ++k)
     {
         const auto& p = pieces[(std::size_t)(column.first + k)];
-        addEdgeRows (p.y0 + shift * p.half, p.y1 + shift * p.half, p.inverse, sign * p.dx, first, rows, rows, out);
+        const float e0 = p.y0 + shift * p.half, e1 = p.y1 + shift * p.half;
+        // A line without thickness (the band's) has its edge's rows already.
+        const bool thin = p.half == 0.0f;
+        addEdgeRows (e0, e1, p.inverse, sign * p.dx, from, thin ? p.top : floorInt (std::min (e0, e1)),
+                     thin ? p.bottom : ceilInt (std::max (e0, e1)), rows, rows, out);
     }
 }
 
@@ -181,16 +189,17 @@ void SpanRaster::addStroke (const Column& column, int from, int rows, float* __r
         const float b0 = p.y0 + p.half, b1 = p.y1 + p.half;
         if (p.inverse == 0.0f)
         {
-            const int lowerEnd = std::clamp (ceilInt (std::max (b0, b1) - first), 0, rows);
-            addEdgeRows (p.y0 - p.half, p.y1 - p.half, p.inverse, p.dx, first, rows, lowerEnd, out);
-            addEdgeRows (b0, b1, p.inverse, -p.dx, first, rows, 0, out);
+            const int lowerEnd = std::clamp (p.bottom - from, 0, rows);
+            const float t0 = p.y0 - p.half, t1 = p.y1 - p.half;
+            addEdgeRows (t0, t1, p.inverse, p.dx, from, p.top, ceilInt (std::max (t0, t1)), rows, lowerEnd, out);
+            addEdgeRows (b0, b1, p.inverse, -p.dx, from, floorInt (std::min (b0, b1)), p.bottom, rows, 0, out);
             continue;
         }
         // A sloped piece: both edges' integrals in one loop over the rows
         // from the upper edge's top to the lower edge's bottom (the integral
         // is linear below an edge, so it also gives the rows between them).
-        const int top = std::clamp (floorInt (std::min (p.y0, p.y1) - p.half - first), 0, rows);
-        const int bottom = std::clamp (ceilInt (std::max (b0, b1) - first), top, rows);
+        const int top = std::clamp (p.top - from, 0, rows);
+        const int bottom = std::clamp (p.bottom - from, top, rows);
         const float u0 = first + 1.0f - (p.y0 - p.half), u1 = first + 1.0f - (p.y1 - p.half);
         const float l0 = first + 1.0f - b0, l1 = first + 1.0f - b1, wi = p.dx * p.inverse;
         const auto g = [] (float v) {
