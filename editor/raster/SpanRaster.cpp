@@ -361,24 +361,30 @@ void blendRows (Channels pixel, const juce::uint16* __restrict ca, const juce::u
                 int from, int to) noexcept
 {
     for (int r0 = from; r0 < to; r0 += block)
-        for (int r = r0; r < r0 + block; ++r)
+    {
+        // Which of the block's rows are in, and the sums' clamp, in 16-bit
+        // signed lanes (the sums are at most 510): a compare and a min each,
+        // where 32-bit ones cost a vector of shuffles.
+        const auto in = (juce::int16)std::min (to - r0, block);
+        for (int k = 0; k < block; ++k)
         {
-            const bool in = r >= from && r < to;
+            const int r = r0 + k;
             juce::uint16 alpha = 256;
             if constexpr (! whole)
                 alpha = (juce::uint16)(int)std::min (std::max (share[r] * 256.0f + 0.5f, 0.0f), 256.0f);
-            alpha = in ? alpha : (juce::uint16)0;
+            alpha = (juce::int16)k < in ? alpha : (juce::uint16)0;
             const auto scaled = [alpha] (juce::uint16 v) {
                 return (juce::uint16)((juce::uint16)(alpha * v) >> 8);
             };
             const auto keep = (juce::uint16)(256 - scaled (ca[r]));
             const auto over = [keep] (juce::uint16 s, juce::uint16 d) {
-                return (juce::uint16)std::min (255, s + ((juce::uint16)(d * keep) >> 8));
+                return (juce::uint16)std::min ((juce::int16)255, (juce::int16)(s + ((juce::uint16)(d * keep) >> 8)));
             };
             pixel.red[r] = over (scaled (cr[r]), pixel.red[r]);
             pixel.green[r] = over (scaled (cg[r]), pixel.green[r]);
             pixel.blue[r] = over (scaled (cb[r]), pixel.blue[r]);
         }
+    }
 }
 } // namespace
 
