@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace reverb::ui
 {
 namespace
@@ -360,6 +364,43 @@ void blendRows (Channels pixel, const juce::uint16* __restrict ca, const juce::u
                 const juce::uint16* __restrict cg, const juce::uint16* __restrict cb, const float* __restrict share,
                 int from, int to) noexcept
 {
+#if defined(__SSE2__)
+    // The same in the instructions it needs: the compiler's own vectors of
+    // the loop below narrow the alphas and clamp the sums with shuffles and
+    // masks (it cannot know that they fit 16-bit signed lanes), about twice
+    // the instructions. Every step is the same integer or float operation.
+    static_assert (block == 8);
+    const __m128i lane = _mm_setr_epi16 (0, 1, 2, 3, 4, 5, 6, 7), full = _mm_set1_epi16 (256),
+                  white = _mm_set1_epi16 (255);
+    const auto load = [] (const juce::uint16* p) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)); };
+    const auto scaled = [] (__m128i alpha, __m128i v) { return _mm_srli_epi16 (_mm_mullo_epi16 (alpha, v), 8); };
+    for (int r0 = from; r0 < to; r0 += block)
+    {
+        __m128i alpha = full;
+        if constexpr (! whole)
+        {
+            // min (max (share * 256 + 0.5, 0), 256), truncated: the same for
+            // every share (a NaN, which none is, would give 0 both ways).
+            const __m128 k = _mm_set1_ps (256.0f), half = _mm_set1_ps (0.5f), zero = _mm_setzero_ps();
+            const auto alphaOf = [&] (const float* p) {
+                const __m128 a = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (p), k), half);
+                return _mm_cvttps_epi32 (_mm_min_ps (_mm_max_ps (a, zero), k));
+            };
+            alpha = _mm_packs_epi32 (alphaOf (share + r0), alphaOf (share + r0 + 4));
+        }
+        const auto in = _mm_cmpgt_epi16 (_mm_set1_epi16 ((short)std::min (to - r0, block)), lane);
+        alpha = _mm_and_si128 (alpha, in);
+        const __m128i keep = _mm_sub_epi16 (full, scaled (alpha, load (ca + r0)));
+        const auto over = [&] (const juce::uint16* colour, juce::uint16* channel) {
+            auto* out = reinterpret_cast<__m128i*> (channel + r0);
+            const __m128i d = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_loadu_si128 (out), keep), 8);
+            _mm_storeu_si128 (out, _mm_min_epi16 (_mm_add_epi16 (scaled (alpha, load (colour + r0)), d), white));
+        };
+        over (cr, pixel.red);
+        over (cg, pixel.green);
+        over (cb, pixel.blue);
+    }
+#else
     for (int r0 = from; r0 < to; r0 += block)
     {
         // Which of the block's rows are in, and the sums' clamp, in 16-bit
@@ -385,6 +426,7 @@ void blendRows (Channels pixel, const juce::uint16* __restrict ca, const juce::u
             pixel.blue[r] = over (scaled (cb[r]), pixel.blue[r]);
         }
     }
+#endif
 }
 } // namespace
 
