@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace reverb::ui
 {
 namespace
@@ -92,6 +96,8 @@ void SpanRaster::cutLine (std::size_t line, const float* xs, const float* ys, in
             piece.y1 = y1;
             piece.inverse = inverseOf (y0, y1);
             piece.half = half;
+            piece.top = floorInt (std::min (y0, y1) - half);
+            piece.bottom = ceilInt (std::max (y0, y1) + half);
             ++column.count;
             column.lineTop = std::min ({ column.lineTop, y0, y1 });
             column.lineBottom = std::max ({ column.lineBottom, y0, y1 });
@@ -127,15 +133,18 @@ void SpanRaster::belowRows (const Column& column, int from, int to, float* __res
 
 namespace
 {
-// Adds w times the share of each row from `first` below the edge from e0 to
+// Adds w times the share of each row from `from` below the edge from e0 to
 // e1 (inverse = 1 / (e1 - e0), 0 for a level edge) into out[0 .. tailEnd):
-// none above the edge, the integral through it, w below it.
-inline void addEdgeRows (float e0, float e1, float inverse, float w, float first, int rows, int tailEnd,
-                         float* __restrict out) noexcept
+// none above the edge, the integral through it, w below it. The edge's rows
+// are [edgeTop, edgeBottom) of the picture.
+inline void addEdgeRows (float e0, float e1, float inverse, float w, int from, int edgeTop, int edgeBottom, int rows,
+                         int tailEnd, float* __restrict out) noexcept
 {
-    // Rows wholly above the edge have none of it below, rows wholly below all.
-    const int top = std::clamp (floorInt (std::min (e0, e1) - first), 0, rows);
-    const int bottom = std::clamp (ceilInt (std::max (e0, e1) - first), top, rows);
+    // Rows wholly above the edge have none of it below, rows wholly below
+    // all. (An integer less is exact below the edge; above it both clamp.)
+    const float first = (float)from;
+    const int top = std::clamp (edgeTop - from, 0, rows);
+    const int bottom = std::clamp (edgeBottom - from, top, rows);
     // Branch-free, so that the compiler blends several rows at once.
     if (inverse == 0.0f)
     {
@@ -162,11 +171,14 @@ inline void addEdgeRows (float e0, float e1, float inverse, float w, float first
 
 void SpanRaster::addEdge (const Column& column, float shift, float sign, int from, int rows, float* __restrict out) const noexcept
 {
-    const float first = (float)from;
     for (int k = 0; k < column.count; ++k)
     {
         const auto& p = pieces[(std::size_t)(column.first + k)];
-        addEdgeRows (p.y0 + shift * p.half, p.y1 + shift * p.half, p.inverse, sign * p.dx, first, rows, rows, out);
+        const float e0 = p.y0 + shift * p.half, e1 = p.y1 + shift * p.half;
+        // A line without thickness (the band's) has its edge's rows already.
+        const bool thin = p.half == 0.0f;
+        addEdgeRows (e0, e1, p.inverse, sign * p.dx, from, thin ? p.top : floorInt (std::min (e0, e1)),
+                     thin ? p.bottom : ceilInt (std::max (e0, e1)), rows, rows, out);
     }
 }
 
@@ -181,16 +193,17 @@ void SpanRaster::addStroke (const Column& column, int from, int rows, float* __r
         const float b0 = p.y0 + p.half, b1 = p.y1 + p.half;
         if (p.inverse == 0.0f)
         {
-            const int lowerEnd = std::clamp (ceilInt (std::max (b0, b1) - first), 0, rows);
-            addEdgeRows (p.y0 - p.half, p.y1 - p.half, p.inverse, p.dx, first, rows, lowerEnd, out);
-            addEdgeRows (b0, b1, p.inverse, -p.dx, first, rows, 0, out);
+            const int lowerEnd = std::clamp (p.bottom - from, 0, rows);
+            const float t0 = p.y0 - p.half, t1 = p.y1 - p.half;
+            addEdgeRows (t0, t1, p.inverse, p.dx, from, p.top, ceilInt (std::max (t0, t1)), rows, lowerEnd, out);
+            addEdgeRows (b0, b1, p.inverse, -p.dx, from, floorInt (std::min (b0, b1)), p.bottom, rows, 0, out);
             continue;
         }
         // A sloped piece: both edges' integrals in one loop over the rows
         // from the upper edge's top to the lower edge's bottom (the integral
         // is linear below an edge, so it also gives the rows between them).
-        const int top = std::clamp (floorInt (std::min (p.y0, p.y1) - p.half - first), 0, rows);
-        const int bottom = std::clamp (ceilInt (std::max (b0, b1) - first), top, rows);
+        const int top = std::clamp (p.top - from, 0, rows);
+        const int bottom = std::clamp (p.bottom - from, top, rows);
         const float u0 = first + 1.0f - (p.y0 - p.half), u1 = first + 1.0f - (p.y1 - p.half);
         const float l0 = first + 1.0f - b0, l1 = first + 1.0f - b1, wi = p.dx * p.inverse;
         const auto g = [] (float v) {
@@ -351,25 +364,69 @@ void blendRows (Channels pixel, const juce::uint16* __restrict ca, const juce::u
                 const juce::uint16* __restrict cg, const juce::uint16* __restrict cb, const float* __restrict share,
                 int from, int to) noexcept
 {
+#if defined(__SSE2__)
+    // The same in the instructions it needs: the compiler's own vectors of
+    // the loop below narrow the alphas and clamp the sums with shuffles and
+    // masks (it cannot know that they fit 16-bit signed lanes), about twice
+    // the instructions. Every step is the same integer or float operation.
+    static_assert (block == 8);
+    const __m128i lane = _mm_setr_epi16 (0, 1, 2, 3, 4, 5, 6, 7), full = _mm_set1_epi16 (256),
+                  white = _mm_set1_epi16 (255);
+    const auto load = [] (const juce::uint16* p) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)); };
+    const auto scaled = [] (__m128i alpha, __m128i v) { return _mm_srli_epi16 (_mm_mullo_epi16 (alpha, v), 8); };
     for (int r0 = from; r0 < to; r0 += block)
-        for (int r = r0; r < r0 + block; ++r)
+    {
+        __m128i alpha = full;
+        if constexpr (! whole)
         {
-            const bool in = r >= from && r < to;
+            // min (max (share * 256 + 0.5, 0), 256), truncated: the same for
+            // every share (a NaN, which none is, would give 0 both ways).
+            const __m128 k = _mm_set1_ps (256.0f), half = _mm_set1_ps (0.5f), zero = _mm_setzero_ps();
+            const auto alphaOf = [&] (const float* p) {
+                const __m128 a = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (p), k), half);
+                return _mm_cvttps_epi32 (_mm_min_ps (_mm_max_ps (a, zero), k));
+            };
+            alpha = _mm_packs_epi32 (alphaOf (share + r0), alphaOf (share + r0 + 4));
+        }
+        const auto in = _mm_cmpgt_epi16 (_mm_set1_epi16 ((short)std::min (to - r0, block)), lane);
+        alpha = _mm_and_si128 (alpha, in);
+        const __m128i keep = _mm_sub_epi16 (full, scaled (alpha, load (ca + r0)));
+        const auto over = [&] (const juce::uint16* colour, juce::uint16* channel) {
+            auto* out = reinterpret_cast<__m128i*> (channel + r0);
+            const __m128i d = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_loadu_si128 (out), keep), 8);
+            _mm_storeu_si128 (out, _mm_min_epi16 (_mm_add_epi16 (scaled (alpha, load (colour + r0)), d), white));
+        };
+        over (cr, pixel.red);
+        over (cg, pixel.green);
+        over (cb, pixel.blue);
+    }
+#else
+    for (int r0 = from; r0 < to; r0 += block)
+    {
+        // Which of the block's rows are in, and the sums' clamp, in 16-bit
+        // signed lanes (the sums are at most 510): a compare and a min each,
+        // where 32-bit ones cost a vector of shuffles.
+        const auto in = (juce::int16)std::min (to - r0, block);
+        for (int k = 0; k < block; ++k)
+        {
+            const int r = r0 + k;
             juce::uint16 alpha = 256;
             if constexpr (! whole)
                 alpha = (juce::uint16)(int)std::min (std::max (share[r] * 256.0f + 0.5f, 0.0f), 256.0f);
-            alpha = in ? alpha : (juce::uint16)0;
+            alpha = (juce::int16)k < in ? alpha : (juce::uint16)0;
             const auto scaled = [alpha] (juce::uint16 v) {
                 return (juce::uint16)((juce::uint16)(alpha * v) >> 8);
             };
             const auto keep = (juce::uint16)(256 - scaled (ca[r]));
             const auto over = [keep] (juce::uint16 s, juce::uint16 d) {
-                return (juce::uint16)std::min (255, s + ((juce::uint16)(d * keep) >> 8));
+                return (juce::uint16)std::min ((juce::int16)255, (juce::int16)(s + ((juce::uint16)(d * keep) >> 8)));
             };
             pixel.red[r] = over (scaled (cr[r]), pixel.red[r]);
             pixel.green[r] = over (scaled (cg[r]), pixel.green[r]);
             pixel.blue[r] = over (scaled (cb[r]), pixel.blue[r]);
         }
+    }
+#endif
 }
 } // namespace
 

@@ -59,6 +59,9 @@ private:
     struct Piece
     {
         float dx, y0, y1, inverse, half; // the centre line across the piece, half the stroke's height
+        // The rows its stroke reaches, from that of its top to below its
+        // bottom: worked out once for every span of the column.
+        int top, bottom;
     };
     struct Column
     {

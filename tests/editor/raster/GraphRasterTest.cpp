@@ -447,3 +447,92 @@ TEST (GraphRaster, SpansComposeTheLayerExactlyWhereTheyAre)
         EXPECT_EQ (wrong, 0);
     }
 }
+
+TEST (GraphRaster, SpansThatStartInsideAStrokeGiveItsRowsAsOneSpanDoes)
+{
+    // A column's rows drawn in spans that start and end at every row, so
+    // that each stroke, band edge and wash is cut through somewhere: the
+    // rows each piece of a line reaches are worked out once per cut, and a
+    // span must take from them exactly its own rows. Steep pieces, level
+    // ones, pieces above the picture and below its bottom, several pieces
+    // to a column; an odd width.
+    constexpr int width = 37, height = 48;
+    const std::vector<float> xs { -2.0f, 0.4f, 3.0f, 4.5f, 6.0f, 6.3f, 6.6f, 11.0f, 15.5f, 16.0f, 22.75f, 30.0f, 39.0f };
+    const std::vector<float> ys[6] = {
+        { 5, -4, 12, 30, 30, 8, 21, 21, 2, 40, 17, 9, 26 },
+        { 7, -2, 14, 32, 32, 10, 23, 23.4f, 4, 42, 19, 11, 28 },
+        { 20, 26, 9, 18, 46, 50, 11, 30, 7, 22, 22, 16, 3 },
+        { 22, 27, 11, 19, 47, 52, 13, 31, 9, 23, 23, 18, 5 },
+        { 15, 24, 3, 18, 18, 6, 30, 12, 22, -3, 10, 14, 20 },
+        { 27, 30, 16, 25, 44, 20, 38, 26, 35, 12, 30, 33, 41 },
+    };
+    const float bottom = 45.6f;
+    const int bottomRow = 46;
+    const auto shadeOf = [] (juce::uint32 argb) {
+        ColumnRaster::RowColours rows;
+        ColumnRaster::shade (rows, height, [=] (float row) {
+            return juce::Colour (argb).withMultipliedAlpha (1.0f - 0.5f * row / (float)height);
+        });
+        return rows;
+    };
+    const auto inputPeak = shadeOf (0x99C8B8E0), inputAverage = shadeOf (0xC0C8B8E0), wetPeak = shadeOf (0xA0FF8A3D),
+               wetAverage = shadeOf (0xF0FF8A3D), inputWash = shadeOf (0x50C8B8E0), wetWash = shadeOf (0x80FF8A3D),
+               bothWashes = shadeOf (0xB0A09080), band = shadeOf (0x705EC8FF);
+    const SpanRaster::Shades shades { &inputPeak, &inputAverage, &wetPeak, &wetAverage,
+                                      &inputWash, &wetWash,      &bothWashes, &band };
+    SpanRaster raster;
+    SpanRaster::Lines lines;
+    lines.xs = xs.data();
+    lines.count = (int)xs.size();
+    for (std::size_t k = 0; k < 6; ++k)
+        lines.ys[k] = ys[k].data();
+    lines.band = true;
+    raster.cut (lines, 1.0f, 1.3f, 0, width);
+
+    // Spans of `rows` rows, the first `offset` rows high, each drawn alone.
+    const auto inSlices = [&] (int rows, int offset) {
+        auto image = grey (width, height);
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+        ColumnSpans spans;
+        for (int y = offset - rows; y < height; y += rows)
+        {
+            spans.build ({ juce::Rectangle<int>::leftTopRightBottom (0, std::max (y, 0), width, y + rows) },
+                         { 0, 0, width, height });
+            for (int k = 0; k < spans.layerCount(); ++k)
+                raster.paint (pixels, spans.layer (k), shades, bottom, bottomRow);
+        }
+        return image;
+    };
+    // The same layers drawn one after another over the whole picture.
+    auto layered = grey (width, height);
+    {
+        juce::Image::BitmapData pixels (layered, juce::Image::BitmapData::readWrite);
+        ColumnRaster drawn (pixels, { 0, 0, width, bottomRow });
+        const int count = (int)xs.size();
+        drawn.stroke (xs.data(), ys[0].data(), count, 1.0f, inputPeak);
+        drawn.stroke (xs.data(), ys[1].data(), count, 1.3f, inputAverage);
+        drawn.fillUnderBoth (xs.data(), ys[1].data(), ys[3].data(), bottom, count, inputWash, wetWash, bothWashes);
+        drawn.stroke (xs.data(), ys[2].data(), count, 1.0f, wetPeak);
+        drawn.stroke (xs.data(), ys[3].data(), count, 1.3f, wetAverage);
+        drawn.fillBetween (xs.data(), ys[4].data(), ys[5].data(), count, band);
+    }
+    const auto whole = inSlices (height, height);
+    for (const auto& [rows, offset] : { std::pair { height, height }, { 1, 1 }, { 2, 1 }, { 3, 2 }, { 5, 3 }, { 7, 6 } })
+    {
+        const auto sliced = inSlices (rows, offset);
+        int worst = 0, apart = 0, differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const int d = channelDistance (sliced.getPixelAt (x, y), layered.getPixelAt (x, y));
+                worst = std::max (worst, d);
+                differing += d > 0 ? 1 : 0;
+                apart = std::max (apart, channelDistance (sliced.getPixelAt (x, y), whole.getPixelAt (x, y)));
+            }
+        // Shares summed in another order may round a pixel a level apart;
+        // a row of a piece lost or given twice moves many.
+        EXPECT_LE (worst, 1) << rows << " rows from " << offset;
+        EXPECT_LE (differing, 4) << rows << " rows from " << offset;
+        EXPECT_EQ (apart, 0) << rows << " rows from " << offset;
+    }
+}
