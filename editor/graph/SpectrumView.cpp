@@ -5,6 +5,10 @@
 #include "editor/shared/TooltipTable.h"
 
 #include <cstring>
+
+#if JUCE_INTEL
+ #include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace reverb::ui
@@ -44,6 +48,40 @@ juce::MouseCursor cursorFor (GraphPart part)
 bool sameValues (const EngineParams& a, const EngineParams& b) noexcept
 {
     return std::memcmp (&a, &b, sizeof (EngineParams)) == 0;
+}
+
+// A span's piece of a row is a few dozen bytes, thousands of them a frame:
+// copied sixteen bytes at a time in place, the last sixteen overlapping the
+// end, it costs less than a call to the library's copy (which a plain loop
+// of words would become).
+inline void copyBytes (juce::uint8* __restrict out, const juce::uint8* __restrict in, int bytes) noexcept
+{
+   #if JUCE_INTEL
+    if (bytes >= 16)
+    {
+        for (int i = 0; i + 16 < bytes; i += 16)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i),
+                              _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + i)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + bytes - 16),
+                          _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + bytes - 16)));
+        return;
+    }
+   #endif
+    // Fixed sizes, which the compiler copies in place.
+    const auto overlapping = [&] (auto word) {
+        constexpr int size = (int)sizeof (word);
+        std::memcpy (&word, in, size);
+        std::memcpy (out, &word, size);
+        std::memcpy (&word, in + bytes - size, size);
+        std::memcpy (out + bytes - size, &word, size);
+    };
+    if (bytes >= 8)
+        overlapping (std::uint64_t {});
+    else if (bytes >= 4)
+        overlapping (std::uint32_t {});
+    else
+        for (int i = 0; i < bytes; ++i)
+            out[i] = in[i];
 }
 } // namespace
 
@@ -450,8 +488,7 @@ void SpectrumView::composeSpans (juce::Image::BitmapData& to, const juce::Image:
         {
             const int x0 = std::max (0, piece->x0), x1 = std::min (piece->x1, to.width);
             if (x1 > x0)
-                std::memcpy (out + x0 * to.pixelStride, in + x0 * to.pixelStride,
-                             (std::size_t) ((x1 - x0) * to.pixelStride));
+                copyBytes (out + x0 * to.pixelStride, in + x0 * to.pixelStride, (x1 - x0) * to.pixelStride);
         }
     }
 }
