@@ -63,4 +63,22 @@ struct Editor
     gui::TestWindow window;
     std::unique_ptr<reverb::ReverbEditor> editor;
 };
+
+// Plays noise at that level through the processor for a while, one block
+// per pump of the message loop.
+inline void play (reverb::ReverbProcessor& processor, double seconds, float level)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (ch, i, level * (random.nextFloat() * 2.0f - 1.0f));
+        processor.processBlock (buffer, midi);
+        testing_support::pumpMessages (10);
+    }
+}
 } // namespace rig

@@ -190,22 +190,6 @@ public:
     juce::Rectangle<int> painted;
 };
 
-// Plays the processor for a while, one block per pump of the message loop.
-void play (reverb::ReverbProcessor& processor, double seconds, float level)
-{
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    juce::Random random (3);
-    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (ch, i, level * (random.nextFloat() * 2.0f - 1.0f));
-        processor.processBlock (buffer, midi);
-        testing_support::pumpMessages (10);
-    }
-}
 } // namespace
 
 TEST (EditorVisibility, SilenceThatChangesNothingOnScreenPaintsNothing)
@@ -223,13 +207,13 @@ TEST (EditorVisibility, SilenceThatChangesNothingOnScreenPaintsNothing)
 
     // The decay display's data first, then the meters' first frames.
     for (int i = 0; i < 400 && ! processor.decayProbe.isReady(); ++i)
-        play (processor, 0.05, 0.0f);
-    play (processor, 1.5, 0.0f);
+        rig::play (processor, 0.05, 0.0f);
+    rig::play (processor, 1.5, 0.0f);
     counter.paints = 0;
-    play (processor, 1.0, 0.0f);
+    rig::play (processor, 1.0, 0.0f);
     EXPECT_EQ (counter.paints, 0) << "nothing on screen changes; painted " << counter.painted.toString();
 
-    play (processor, 0.5, 0.3f);
+    rig::play (processor, 0.5, 0.3f);
     EXPECT_GT (counter.paints, 10) << "noise: spectra and meters move";
     processor.releaseResources();
 }

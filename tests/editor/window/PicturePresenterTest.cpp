@@ -14,22 +14,6 @@
 
 namespace
 {
-void play (reverb::ReverbProcessor& processor, double seconds, float level)
-{
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    juce::Random random (5);
-    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (ch, i, level * (random.nextFloat() * 2.0f - 1.0f));
-        processor.processBlock (buffer, midi);
-        testing_support::pumpMessages (10);
-    }
-}
-
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Point<int>& first)
 {
     int count = 0;
@@ -66,7 +50,7 @@ TEST (PicturePresenter, WhatGoesStraightToTheScreenIsWhatTheFrameworkPaints)
 
         auto& presenter = e.editor->presenter;
         const int before = presenter.framesShown();
-        play (processor, 1.5, 0.3f);
+        rig::play (processor, 1.5, 0.3f);
         EXPECT_GT (presenter.framesShown() - before, 10) << "the spectra's changes went straight to the screen";
 
         // Held still (the refresh stopped), the screen as the last frames
