@@ -127,7 +127,12 @@ __attribute__ ((target ("ssse3"))) void expandRowShuffled (const juce::uint8* __
     expandPixels (in, out, count - i);
 }
 
-const bool shuffles = __builtin_cpu_supports ("ssse3");
+// Asked while the program's statics are made: the processor's features may
+// not have been read yet.
+const bool shuffles = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("ssse3") != 0;
+}();
 #endif
 
 void expandRow (const juce::uint8* __restrict in, juce::uint8* __restrict out, int count) noexcept
