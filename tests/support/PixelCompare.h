@@ -26,4 +26,14 @@ inline int pixelsApart (const juce::Image& a, const juce::Image& b, int level)
             apart += channelDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > level ? 1 : 0;
     return apart;
 }
+
+// The largest channel distance between two pictures of the same size.
+inline int worstDistance (const juce::Image& a, const juce::Image& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            worst = std::max (worst, channelDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)));
+    return worst;
+}
 } // namespace testing_support

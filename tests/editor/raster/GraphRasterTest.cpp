@@ -41,6 +41,8 @@ juce::Image grey (int w, int h)
 }
 
 using testing_support::channelDistance;
+using testing_support::pixelsApart;
+using testing_support::worstDistance;
 } // namespace
 
 TEST (GraphRaster, CoverageOfARowIsTheAreaBelowTheEdge)
@@ -112,11 +114,7 @@ TEST (GraphRaster, TwoWashesComposeLikeTwoFillsOneAfterTheOther)
         ColumnRaster (pixels, apart.getBounds()).fillBetween (xs.data(), a.data(), bottom.data(), 3, ra);
         ColumnRaster (pixels, apart.getBounds()).fillBetween (xs.data(), b.data(), bottom.data(), 3, rb);
     }
-    int worst = 0;
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 40; ++x)
-            worst = std::max (worst, channelDistance (together.getPixelAt (x, y), apart.getPixelAt (x, y)));
-    EXPECT_LE (worst, 2);
+    EXPECT_LE (worstDistance (together, apart), 2);
     // Far below both lines, both colours; above both, the grey untouched.
     EXPECT_LE (channelDistance (together.getPixelAt (20, 45), apart.getPixelAt (20, 45)), 2);
     EXPECT_NE (together.getPixelAt (20, 45), juce::Colour (0xFF404040));
@@ -223,11 +221,7 @@ TEST (GraphRaster, TheSparseLayerComposesLikeDrawingItOver)
         juce::Graphics g (drawn);
         g.drawImageAt (image, 0, 0);
     }
-    int worst = 0;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 120; ++x)
-            worst = std::max (worst, channelDistance (composed.getPixelAt (x, y), drawn.getPixelAt (x, y)));
-    EXPECT_LE (worst, 1);
+    EXPECT_LE (worstDistance (composed, drawn), 1);
 
     // Within an area only that area changes.
     auto part = grey (120, 40);
@@ -346,18 +340,9 @@ TEST (GraphRaster, SpansOfColumnsGetTheLayersAsTheWholePictureDoes)
         // The two compute the shares in different order, which may round a
         // pixel apart by a level; a layer blended out of turn or rounded
         // otherwise moves many.
-        int worst = 0, differing = 0, parted = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const int d = channelDistance (whole.getPixelAt (x, y), layered.getPixelAt (x, y));
-                worst = std::max (worst, d);
-                differing += d > 0 ? 1 : 0;
-                parted += whole.getPixelAt (x, y) != parts.getPixelAt (x, y) ? 1 : 0;
-            }
-        EXPECT_LE (worst, 1) << c.what;
-        EXPECT_LE (differing, 4) << c.what;
-        EXPECT_EQ (parted, 0) << c.what;
+        EXPECT_LE (worstDistance (whole, layered), 1) << c.what;
+        EXPECT_LE (pixelsApart (whole, layered, 0), 4) << c.what;
+        EXPECT_EQ (pixelsApart (whole, parts, 0), 0) << c.what;
     }
 }
 
@@ -520,19 +505,10 @@ TEST (GraphRaster, SpansThatStartInsideAStrokeGiveItsRowsAsOneSpanDoes)
     for (const auto& [rows, offset] : { std::pair { height, height }, { 1, 1 }, { 2, 1 }, { 3, 2 }, { 5, 3 }, { 7, 6 } })
     {
         const auto sliced = inSlices (rows, offset);
-        int worst = 0, apart = 0, differing = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const int d = channelDistance (sliced.getPixelAt (x, y), layered.getPixelAt (x, y));
-                worst = std::max (worst, d);
-                differing += d > 0 ? 1 : 0;
-                apart = std::max (apart, channelDistance (sliced.getPixelAt (x, y), whole.getPixelAt (x, y)));
-            }
         // Shares summed in another order may round a pixel a level apart;
         // a row of a piece lost or given twice moves many.
-        EXPECT_LE (worst, 1) << rows << " rows from " << offset;
-        EXPECT_LE (differing, 4) << rows << " rows from " << offset;
-        EXPECT_EQ (apart, 0) << rows << " rows from " << offset;
+        EXPECT_LE (worstDistance (sliced, layered), 1) << rows << " rows from " << offset;
+        EXPECT_LE (pixelsApart (sliced, layered, 0), 4) << rows << " rows from " << offset;
+        EXPECT_EQ (pixelsApart (sliced, whole, 0), 0) << rows << " rows from " << offset;
     }
 }
