@@ -72,10 +72,12 @@ float GraphLayout::xOf (double hz) const noexcept
     return (float)((std::log10 (f) - logMin) / logSpan * W);
 }
 
-double GraphLayout::frequencyAt (float x) const noexcept
+double GraphLayout::frequencyAt (float x) const noexcept { return std::pow (10.0, log10FrequencyAt (x)); }
+
+double GraphLayout::log10FrequencyAt (float x) const noexcept
 {
     const double t = std::clamp ((double)x / std::max ((double)W, 1.0), 0.0, 1.0);
-    return std::pow (10.0, logMin + logSpan * t);
+    return logMin + logSpan * t;
 }
 
 float GraphLayout::responseY (double db) const noexcept

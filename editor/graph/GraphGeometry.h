@@ -90,6 +90,8 @@ struct GraphLayout
 
     float xOf (double hz) const noexcept;
     double frequencyAt (float x) const noexcept;
+    // Its logarithm (base 10), without the power and back.
+    double log10FrequencyAt (float x) const noexcept;
     // Filter curves, decay contours, width line: 0 dB at the top, -54 dB at
     // the bottom, down to -60 dB below it.
     float responseY (double db) const noexcept;

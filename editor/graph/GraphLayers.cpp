@@ -340,11 +340,13 @@ void balanceBars (const GraphLayout& layout, const BalanceSummary& strip, juce::
     out.colours.assign ((std::size_t)std::max (0, (int)std::ceil (area.getWidth() / balanceBarWidth)), 0);
     if (! out.content)
         return;
+    // The bands lie 1/20 decade apart from 20 Hz: a bar's band position
+    // is straight the axis' logarithm, at every refresh for every bar.
+    const double log20 = std::log10 (20.0);
     for (std::size_t i = 0; i < out.colours.size(); ++i)
     {
         const float x = (float)i * balanceBarWidth;
-        const double f = layout.frequencyAt (x + 1.0f);
-        const double position = std::clamp (std::log (f / 20.0) / std::log (1000.0) * 60.0, 0.0, 60.0);
+        const double position = std::clamp ((layout.log10FrequencyAt (x + 1.0f) - log20) * 20.0, 0.0, 60.0);
         double d = 0.0;
         if (! strip.deviationAt (position, d) || std::abs (d) < 1.0)
             continue;

@@ -340,10 +340,29 @@ void SpanRaster::addBand (int x, int a, int b) noexcept
     if (to <= from)
         return;
     float* out = shares[bandShare].data();
-    clearRows (out, from, to);
-    addEdge (top, 0.0f, 1.0f, from, to - from, out + from);
-    addEdge (under, 0.0f, -1.0f, from, to - from, out + from);
-    blends[(std::size_t)blendCount++] = { &planes[bandShade], out, from, to };
+    const auto edges = [&] (int r0, int r1) {
+        if (r1 <= r0)
+            return;
+        // Each row sums its pieces in the same order whatever rows are asked.
+        clearRows (out, r0, r1);
+        addEdge (top, 0.0f, 1.0f, r0, r1 - r0, out + r0);
+        addEdge (under, 0.0f, -1.0f, r0, r1 - r0, out + r0);
+        blends[(std::size_t)blendCount++] = { &planes[bandShade], out, r0, r1 };
+    };
+    // Between the rows its edges cross, a band over the whole column is
+    // wholly there (a share of 0.999 or more blends as a whole one): most
+    // of its rows, without the sums of every piece for each.
+    const int inside = ceilInt (top.lineBottom), below = floorInt (under.lineTop);
+    const bool whole = top.width > 0.999f && under.width > 0.999f;
+    if (! whole || inside >= below || inside >= to || below <= from)
+    {
+        edges (from, to);
+        return;
+    }
+    const int r0 = std::max (inside, from), r1 = std::min (below, to);
+    edges (from, r0);
+    blends[(std::size_t)blendCount++] = { &planes[bandShade], nullptr, r0, r1 };
+    edges (r1, to);
 }
 
 namespace

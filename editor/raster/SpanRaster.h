@@ -141,7 +141,7 @@ private:
     std::array<Planes, shadeCount> planes;
     std::array<std::vector<float>, shareCount> shares;
     // At most four strokes, two whole runs and three crossed runs of two
-    // washes, the band: 13.
+    // washes, the band's two edges and its inside: 15.
     std::array<Blend, 16> blends {};
     int blendCount = 0;
     std::vector<juce::uint16> red, green, blue; // a column's pixels while its layers are blended
