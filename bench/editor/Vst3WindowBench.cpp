@@ -10,6 +10,10 @@
 // window manager), where the plug-in's descriptors and timers run on the
 // host's run loop, the framework's blocking message loop; a thread paced by
 // the clock plays the plug-in at 48 kHz in blocks of 512.
+//
+// With TARNWICK_BENCH_WITHOUT_EDITOR set, the same window holds a plain
+// component of the editor's size instead of the plug-in's view: what the
+// host and the playing module cost on their own, to take from the figures.
 
 #include "BenchMain.h"
 #include "EditorCpu.h"
@@ -26,6 +30,8 @@
 
 namespace
 {
+bool withoutEditor() { return std::getenv ("TARNWICK_BENCH_WITHOUT_EDITOR") != nullptr; }
+
 // The plug-in keeps its decay display's data to itself: the host waits
 // about three times as long as the standalone program's takes to arrive.
 constexpr auto warmUp = std::chrono::seconds (2);
@@ -52,10 +58,18 @@ public:
     {
         plugin = loadPlugin();
         plugin->prepareToPlay (48000.0, 512);
-        view.reset (plugin->createEditorIfNeeded());
-        if (view == nullptr)
-            throw std::runtime_error ("the plug-in made no editor");
-        window = std::make_unique<test_support::Vst3HostWindow> (*view);
+        if (withoutEditor())
+        {
+            standIn = std::make_unique<juce::Component>();
+            standIn->setSize (1280, 600);
+        }
+        else
+        {
+            view.reset (plugin->createEditorIfNeeded());
+            if (view == nullptr)
+                throw std::runtime_error ("the plug-in made no editor");
+        }
+        window = std::make_unique<test_support::Vst3HostWindow> (view != nullptr ? *view : *standIn);
         opened = std::chrono::steady_clock::now();
         return (unsigned long)(juce::pointer_sized_uint)window->getWindowHandle();
     }
@@ -73,6 +87,7 @@ public:
     {
         window = nullptr;
         view = nullptr;
+        standIn = nullptr;
         plugin->releaseResources();
         plugin = nullptr;
     }
@@ -80,6 +95,7 @@ public:
 private:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> view;
+    std::unique_ptr<juce::Component> standIn; // without the editor
     std::unique_ptr<test_support::Vst3HostWindow> window;
     juce::MidiBuffer midi;
     std::chrono::steady_clock::time_point opened;
@@ -88,7 +104,9 @@ private:
 
 int main (int argc, char** argv)
 {
-    return editorcpu::runWindowBench (argc, argv, "VST3 module in a framework host", "vst3-window-bench", [] {
+    const char* title = withoutEditor() ? "VST3 module in a framework host, its editor not open"
+                                        : "VST3 module in a framework host";
+    return editorcpu::runWindowBench (argc, argv, title, "vst3-window-bench", [] {
         auto framework = std::make_shared<const juce::ScopedJuceInitialiser_GUI>();
         return editorcpu::HostFactory ([framework] { return std::make_unique<Vst3Side>(); });
     });

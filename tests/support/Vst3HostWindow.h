@@ -10,7 +10,7 @@ namespace test_support
 {
 struct Vst3HostWindow : juce::Component
 {
-    explicit Vst3HostWindow (juce::AudioProcessorEditor& v) : view (v)
+    explicit Vst3HostWindow (juce::Component& v) : view (v)
     {
         setOpaque (true);
         addAndMakeVisible (view);
@@ -29,6 +29,6 @@ struct Vst3HostWindow : juce::Component
     void childBoundsChanged (juce::Component*) override { setSize (view.getWidth(), view.getHeight()); }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
 
-    juce::AudioProcessorEditor& view;
+    juce::Component& view;
 };
 } // namespace test_support
