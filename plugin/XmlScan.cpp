@@ -62,9 +62,15 @@ private:
                     return false;
                 open.pop_back();
             }
-            else if (limits.handEdits && ! open.empty() && (startsWith ("<!--") || startsWith ("<![CDATA[")))
+            else if (limits.handEdits && ! open.empty() && startsWith ("<!--"))
             {
-                if (! skipPast (startsWith ("<!--") ? "-->" : "]]>"))
+                if (! skipComment())
+                    return false;
+            }
+            else if (limits.handEdits && ! open.empty() && startsWith ("<![CDATA["))
+            {
+                i += 9;
+                if (! skipPast ("]]>"))
                     return false;
             }
             else if (at ('<'))
@@ -231,11 +237,21 @@ private:
     {
         while (limits.handEdits && startsWith ("<!--"))
         {
-            if (! skipPast ("-->"))
+            if (! skipComment())
                 return false;
             skipSpace();
         }
         return true;
+    }
+
+    // A comment ends at the first "-->" after its "<!--", where the
+    // framework's reader ends it: "<!-->" opens one and does not close it.
+    // Ending it sooner would let through what the reader then takes as
+    // markup that this scan never saw (and on which it may loop for ever).
+    bool skipComment()
+    {
+        i += 4;
+        return skipPast ("-->");
     }
 
     bool skipSpace()

@@ -140,6 +140,11 @@ TEST (SettingsFile, AFileThatCannotBeReadIsMovedAsideNotReplaced)
         { "nested 30,000 deep", properties (nestedValue (30000)) },
         { "nested a little beyond the limit", properties (nestedValue (31)) },
         { "a document type", "<!DOCTYPE PROPERTIES [<!ENTITY e \"<a><a>\">]>" + properties ("&e;") },
+        // "<!-->" opens a comment and does not close it: the framework's
+        // reader ends this one inside the character data and then loops for
+        // ever on the instruction and the text after it.
+        { "a comment that its own opening does not close",
+          properties ("<!--><VALUE name=\"note\"><![CDATA[x --><?x?>a]]></VALUE>") },
         { "the framework's binary form", binaryFile (false) },
         { "the framework's compressed form", binaryFile (true) },
         { "more than 4 MiB", properties ("<VALUE name=\"x\" val=\"" + std::string (4u << 20, 'x') + "\"/>") },
