@@ -18,60 +18,6 @@ uint32_t readLittleEndian32 (const uint8_t* p)
 {
     return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no NUL.
-bool isStrictUtf8 (const uint8_t* s, size_t n)
-{
-    size_t i = 0;
-    while (i < n)
-    {
-        const uint8_t c = s[i];
-        if (c == 0)
-            return false;
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        int extra;
-        uint32_t cp, minimum;
-        if ((c & 0xE0) == 0xC0)
-        {
-            extra = 1;
-            cp = c & 0x1Fu;
-            minimum = 0x80;
-        }
-        else if ((c & 0xF0) == 0xE0)
-        {
-            extra = 2;
-            cp = c & 0x0Fu;
-            minimum = 0x800;
-        }
-        else if ((c & 0xF8) == 0xF0)
-        {
-            extra = 3;
-            cp = c & 0x07u;
-            minimum = 0x10000;
-        }
-        else
-            return false;
-
-        if (n - i <= (size_t)extra)
-            return false;
-        for (int k = 1; k <= extra; ++k)
-        {
-            const uint8_t cc = s[i + (size_t)k];
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3Fu);
-        }
-        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += (size_t)extra + 1;
-    }
-    return true;
-}
 } // namespace
 
 void write (const juce::ValueTree& tree, juce::MemoryBlock& destination)
@@ -116,9 +62,6 @@ juce::ValueTree read (const void* data, size_t size)
     if (length > maxTextBytes)
         return {};
     const auto* text = reinterpret_cast<const char*> (bytes + 8);
-    if (! isStrictUtf8 (bytes + 8, length))
-        return {};
-
     const int depth = xmlDepth (text, length);
     if (depth < 1 || depth > maxDepth)
         return {};

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace reverb::xmlscan
@@ -107,6 +108,7 @@ private:
             return false;
         nameLength = i - nameStart;
 
+        tagAttributes.clear();
         for (int attributes = 0;; ++attributes)
         {
             const bool spaced = skipSpace();
@@ -121,7 +123,8 @@ private:
                 selfClosing = true;
                 return true;
             }
-            if (attributes == limits.maxAttributes || ! spaced || ! name())
+            const size_t attributeStart = i;
+            if (attributes == limits.maxAttributes || ! spaced || ! name() || repeats (attributeStart))
                 return false;
             skipSpace();
             if (! at ('='))
@@ -131,6 +134,19 @@ private:
             if (! quoted())
                 return false;
         }
+    }
+
+    // Whether the attribute name that ends here was in the tag already, and
+    // notes it. A name given twice is not XML: the framework's tree would
+    // read the first value and write the last.
+    bool repeats (size_t start)
+    {
+        const size_t length = i - start;
+        for (const auto& [seenStart, seenLength] : tagAttributes)
+            if (seenLength == length && std::memcmp (s + seenStart, s + start, length) == 0)
+                return true;
+        tagAttributes.emplace_back (start, length);
+        return false;
     }
 
     bool closeTag (size_t openStart, size_t openLength)
@@ -301,8 +317,71 @@ private:
     const Limits& limits;
     size_t i = 0;
     int deepest = 0;
+    std::vector<std::pair<size_t, size_t>> tagAttributes; // the open tag's names so far: start, length
 };
 } // namespace
 
-int depth (const char* text, size_t length, const Limits& limits) { return Scanner (text, length, limits).depth(); }
+bool isStrictUtf8 (const char* text, size_t n)
+{
+    const auto* s = reinterpret_cast<const unsigned char*> (text);
+    size_t i = 0;
+    while (i < n)
+    {
+        const unsigned char c = s[i];
+        if (c == 0)
+            return false;
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        int extra;
+        juce::uint32 cp, minimum;
+        if ((c & 0xE0) == 0xC0)
+        {
+            extra = 1;
+            cp = c & 0x1Fu;
+            minimum = 0x80;
+        }
+        else if ((c & 0xF0) == 0xE0)
+        {
+            extra = 2;
+            cp = c & 0x0Fu;
+            minimum = 0x800;
+        }
+        else if ((c & 0xF8) == 0xF0)
+        {
+            extra = 3;
+            cp = c & 0x07u;
+            minimum = 0x10000;
+        }
+        else
+            return false;
+
+        if (n - i <= (size_t)extra)
+            return false;
+        for (int k = 1; k <= extra; ++k)
+        {
+            const unsigned char cc = s[i + (size_t)k];
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3Fu);
+        }
+        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += (size_t)extra + 1;
+    }
+    return true;
+}
+
+int depth (const char* text, size_t length, const Limits& limits)
+{
+    // The framework's reader takes any byte sequence as some character: a
+    // stray continuation byte or an overlong form can be a '<' to it that
+    // this scan never saw, and a sequence cut at the end is read past it.
+    if (! isStrictUtf8 (text, length))
+        return -1;
+    return Scanner (text, length, limits).depth();
+}
 } // namespace reverb::xmlscan

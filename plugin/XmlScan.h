@@ -15,8 +15,11 @@ struct Limits
     bool handEdits = false;
 };
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no NUL.
+bool isStrictUtf8 (const char* text, size_t length);
+
 // Element nesting depth of XML text, scanned without recursion; -1 when the
-// text is not of the framework writer's subset (a document type declaration,
+// text is not strict UTF-8 or not of the framework writer's subset (a document type declaration,
 // whose entities the framework's parser would expand recursively, for one) or
 // holds more children, attributes or elements than the limits allow.
 int depth (const char* text, size_t length, const Limits& limits);

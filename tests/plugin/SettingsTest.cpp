@@ -145,6 +145,13 @@ TEST (SettingsFile, AFileThatCannotBeReadIsMovedAsideNotReplaced)
         // ever on the instruction and the text after it.
         { "a comment that its own opening does not close",
           properties ("<!--><VALUE name=\"note\"><![CDATA[x --><?x?>a]]></VALUE>") },
+        // To the framework's reader a stray continuation byte or an
+        // overlong form may be a '<': this one hides an instruction and text
+        // inside an element, on which it loops for ever.
+        { "an overlong bracket", properties ("\n\xc0\xbc?>P#R\\IG>\xc0\xbc?>E5PA\"") },
+        { "a stray continuation byte", properties ("\xbc?>x") },
+        { "a sequence cut short at the end", goodFile + "<!-- \xf0-->" },
+        { "a value given twice", properties ("<VALUE name=\"glassMinSeconds\" val=\"4.5\" val=\"3\"/>") },
         { "the framework's binary form", binaryFile (false) },
         { "the framework's compressed form", binaryFile (true) },
         { "more than 4 MiB", properties ("<VALUE name=\"x\" val=\"" + std::string (4u << 20, 'x') + "\"/>") },
