@@ -24,6 +24,8 @@ debian_packages=(
   # the standalone's tests: a JACK server of their own (dummy driver), a window
   # manager, and real input through the display server (XTest)
   jackd2 openbox libxtst-dev
+  # real hosts: Ardour (its VST3 scanner and headless sessions), Qtractor (its CLAP scanner)
+  ardour qtractor
 )
 
 sudo_cmd=()
