@@ -45,6 +45,44 @@ inline float belowIntegral (float v) noexcept
     return 0.5f * c * c + std::max (v - 1.0f, 0.0f);
 }
 
+#if defined(__SSE2__)
+// The row loops below run four rows at a time: a stroke or an edge crosses
+// a few rows, too few for the compiler's own vector loops, which leave them
+// to their scalar remainder. Each lane does the scalar loop's operations in
+// its order; lanes past a loop's end add nothing (+0, and the buffers have
+// room past their rows).
+inline __m128 splat (float v) noexcept { return _mm_set1_ps (v); }
+
+struct FourRows
+{
+    __m128 f; // the rows, as floats
+    int r, end;
+
+    FourRows (int from, int to) noexcept
+        : f (_mm_add_ps (splat ((float)from), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f))), r (from), end (to)
+    {}
+    bool more() const noexcept { return r < end; }
+    void next() noexcept
+    {
+        r += 4;
+        f = _mm_add_ps (f, splat (4.0f));
+    }
+    // out[r .. r + 4) += v, in the lanes before the end.
+    void add (float* out, __m128 v) const noexcept
+    {
+        const __m128 in = _mm_castsi128_ps (_mm_cmpgt_epi32 (_mm_set1_epi32 (end - r), _mm_setr_epi32 (0, 1, 2, 3)));
+        _mm_storeu_ps (out + r, _mm_add_ps (_mm_loadu_ps (out + r), _mm_and_ps (v, in)));
+    }
+};
+inline __m128 clampUnit (__m128 v) noexcept { return _mm_min_ps (_mm_max_ps (v, _mm_setzero_ps()), splat (1.0f)); }
+// As belowIntegral, operation for operation.
+inline __m128 belowIntegral (__m128 v) noexcept
+{
+    const __m128 c = clampUnit (v);
+    return _mm_add_ps (_mm_mul_ps (_mm_mul_ps (splat (0.5f), c), c),
+                       _mm_max_ps (_mm_sub_ps (v, splat (1.0f)), _mm_setzero_ps()));
+}
+#endif
 } // namespace
 
 void SpanRaster::cut (const Lines& lines, float peakThickness, float averageThickness, int x0, int x1)
@@ -116,6 +154,24 @@ void SpanRaster::belowRows (const Column& column, int from, int to, float* __res
     {
         const auto& p = pieces[(std::size_t)(column.first + k)];
         const float y0 = p.y0 + 0.0f * p.half, y1 = p.y1 + 0.0f * p.half;
+#if defined(__SSE2__)
+        const __m128 dx = splat (p.dx), one = splat (1.0f);
+        if (p.inverse == 0.0f)
+        {
+            const __m128 mid = splat (0.5f * (y0 + y1));
+            for (FourRows four (from, to); four.more(); four.next())
+                four.add (out, _mm_mul_ps (dx, clampUnit (_mm_sub_ps (_mm_add_ps (four.f, one), mid))));
+            continue;
+        }
+        const __m128 v0 = splat (y0), v1 = splat (y1), inverse = splat (p.inverse);
+        for (FourRows four (from, to); four.more(); four.next())
+        {
+            const __m128 bottom = _mm_add_ps (four.f, one);
+            const __m128 below =
+                _mm_sub_ps (belowIntegral (_mm_sub_ps (bottom, v0)), belowIntegral (_mm_sub_ps (bottom, v1)));
+            four.add (out, _mm_mul_ps (dx, _mm_mul_ps (below, inverse)));
+        }
+#else
         if (p.inverse == 0.0f)
         {
             const float mid = 0.5f * (y0 + y1);
@@ -128,6 +184,7 @@ void SpanRaster::belowRows (const Column& column, int from, int to, float* __res
             const float bottom = (float)r + 1.0f;
             out[r] += p.dx * ((belowIntegral (bottom - y0) - belowIntegral (bottom - y1)) * p.inverse);
         }
+#endif
     }
 }
 
@@ -145,7 +202,21 @@ inline void addEdgeRows (float e0, float e1, float inverse, float w, int from, i
     const float first = (float)from;
     const int top = std::clamp (edgeTop - from, 0, rows);
     const int bottom = std::clamp (edgeBottom - from, top, rows);
-    // Branch-free, so that the compiler blends several rows at once.
+#if defined(__SSE2__)
+    if (inverse == 0.0f)
+    {
+        const __m128 y = splat (0.5f * (e0 + e1) - first - 1.0f), vw = splat (w);
+        for (FourRows four (top, bottom); four.more(); four.next())
+            four.add (out, _mm_mul_ps (vw, clampUnit (_mm_sub_ps (four.f, y))));
+    }
+    else
+    {
+        const __m128 a0 = splat (first + 1.0f - e0), a1 = splat (first + 1.0f - e1), wi = splat (w * inverse);
+        for (FourRows four (top, bottom); four.more(); four.next())
+            four.add (out, _mm_mul_ps (wi, _mm_sub_ps (belowIntegral (_mm_add_ps (a0, four.f)),
+                                                       belowIntegral (_mm_add_ps (a1, four.f)))));
+    }
+#else
     if (inverse == 0.0f)
     {
         const float y = 0.5f * (e0 + e1) - first - 1.0f;
@@ -156,14 +227,9 @@ inline void addEdgeRows (float e0, float e1, float inverse, float w, int from, i
     {
         const float a0 = first + 1.0f - e0, a1 = first + 1.0f - e1, wi = w * inverse;
         for (int r = top; r < bottom; ++r)
-        {
-            const float u = a0 + (float)r, v = a1 + (float)r;
-            const float cu = std::min (std::max (u, 0.0f), 1.0f), cv = std::min (std::max (v, 0.0f), 1.0f);
-            const float gu = 0.5f * cu * cu + std::max (u - 1.0f, 0.0f);
-            const float gv = 0.5f * cv * cv + std::max (v - 1.0f, 0.0f);
-            out[r] += wi * (gu - gv);
-        }
+            out[r] += wi * (belowIntegral (a0 + (float)r) - belowIntegral (a1 + (float)r));
     }
+#endif
     for (int r = bottom; r < tailEnd; ++r)
         out[r] += w;
 }
@@ -181,6 +247,32 @@ void SpanRaster::addEdge (const Column& column, float shift, float sign, int fro
                      thin ? p.bottom : ceilInt (std::max (e0, e1)), rows, rows, out);
     }
 }
+
+namespace
+{
+// A sloped stroke's share of the rows [top, bottom): its upper edge's
+// integrals (u0 and u1 are row 0's bottom less the edge's ends) less its
+// lower edge's (l0, l1), times wi.
+inline void addSlopedStroke (float u0, float u1, float l0, float l1, float wi, int top, int bottom,
+                             float* __restrict out) noexcept
+{
+#if defined(__SSE2__)
+    const __m128 vu0 = splat (u0), vu1 = splat (u1), vl0 = splat (l0), vl1 = splat (l1), vwi = splat (wi);
+    for (FourRows four (top, bottom); four.more(); four.next())
+    {
+        const auto g = [&four] (__m128 v) { return belowIntegral (_mm_add_ps (v, four.f)); };
+        four.add (out, _mm_mul_ps (vwi, _mm_sub_ps (_mm_sub_ps (g (vu0), g (vu1)), _mm_sub_ps (g (vl0), g (vl1)))));
+    }
+#else
+    for (int r = top; r < bottom; ++r)
+    {
+        const float f = (float)r;
+        out[r] += wi * ((belowIntegral (u0 + f) - belowIntegral (u1 + f))
+                        - (belowIntegral (l0 + f) - belowIntegral (l1 + f)));
+    }
+#endif
+}
+} // namespace
 
 void SpanRaster::addStroke (const Column& column, int from, int rows, float* __restrict out) const noexcept
 {
@@ -206,15 +298,7 @@ void SpanRaster::addStroke (const Column& column, int from, int rows, float* __r
         const int bottom = std::clamp (p.bottom - from, top, rows);
         const float u0 = first + 1.0f - (p.y0 - p.half), u1 = first + 1.0f - (p.y1 - p.half);
         const float l0 = first + 1.0f - b0, l1 = first + 1.0f - b1, wi = p.dx * p.inverse;
-        const auto g = [] (float v) {
-            const float c = std::min (std::max (v, 0.0f), 1.0f);
-            return 0.5f * c * c + std::max (v - 1.0f, 0.0f);
-        };
-        for (int r = top; r < bottom; ++r)
-        {
-            const float f = (float)r;
-            out[r] += wi * ((g (u0 + f) - g (u1 + f)) - (g (l0 + f) - g (l1 + f)));
-        }
+        addSlopedStroke (u0, u1, l0, l1, wi, top, bottom, out);
     }
 }
 
