@@ -8,6 +8,7 @@
 #include "editor/graph/DecayGlass.h"
 #include "editor/graph/SpectraChange.h"
 #include "editor/graph/SpectrumView.h"
+#include "editor/raster/ColumnSpans.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -234,6 +235,52 @@ void SpectraChangeBetween (benchmark::State& state)
     }
 }
 
+// The layers of spans that one refresh's changes give the editor's graph
+// (1010 x 480) at zoom 1 and 2, from the areas the view draws again below
+// the balance strip.
+void ColumnSpansBuild (benchmark::State& state)
+{
+    auto& s = scene();
+    const auto zoom = (float)state.range (0);
+    const reverb::ui::GraphLayout layout (1010, 480, true, rate);
+    const juce::Rectangle<int> picture (0, 0, (int)(1010 * zoom), (int)(480 * zoom));
+    const int stripBottom = (layout.balanceStrip * zoom).getSmallestIntegerContainer().getBottom();
+    std::vector<reverb::ui::SpectrumCurves> refreshes (9);
+    std::vector<std::vector<juce::Rectangle<int>>> frames (refreshes.size() - 1);
+    for (auto& curves : refreshes)
+    {
+        s.advance();
+        curves.compute (layout, rate, *s.analysers[0], *s.analysers[1], *s.analysers[2]);
+    }
+    reverb::ui::SpectraChange change;
+    std::vector<juce::Rectangle<int>> redraw, shown;
+    double areas = 0.0;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+    {
+        change.between (refreshes[i], refreshes[i + 1], layout, redraw, shown);
+        for (const auto& r : redraw)
+        {
+            const auto area = (r.toFloat() * zoom).getSmallestIntegerContainer().getIntersection (picture);
+            if (area.getBottom() > stripBottom)
+                frames[i].push_back (area.withTop (std::max (area.getY(), stripBottom)));
+        }
+        areas += (double)frames[i].size();
+    }
+    reverb::ui::ColumnSpans spans;
+    std::size_t i = 0;
+    double layers = 0.0;
+    for (auto _ : state)
+    {
+        spans.build (frames[i], picture);
+        i = (i + 1) % frames.size();
+        layers += spans.layerCount();
+        benchmark::DoNotOptimize (spans.layer (0).pieces.data());
+    }
+    state.SetLabel ("zoom " + std::to_string ((int)zoom));
+    state.counters["areas"] = benchmark::Counter (areas / (double)frames.size());
+    state.counters["layers"] = benchmark::Counter (layers / (double)state.iterations());
+}
+
 // What the framework spends on the picture of the graph itself: one copy of
 // an opaque image of the graph's size (ARGB or RGB) into the window's ARGB
 // back buffer.
@@ -264,6 +311,7 @@ BENCHMARK (Graph1280x600AfterEdit)->Arg (1)->Arg (2)->Unit (benchmark::kMillisec
 BENCHMARK (GraphModelCompute)->Unit (benchmark::kMicrosecond);
 BENCHMARK (SpectrumCurvesCompute)->Unit (benchmark::kMicrosecond);
 BENCHMARK (SpectraChangeBetween)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ColumnSpansBuild)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 
 // The scene's widgets and images go before the framework shuts down.
 int main (int argc, char** argv)
