@@ -7,7 +7,6 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <utility>
 #include <vector>
 
 namespace reverb::ui
@@ -54,13 +53,23 @@ public:
     const Layer& layer (int k) const noexcept { return layers[(std::size_t)k]; }
 
 private:
-    static void findRuns (Layer& layer);
+    // The columns between two neighbouring left or right edges of areas are
+    // covered by the same areas: each such segment is worked out once.
+    void clipAndOrder (const std::vector<juce::Rectangle<int>>& areas, juce::Rectangle<int> picture);
+    void enter (juce::Rectangle<int> area);
+    void leave (int x);
+    void addSegment (int x0, int x1);
+    Layer& takeLayer();
     void findPieces (Layer& layer);
 
-    std::vector<std::vector<std::pair<int, int>>> columns;
-    std::vector<int> touched;
-    std::vector<int> startCount, byStart, active, joined; // findPieces' work space
+    struct Cover
+    {
+        int from, to, right;
+    };
+    std::vector<juce::Rectangle<int>> clipped; // by their left edges
+    std::vector<Cover> active;                 // the areas over the segment, by their tops
+    std::vector<int> startAt, endAt;           // findPieces' work space
     std::vector<Layer> layers;
-    int used = 0;
+    int used = 0, width = 0;
 };
 } // namespace reverb::ui
