@@ -61,8 +61,8 @@ std::vector<ColumnSpans::Layer> referenceLayers (const Areas& areas, juce::Recta
             const int from = layer.from[(std::size_t)x], to = layer.to[(std::size_t)x];
             if (to == from)
                 continue;
-            if (! layer.runs.empty() && layer.runs.back().x1 == x && layer.runs.back().from == from
-                && layer.runs.back().to == to)
+            if (! layer.runs.empty() && layer.runs.back().x1 == x && layer.runs.back().from == from &&
+                layer.runs.back().to == to)
                 ++layer.runs.back().x1;
             else
                 layer.runs.push_back ({ x, x + 1, from, to });
@@ -88,15 +88,15 @@ std::string describe (const ColumnSpans::Layer& layer)
 {
     std::string s = "bounds " + layer.bounds.toString().toStdString() + "\nruns";
     for (const auto& r : layer.runs)
-        s += " [" + std::to_string (r.x0) + "," + std::to_string (r.x1) + ")x[" + std::to_string (r.from) + ","
-             + std::to_string (r.to) + ")";
+        s += " [" + std::to_string (r.x0) + "," + std::to_string (r.x1) + ")x[" + std::to_string (r.from) + "," +
+             std::to_string (r.to) + ")";
     s += "\npieces";
     for (std::size_t i = 0; i + 1 < layer.rowStart.size(); ++i)
     {
         s += " |";
         for (int p = layer.rowStart[i]; p < layer.rowStart[i + 1]; ++p)
-            s += " " + std::to_string (layer.pieces[(std::size_t)p].x0) + "-"
-                 + std::to_string (layer.pieces[(std::size_t)p].x1);
+            s += " " + std::to_string (layer.pieces[(std::size_t)p].x0) + "-" +
+                 std::to_string (layer.pieces[(std::size_t)p].x1);
     }
     return s;
 }
@@ -180,7 +180,8 @@ Areas anyRectangles (std::mt19937& random, juce::Rectangle<int> picture)
         else
         {
             const int x = between (-8, picture.getWidth() + 2), y = between (-8, picture.getHeight() + 2);
-            areas.push_back ({ x, y, between (1, picture.getWidth() / 2 + 4), between (1, picture.getHeight() / 2 + 4) });
+            areas.push_back (
+                { x, y, between (1, picture.getWidth() / 2 + 4), between (1, picture.getHeight() / 2 + 4) });
         }
     }
     return areas;
@@ -234,7 +235,8 @@ TEST (ColumnSpans, RandomAreasGiveTheReferenceLayersFrameAfterFrame)
     {
         const auto picture = pictures[(frame / 50) % 4];
         const int kind = (int)(random() % 3u);
-        auto areas = kind == 0 ? bandsOfRows (random, picture, 1 + (int)(random() % 2u)) : anyRectangles (random, picture);
+        auto areas =
+            kind == 0 ? bandsOfRows (random, picture, 1 + (int)(random() % 2u)) : anyRectangles (random, picture);
         if (kind == 2)
         {
             // Bands and any rectangles mixed, the bands in another order.
