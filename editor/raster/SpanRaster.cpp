@@ -377,7 +377,15 @@ void SpanRaster::addWashes (int x, int a, int b, float bottom) noexcept
     // The crossed rows, [la, ha), [lb, hb) and from bottomRow on, each once:
     // the input's wash, then the reverb's, each by its share.
     std::array<std::pair<int, int>, 3> crossed { { { la, ha }, { lb, hb }, { bottomRow, end } } };
-    std::sort (crossed.begin(), crossed.end());
+    // Three in order by two or three swaps: the library's sort costs more
+    // than all of this column's washes.
+    const auto order = [&crossed] (std::size_t i, std::size_t j) {
+        if (crossed[j] < crossed[i])
+            std::swap (crossed[i], crossed[j]);
+    };
+    order (0, 1);
+    order (1, 2);
+    order (0, 1);
     float* shareA = shares[inputWashShare].data();
     float* shareB = shares[wetWashShare].data();
     const auto under = [&] (const Column& c, bool whole, int lo, int hi, int r0, int r1, float* out) {
