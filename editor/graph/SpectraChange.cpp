@@ -289,21 +289,21 @@ inline void setRows (std::uint64_t* bits, int from, int to) noexcept
 }
 } // namespace
 
-long long SpectraChange::slabCost (int width) const noexcept
+SpectraChange::Slab SpectraChange::slabCost (int width) const noexcept
 {
     // A gap joins the rows around it when its pixels cost less than a rectangle.
     const int joinable = rectangleCost / std::max (1, width);
-    long long pixels = 0, count = 0;
+    long long held = 0, gaps = 0, count = 0;
     int end = -1;
     forEachRun (slab.data(), words, [&] (int top, int bottom) {
         if (end < 0 || top - end > joinable)
             ++count;
         else
-            pixels += top - end;
-        pixels += bottom - top;
+            gaps += top - end;
+        held += bottom - top;
         end = bottom;
     });
-    return pixels * width + count * rectangleCost;
+    return { (held + gaps) * width + count * rectangleCost, held };
 }
 
 void SpectraChange::slabRects (int x0, int x1, std::vector<juce::Rectangle<int>>& out) const
@@ -317,6 +317,42 @@ void SpectraChange::slabRects (int x0, int x1, std::vector<juce::Rectangle<int>>
             out.push_back (juce::Rectangle<int>::leftTopRightBottom (x0, top, x1, bottom));
         end = bottom;
     });
+}
+
+void SpectraChange::chooseLastRun (int j, int width)
+{
+    auto* const bits = slab.data();
+    std::fill_n (bits, words, std::uint64_t { 0 });
+    long long& least = best[(std::size_t)j];
+    least = -1;
+    const int first = std::max (0, j - maxCells);
+    // A wider run holds all the rows of a narrower one, and every one of
+    // them across more pixels: what the last slab worked out cost, and the
+    // rows it held, bound what every wider one costs.
+    Slab known { 0, 0 };
+    int knownWidth = 0;
+    for (int i = j - 1; i >= first; --i)
+    {
+        const auto* const cell = cellRows.data() + (std::size_t)i * (std::size_t)words;
+        for (int w = 0; w < words; ++w)
+            bits[w] |= cell[w];
+        const int pixels = cellX (j, width) - cellX (i, width);
+        const long long atLeast = known.cost + (long long)(pixels - knownWidth) * known.rows;
+        if (least >= 0 && best[(std::size_t)i] + atLeast >= least)
+        {
+            if (best[(std::size_t)first] + atLeast >= least)
+                break; // no wider run can do better either
+            continue;
+        }
+        known = slabCost (pixels);
+        knownWidth = pixels;
+        const long long cost = best[(std::size_t)i] + known.cost;
+        if (least < 0 || cost < least)
+        {
+            least = cost;
+            start[(std::size_t)j] = i;
+        }
+    }
 }
 
 void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int width, int rows,
@@ -337,23 +373,9 @@ void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int w
     // best[j]: the least cost of showing cells [0, j); start[j]: where its last run of cells starts.
     best.assign ((std::size_t)cells + 1, 0);
     start.assign ((std::size_t)cells + 1, 0);
-    const auto cellX = [width] (int cell) { return std::min (width, cell * cellWidth); };
+    slab.resize ((std::size_t)words);
     for (int j = 1; j <= cells; ++j)
-    {
-        slab.assign ((std::size_t)words, 0);
-        best[(std::size_t)j] = -1;
-        for (int i = j - 1; i >= std::max (0, j - maxCells); --i)
-        {
-            for (int w = 0; w < words; ++w)
-                slab[(std::size_t)w] |= cellRows[(std::size_t) (i * words + w)];
-            const long long cost = best[(std::size_t)i] + slabCost (cellX (j) - cellX (i));
-            if (best[(std::size_t)j] < 0 || cost < best[(std::size_t)j])
-            {
-                best[(std::size_t)j] = cost;
-                start[(std::size_t)j] = i;
-            }
-        }
-    }
+        chooseLastRun (j, width);
     for (int j = cells; j > 0;)
     {
         const int i = start[(std::size_t)j];
@@ -361,7 +383,7 @@ void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int w
         for (int c = i; c < j; ++c)
             for (int w = 0; w < words; ++w)
                 slab[(std::size_t)w] |= cellRows[(std::size_t) (c * words + w)];
-        slabRects (cellX (i), cellX (j), shown);
+        slabRects (cellX (i, width), cellX (j, width), shown);
         j = i;
     }
 }

@@ -75,9 +75,17 @@ private:
     // with gaps that cost less than a rectangle of their own filled.
     void cover (const std::vector<juce::Rectangle<int>>& areas, int width, int rows,
                 std::vector<juce::Rectangle<int>>& shown);
-    // What showing the rows that `slab` holds across width pixels costs,
-    // and the rectangles that do it.
-    long long slabCost (int width) const noexcept;
+    // The cheapest way to show cells [0, j) that ends in a run of cells,
+    // from the ways for fewer cells: into best[j] and start[j].
+    void chooseLastRun (int j, int width);
+    static int cellX (int cell, int width) noexcept { return std::min (width, cell * cellWidth); }
+    // What showing the rows that `slab` holds across width pixels costs
+    // (and how many rows it holds), and the rectangles that do it.
+    struct Slab
+    {
+        long long cost, rows;
+    };
+    Slab slabCost (int width) const noexcept;
     void slabRects (int x0, int x1, std::vector<juce::Rectangle<int>>& out) const;
     std::vector<std::uint64_t> cellRows, slab;
     std::vector<long long> best;
