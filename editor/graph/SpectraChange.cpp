@@ -74,6 +74,15 @@ struct BandIndex
     }
 };
 
+// A band's span ends as the least top and the greatest bottom of the pieces
+// that reach it, in whatever order they come (a span is never NaN, and a NaN
+// piece leaves it as it is).
+template <typename Span>
+inline void take (Span& s, const Span& piece) noexcept
+{
+    s.top = std::min (s.top, piece.top);
+    s.bottom = std::max (s.bottom, piece.bottom);
+}
 } // namespace
 
 void SpectraChange::sweep (const Points& a, const Points& b, float half, int width, std::vector<Span>& line, Kept& kept)
@@ -82,86 +91,135 @@ void SpectraChange::sweep (const Points& a, const Points& b, float half, int wid
     // Rows kept from points with the same bits are those of these points.
     const bool keptHolds =
         kept.points.size() == n && (n == 0 || std::memcmp (kept.points.data(), a.data(), n * sizeof (a[0])) == 0);
-    bool across = true; // the points now at the same places across as before
-    for (std::size_t i = 0; i < n; ++i)
-        across &= a[i].x == b[i].x;
+    const bool across = markStill (a, b, kept.still); // the points now at the same places across as before
 
-    const BandIndex band { (int)line.size() - 1, (float)width + 8.0f };
     // The rows of every piece now, and before: those kept from the last
     // change when it ended at these points.
     rowsOfPieces (b, half, kept.fresh);
     if (! keptHolds)
         rowsOfPieces (a, half, kept.rows);
-    if (across && ! (keptHolds && kept.bandsWidth == width))
-    {
-        kept.below.resize (n);
-        kept.above.resize (n);
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            kept.below[i] = band.below (a[i].x);
-            kept.above[i] = band.above (a[i].x);
-        }
-    }
-    kept.bandsWidth = across ? width : -1;
-
-    // The rows of the pieces now are those of the pieces before at the next
-    // change, which mostly starts from these points.
-    const auto eachMoved = [&] (auto&& sweepPiece) {
-        bool same = n > 0 && a[0] == b[0];
-        for (std::size_t i = 0; i + 1 < n; ++i)
-        {
-            const bool sameNext = a[i + 1] == b[i + 1];
-            const bool moved = ! (same && sameNext);
-            same = sameNext;
-            if (! moved)
-                continue; // the same piece draws the same pixels
-            sweepPiece (i, kept.rows[i], kept.fresh[i]);
-        }
-    };
-    const auto take = [&line] (int k, const Span& piece) {
-        auto& s = line[(std::size_t)k];
-        s.top = std::min (s.top, piece.top);
-        s.bottom = std::max (s.bottom, piece.bottom);
-    };
     if (across)
     {
-        // A band's span ends as the least top and the greatest bottom of the
-        // pieces that reach it, in whatever order they come (a span is never
-        // NaN, and a NaN piece leaves it as it is). So the band that the
-        // pieces reach last is gathered in registers until they move on.
-        int current = 0;
-        Span gathered;
-        eachMoved ([&] (std::size_t i, const Span& before, const Span& now) {
-            const int first = kept.below[i], last = kept.above[i + 1];
-            if (last != current)
-            {
-                take (current, gathered);
-                current = last;
-                gathered = {};
-            }
-            if (first < last)
-            {
-                // Both pieces at once, as taking one after the other would.
-                Span both;
-                both.top = std::min (std::min (both.top, before.top), now.top);
-                both.bottom = std::max (std::max (both.bottom, before.bottom), now.bottom);
-                for (int k = first; k < last; ++k)
-                    take (k, both);
-            }
-            gathered.top = std::min (std::min (gathered.top, before.top), now.top);
-            gathered.bottom = std::max (std::max (gathered.bottom, before.bottom), now.bottom);
-        });
-        take (current, gathered);
+        if (! (keptHolds && kept.bandsWidth == width))
+            placePieces (a, width, (int)line.size(), kept);
+        joinMoved (kept);
+        gatherBands (kept, line);
     }
     else
-        eachMoved ([&] (std::size_t i, const Span& before, const Span& now) {
-            for (int k = band.below (a[i].x); k <= band.above (a[i + 1].x); ++k)
-                take (k, before);
-            for (int k = band.below (b[i].x); k <= band.above (b[i + 1].x); ++k)
-                take (k, now);
-        });
+        sweepAcross (a, b, width, line, kept);
+    kept.bandsWidth = across ? width : -1;
+    // The rows of the pieces now are those of the pieces before at the next
+    // change, which mostly starts from these points.
     kept.points = b;
     std::swap (kept.rows, kept.fresh);
+}
+
+bool SpectraChange::markStill (const Points& a, const Points& b, std::vector<unsigned char>& still)
+{
+    const std::size_t n = a.size();
+    still.resize (n);
+    // No branch, and pointers that the flags written cannot change: the
+    // compiler takes several points at once.
+    const auto* const p = a.data();
+    const auto* const q = b.data();
+    auto* const out = still.data();
+    int movedAcross = 0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const bool x = p[i].x == q[i].x, y = p[i].y == q[i].y;
+        out[i] = (unsigned char)(x & y);
+        movedAcross |= ! x;
+    }
+    return movedAcross == 0;
+}
+
+void SpectraChange::placePieces (const Points& a, int width, int bands, Kept& kept)
+{
+    const BandIndex band { bands - 1, (float)width + 8.0f };
+    const std::size_t pieces = a.empty() ? 0 : a.size() - 1;
+    // A piece reaches the bands from that of floor(x) of its start to that
+    // of ceil(x) of its end, and at least the last of these.
+    kept.first.resize (pieces);
+    kept.last.resize (pieces);
+    kept.ordered = true;
+    for (std::size_t i = 0; i < pieces; ++i)
+    {
+        const int last = band.above (a[i + 1].x);
+        kept.first[i] = std::min (band.below (a[i].x), last);
+        kept.last[i] = last;
+        if (i > 0 && (kept.first[i] < kept.first[i - 1] || last < kept.last[i - 1]))
+            kept.ordered = false;
+    }
+    if (! kept.ordered)
+        return;
+    // With both in order, the pieces that reach a band are those from the
+    // first whose last band is not before it to the last whose first band is
+    // not after it.
+    kept.from.resize ((std::size_t)bands);
+    kept.to.resize ((std::size_t)bands);
+    std::size_t from = 0, to = 0;
+    for (int k = 0; k < bands; ++k)
+    {
+        while (from < pieces && kept.last[from] < k)
+            ++from;
+        while (to < pieces && kept.first[to] <= k)
+            ++to;
+        kept.from[(std::size_t)k] = (int)from;
+        kept.to[(std::size_t)k] = (int)to;
+    }
+}
+
+void SpectraChange::joinMoved (Kept& kept)
+{
+    // A piece that did not move draws the same pixels: its rows are none.
+    const std::size_t pieces = kept.fresh.size();
+    kept.joined.resize (pieces);
+    const auto* const still = kept.still.data();
+    const auto* const before = kept.rows.data();
+    const auto* const now = kept.fresh.data();
+    auto* const out = kept.joined.data();
+    for (std::size_t i = 0; i < pieces; ++i)
+    {
+        const bool moved = (still[i] & still[i + 1]) == 0;
+        // NaN rows leave the others as they are.
+        const float top = std::min (std::min (Span {}.top, before[i].top), now[i].top);
+        const float bottom = std::max (std::max (Span {}.bottom, before[i].bottom), now[i].bottom);
+        out[i].top = moved ? top : Span {}.top;
+        out[i].bottom = moved ? bottom : Span {}.bottom;
+    }
+}
+
+void SpectraChange::gatherBands (const Kept& kept, std::vector<Span>& line)
+{
+    const auto* const joined = kept.joined.data();
+    if (! kept.ordered)
+    {
+        for (std::size_t i = 0; i < kept.joined.size(); ++i)
+            for (int k = kept.first[i]; k <= kept.last[i]; ++k)
+                take (line[(std::size_t)k], joined[i]);
+        return;
+    }
+    for (std::size_t k = 0; k < line.size(); ++k)
+    {
+        Span s;
+        for (int i = kept.from[k]; i < kept.to[k]; ++i)
+            take (s, joined[i]);
+        line[k] = s;
+    }
+}
+
+void SpectraChange::sweepAcross (const Points& a, const Points& b, int width, std::vector<Span>& line, const Kept& kept)
+{
+    const BandIndex band { (int)line.size() - 1, (float)width + 8.0f };
+    for (std::size_t i = 0; i + 1 < a.size(); ++i)
+    {
+        if (kept.still[i] && kept.still[i + 1])
+            continue; // the same piece draws the same pixels
+        for (int k = band.below (a[i].x); k <= band.above (a[i + 1].x); ++k)
+            take (line[(std::size_t)k], kept.rows[i]);
+        for (int k = band.below (b[i].x); k <= band.above (b[i + 1].x); ++k)
+            take (line[(std::size_t)k], kept.fresh[i]);
+    }
 }
 
 void SpectraChange::rowsOfPieces (const Points& points, float half, std::vector<Span>& rows)
@@ -195,6 +253,7 @@ void SpectraChange::between (const SpectrumCurves& before, const SpectrumCurves&
             // Another number of points (a new width): every band where either is.
             line.assign ((std::size_t)bands, Span { floor, ceiling });
             kept[l].points.clear();
+            kept[l].bandsWidth = -1;
             continue;
         }
         sweep (a, b, half, width, line, kept[l]);

@@ -51,24 +51,43 @@ private:
     };
     static constexpr int lineCount = 6;
     std::array<std::vector<Span>, lineCount> spans; // per line, per band
-    // A line's points at the last change, the rows of its pieces then, and
-    // the bands that floor(x) and ceil(x) of each point lie in, for a graph
-    // this wide (or -1); fresh holds the rows of the pieces now while a
-    // change is worked out.
+    // A line's points at the last change, which of them stayed where they
+    // were, the rows of its pieces then, and the bands that each piece
+    // reaches, for a graph this wide (or -1). While a change is worked out,
+    // fresh holds the rows of the pieces now and joined those of both.
     struct Kept
     {
         std::vector<juce::Point<float>> points;
-        std::vector<Span> rows, fresh;
-        std::vector<int> below, above;
+        std::vector<unsigned char> still;
+        std::vector<Span> rows, fresh, joined;
+        std::vector<int> first, last; // per piece: its first and last band
+        // Per band, when the pieces' bands are in order: the pieces
+        // [from, to) that reach it.
+        std::vector<int> from, to;
+        bool ordered = false;
         int bandsWidth = -1;
     };
     std::array<Kept, lineCount> kept;
+
     // The rows that the pieces of a line that moved from a to b swept, into
     // its bands.
-    // The rows that each piece of a line reaches.
-    static void rowsOfPieces (const std::vector<juce::Point<float>>& points, float half, std::vector<Span>& rows);
     static void sweep (const std::vector<juce::Point<float>>& a, const std::vector<juce::Point<float>>& b, float half,
                        int width, std::vector<Span>& line, Kept& kept);
+    // The rows that each piece of a line reaches.
+    static void rowsOfPieces (const std::vector<juce::Point<float>>& points, float half, std::vector<Span>& rows);
+    // Which points stayed where they were; whether all stayed at the same
+    // places across.
+    static bool markStill (const std::vector<juce::Point<float>>& a, const std::vector<juce::Point<float>>& b,
+                           std::vector<unsigned char>& still);
+    // With the points at the same places across: the bands each piece
+    // reaches, and the pieces that reach each band.
+    static void placePieces (const std::vector<juce::Point<float>>& a, int width, int bands, Kept& kept);
+    // Per piece, the rows it reached before and reaches now if it moved.
+    static void joinMoved (Kept& kept);
+    static void gatherBands (const Kept& kept, std::vector<Span>& line);
+    // Points that moved across: the bands of the pieces before and now.
+    static void sweepAcross (const std::vector<juce::Point<float>>& a, const std::vector<juce::Point<float>>& b,
+                             int width, std::vector<Span>& line, const Kept& kept);
 
     // The fewest pixels and rectangles that hold the areas: runs of cells
     // chosen as a whole, and in each the rows that any of its areas holds,
