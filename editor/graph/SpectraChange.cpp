@@ -91,18 +91,17 @@ void SpectraChange::sweep (const Points& a, const Points& b, float half, int wid
     // Rows kept from points with the same bits are those of these points.
     const bool keptHolds =
         kept.points.size() == n && (n == 0 || std::memcmp (kept.points.data(), a.data(), n * sizeof (a[0])) == 0);
-    const bool across = markStill (a, b, kept.still); // the points now at the same places across as before
 
     // The rows of every piece now, and before: those kept from the last
     // change when it ended at these points.
     rowsOfPieces (b, half, kept.fresh);
     if (! keptHolds)
         rowsOfPieces (a, half, kept.rows);
+    const bool across = joinMoved (a, b, kept); // the points now at the same places across as before
     if (across)
     {
         if (! (keptHolds && kept.bandsWidth == width))
             placePieces (a, width, (int)line.size(), kept);
-        joinMoved (kept);
         gatherBands (kept, line);
     }
     else
@@ -112,25 +111,6 @@ void SpectraChange::sweep (const Points& a, const Points& b, float half, int wid
     // change, which mostly starts from these points.
     kept.points = b;
     std::swap (kept.rows, kept.fresh);
-}
-
-bool SpectraChange::markStill (const Points& a, const Points& b, std::vector<unsigned char>& still)
-{
-    const std::size_t n = a.size();
-    still.resize (n);
-    // No branch, and pointers that the flags written cannot change: the
-    // compiler takes several points at once.
-    const auto* const p = a.data();
-    const auto* const q = b.data();
-    auto* const out = still.data();
-    int movedAcross = 0;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const bool x = p[i].x == q[i].x, y = p[i].y == q[i].y;
-        out[i] = (unsigned char)(x & y);
-        movedAcross |= ! x;
-    }
-    return movedAcross == 0;
 }
 
 void SpectraChange::placePieces (const Points& a, int width, int bands, Kept& kept)
@@ -169,24 +149,31 @@ void SpectraChange::placePieces (const Points& a, int width, int bands, Kept& ke
     }
 }
 
-void SpectraChange::joinMoved (Kept& kept)
+bool SpectraChange::joinMoved (const Points& a, const Points& b, Kept& kept)
 {
     // A piece that did not move draws the same pixels: its rows are none.
+    // No branch, and pointers that what is written cannot change: the
+    // compiler takes several pieces at once.
     const std::size_t pieces = kept.fresh.size();
     kept.joined.resize (pieces);
-    const auto* const still = kept.still.data();
+    const auto* const p = a.data();
+    const auto* const q = b.data();
     const auto* const before = kept.rows.data();
     const auto* const now = kept.fresh.data();
     auto* const out = kept.joined.data();
+    int movedAcross = a.empty() ? 0 : ! (p[0].x == q[0].x);
     for (std::size_t i = 0; i < pieces; ++i)
     {
-        const bool moved = (still[i] & still[i + 1]) == 0;
+        const bool acrossNext = p[i + 1].x == q[i + 1].x;
+        const bool still = (p[i].x == q[i].x) & (p[i].y == q[i].y) & acrossNext & (p[i + 1].y == q[i + 1].y);
+        movedAcross |= ! acrossNext;
         // NaN rows leave the others as they are.
         const float top = std::min (std::min (Span {}.top, before[i].top), now[i].top);
         const float bottom = std::max (std::max (Span {}.bottom, before[i].bottom), now[i].bottom);
-        out[i].top = moved ? top : Span {}.top;
-        out[i].bottom = moved ? bottom : Span {}.bottom;
+        out[i].top = still ? Span {}.top : top;
+        out[i].bottom = still ? Span {}.bottom : bottom;
     }
+    return movedAcross == 0;
 }
 
 void SpectraChange::gatherBands (const Kept& kept, std::vector<Span>& line)
@@ -213,7 +200,7 @@ void SpectraChange::sweepAcross (const Points& a, const Points& b, int width, st
     const BandIndex band { (int)line.size() - 1, (float)width + 8.0f };
     for (std::size_t i = 0; i + 1 < a.size(); ++i)
     {
-        if (kept.still[i] && kept.still[i + 1])
+        if (a[i] == b[i] && a[i + 1] == b[i + 1])
             continue; // the same piece draws the same pixels
         for (int k = band.below (a[i].x); k <= band.above (a[i + 1].x); ++k)
             take (line[(std::size_t)k], kept.rows[i]);

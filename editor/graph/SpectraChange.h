@@ -51,14 +51,12 @@ private:
     };
     static constexpr int lineCount = 6;
     std::array<std::vector<Span>, lineCount> spans; // per line, per band
-    // A line's points at the last change, which of them stayed where they
-    // were, the rows of its pieces then, and the bands that each piece
-    // reaches, for a graph this wide (or -1). While a change is worked out,
+    // A line's points at the last change, the rows of its pieces then, and
+    // the bands that each piece reaches, for a graph this wide (or -1). While a change is worked out,
     // fresh holds the rows of the pieces now and joined those of both.
     struct Kept
     {
         std::vector<juce::Point<float>> points;
-        std::vector<unsigned char> still;
         std::vector<Span> rows, fresh, joined;
         std::vector<int> first, last; // per piece: its first and last band
         // Per band, when the pieces' bands are in order: the pieces
@@ -75,15 +73,13 @@ private:
                        int width, std::vector<Span>& line, Kept& kept);
     // The rows that each piece of a line reaches.
     static void rowsOfPieces (const std::vector<juce::Point<float>>& points, float half, std::vector<Span>& rows);
-    // Which points stayed where they were; whether all stayed at the same
-    // places across.
-    static bool markStill (const std::vector<juce::Point<float>>& a, const std::vector<juce::Point<float>>& b,
-                           std::vector<unsigned char>& still);
     // With the points at the same places across: the bands each piece
     // reaches, and the pieces that reach each band.
     static void placePieces (const std::vector<juce::Point<float>>& a, int width, int bands, Kept& kept);
-    // Per piece, the rows it reached before and reaches now if it moved.
-    static void joinMoved (Kept& kept);
+    // Per piece, the rows it reached before and reaches now if it moved;
+    // whether all points stayed at the same places across.
+    static bool joinMoved (const std::vector<juce::Point<float>>& a, const std::vector<juce::Point<float>>& b,
+                           Kept& kept);
     static void gatherBands (const Kept& kept, std::vector<Span>& line);
     // Points that moved across: the bands of the pieces before and now.
     static void sweepAcross (const std::vector<juce::Point<float>>& a, const std::vector<juce::Point<float>>& b,
