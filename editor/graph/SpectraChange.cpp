@@ -215,8 +215,25 @@ void SpectraChange::rowsOfPieces (const Points& points, float half, std::vector<
     rows.resize (pieces);
     const auto* const p = points.data();
     auto* const out = rows.data();
+    if (half == 0.0f && rowsOfEdges (p, pieces, out))
+        return;
     for (std::size_t i = 0; i < pieces; ++i)
         rowsOf (p[i], p[i + 1], half, out[i].top, out[i].bottom);
+}
+
+bool SpectraChange::rowsOfEdges (const juce::Point<float>* p, std::size_t pieces, Span* out) noexcept
+{
+    // Whether every piece reached exactly one row beyond it, as rowsOf works
+    // out for a line without thickness: its slope then need not be.
+    int inexact = 0;
+    for (std::size_t i = 0; i < pieces; ++i)
+    {
+        const float dy = p[i + 1].y - p[i].y, dx = p[i + 1].x - p[i].x;
+        inexact |= ! ((std::abs (dy) < 1e15f) & (dx == dx));
+        out[i].top = std::min (p[i].y, p[i + 1].y) - 1.0f;
+        out[i].bottom = std::max (p[i].y, p[i + 1].y) + 1.0f;
+    }
+    return inexact == 0;
 }
 
 void SpectraChange::between (const SpectrumCurves& before, const SpectrumCurves& now, const GraphLayout& layout,

@@ -73,6 +73,9 @@ private:
                        int width, std::vector<Span>& line, Kept& kept);
     // The rows that each piece of a line reaches.
     static void rowsOfPieces (const std::vector<juce::Point<float>>& points, float half, std::vector<Span>& rows);
+    // Those of a line without thickness, if no piece is so steep that its
+    // rows need its slope: whether none was.
+    static bool rowsOfEdges (const juce::Point<float>* points, std::size_t pieces, Span* rows) noexcept;
     // With the points at the same places across: the bands each piece
     // reaches, and the pieces that reach each band.
     static void placePieces (const std::vector<juce::Point<float>>& a, int width, int bands, Kept& kept);
