@@ -52,8 +52,9 @@ private:
     static constexpr int lineCount = 6;
     std::array<std::vector<Span>, lineCount> spans; // per line, per band
     // A line's points at the last change, the rows of its pieces then, and
-    // the bands that each piece reaches, for a graph this wide (or -1). While a change is worked out,
-    // fresh holds the rows of the pieces now and joined those of both.
+    // the bands that each piece reaches, for a graph this wide (or -1).
+    // While a change is worked out, fresh holds the rows of the pieces now
+    // and joined those of both.
     struct Kept
     {
         std::vector<juce::Point<float>> points;
@@ -83,6 +84,7 @@ private:
     // whether all points stayed at the same places across.
     static bool joinMoved (const std::vector<juce::Point<float>>& a, const std::vector<juce::Point<float>>& b,
                            Kept& kept);
+    // Into each band, the joined rows of the pieces that reach it.
     static void gatherBands (const Kept& kept, std::vector<Span>& line);
     // Points that moved across: the bands of the pieces before and now.
     static void sweepAcross (const std::vector<juce::Point<float>>& a, const std::vector<juce::Point<float>>& b,
