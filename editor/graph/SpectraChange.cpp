@@ -74,6 +74,15 @@ struct BandIndex
     }
 };
 
+// A band's span ends as the least top and the greatest bottom of the pieces
+// that reach it, in whatever order they come (a span is never NaN, and a NaN
+// piece leaves it as it is).
+template <typename Span>
+inline void take (Span& s, const Span& piece) noexcept
+{
+    s.top = std::min (s.top, piece.top);
+    s.bottom = std::max (s.bottom, piece.bottom);
+}
 } // namespace
 
 void SpectraChange::sweep (const Points& a, const Points& b, float half, int width, std::vector<Span>& line, Kept& kept)
@@ -82,86 +91,122 @@ void SpectraChange::sweep (const Points& a, const Points& b, float half, int wid
     // Rows kept from points with the same bits are those of these points.
     const bool keptHolds =
         kept.points.size() == n && (n == 0 || std::memcmp (kept.points.data(), a.data(), n * sizeof (a[0])) == 0);
-    bool across = true; // the points now at the same places across as before
-    for (std::size_t i = 0; i < n; ++i)
-        across &= a[i].x == b[i].x;
 
-    const BandIndex band { (int)line.size() - 1, (float)width + 8.0f };
     // The rows of every piece now, and before: those kept from the last
     // change when it ended at these points.
     rowsOfPieces (b, half, kept.fresh);
     if (! keptHolds)
         rowsOfPieces (a, half, kept.rows);
-    if (across && ! (keptHolds && kept.bandsWidth == width))
-    {
-        kept.below.resize (n);
-        kept.above.resize (n);
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            kept.below[i] = band.below (a[i].x);
-            kept.above[i] = band.above (a[i].x);
-        }
-    }
-    kept.bandsWidth = across ? width : -1;
-
-    // The rows of the pieces now are those of the pieces before at the next
-    // change, which mostly starts from these points.
-    const auto eachMoved = [&] (auto&& sweepPiece) {
-        bool same = n > 0 && a[0] == b[0];
-        for (std::size_t i = 0; i + 1 < n; ++i)
-        {
-            const bool sameNext = a[i + 1] == b[i + 1];
-            const bool moved = ! (same && sameNext);
-            same = sameNext;
-            if (! moved)
-                continue; // the same piece draws the same pixels
-            sweepPiece (i, kept.rows[i], kept.fresh[i]);
-        }
-    };
-    const auto take = [&line] (int k, const Span& piece) {
-        auto& s = line[(std::size_t)k];
-        s.top = std::min (s.top, piece.top);
-        s.bottom = std::max (s.bottom, piece.bottom);
-    };
+    const bool across = joinMoved (a, b, kept); // the points now at the same places across as before
     if (across)
     {
-        // A band's span ends as the least top and the greatest bottom of the
-        // pieces that reach it, in whatever order they come (a span is never
-        // NaN, and a NaN piece leaves it as it is). So the band that the
-        // pieces reach last is gathered in registers until they move on.
-        int current = 0;
-        Span gathered;
-        eachMoved ([&] (std::size_t i, const Span& before, const Span& now) {
-            const int first = kept.below[i], last = kept.above[i + 1];
-            if (last != current)
-            {
-                take (current, gathered);
-                current = last;
-                gathered = {};
-            }
-            if (first < last)
-            {
-                // Both pieces at once, as taking one after the other would.
-                Span both;
-                both.top = std::min (std::min (both.top, before.top), now.top);
-                both.bottom = std::max (std::max (both.bottom, before.bottom), now.bottom);
-                for (int k = first; k < last; ++k)
-                    take (k, both);
-            }
-            gathered.top = std::min (std::min (gathered.top, before.top), now.top);
-            gathered.bottom = std::max (std::max (gathered.bottom, before.bottom), now.bottom);
-        });
-        take (current, gathered);
+        if (! (keptHolds && kept.bandsWidth == width))
+            placePieces (a, width, (int)line.size(), kept);
+        gatherBands (kept, line);
     }
     else
-        eachMoved ([&] (std::size_t i, const Span& before, const Span& now) {
-            for (int k = band.below (a[i].x); k <= band.above (a[i + 1].x); ++k)
-                take (k, before);
-            for (int k = band.below (b[i].x); k <= band.above (b[i + 1].x); ++k)
-                take (k, now);
-        });
+        sweepAcross (a, b, width, line, kept);
+    kept.bandsWidth = across ? width : -1;
+    // The rows of the pieces now are those of the pieces before at the next
+    // change, which mostly starts from these points.
     kept.points = b;
     std::swap (kept.rows, kept.fresh);
+}
+
+void SpectraChange::placePieces (const Points& a, int width, int bands, Kept& kept)
+{
+    const BandIndex band { bands - 1, (float)width + 8.0f };
+    const std::size_t pieces = a.empty() ? 0 : a.size() - 1;
+    // A piece reaches the bands from that of floor(x) of its start to that
+    // of ceil(x) of its end, and at least the last of these.
+    kept.first.resize (pieces);
+    kept.last.resize (pieces);
+    kept.ordered = true;
+    for (std::size_t i = 0; i < pieces; ++i)
+    {
+        const int last = band.above (a[i + 1].x);
+        kept.first[i] = std::min (band.below (a[i].x), last);
+        kept.last[i] = last;
+        if (i > 0 && (kept.first[i] < kept.first[i - 1] || last < kept.last[i - 1]))
+            kept.ordered = false;
+    }
+    if (! kept.ordered)
+        return;
+    // With both in order, the pieces that reach a band are those from the
+    // first whose last band is not before it to the last whose first band is
+    // not after it.
+    kept.from.resize ((std::size_t)bands);
+    kept.to.resize ((std::size_t)bands);
+    std::size_t from = 0, to = 0;
+    for (int k = 0; k < bands; ++k)
+    {
+        while (from < pieces && kept.last[from] < k)
+            ++from;
+        while (to < pieces && kept.first[to] <= k)
+            ++to;
+        kept.from[(std::size_t)k] = (int)from;
+        kept.to[(std::size_t)k] = (int)to;
+    }
+}
+
+bool SpectraChange::joinMoved (const Points& a, const Points& b, Kept& kept)
+{
+    // A piece that did not move draws the same pixels: its rows are none.
+    // No branch, and pointers that what is written cannot change: the
+    // compiler takes several pieces at once.
+    const std::size_t pieces = kept.fresh.size();
+    kept.joined.resize (pieces);
+    const auto* const p = a.data();
+    const auto* const q = b.data();
+    const auto* const before = kept.rows.data();
+    const auto* const now = kept.fresh.data();
+    auto* const out = kept.joined.data();
+    int movedAcross = a.empty() ? 0 : ! (p[0].x == q[0].x);
+    for (std::size_t i = 0; i < pieces; ++i)
+    {
+        const bool acrossNext = p[i + 1].x == q[i + 1].x;
+        const bool still = (p[i].x == q[i].x) & (p[i].y == q[i].y) & acrossNext & (p[i + 1].y == q[i + 1].y);
+        movedAcross |= ! acrossNext;
+        // NaN rows leave the others as they are.
+        const float top = std::min (std::min (Span {}.top, before[i].top), now[i].top);
+        const float bottom = std::max (std::max (Span {}.bottom, before[i].bottom), now[i].bottom);
+        out[i].top = still ? Span {}.top : top;
+        out[i].bottom = still ? Span {}.bottom : bottom;
+    }
+    return movedAcross == 0;
+}
+
+void SpectraChange::gatherBands (const Kept& kept, std::vector<Span>& line)
+{
+    const auto* const joined = kept.joined.data();
+    if (! kept.ordered)
+    {
+        for (std::size_t i = 0; i < kept.joined.size(); ++i)
+            for (int k = kept.first[i]; k <= kept.last[i]; ++k)
+                take (line[(std::size_t)k], joined[i]);
+        return;
+    }
+    for (std::size_t k = 0; k < line.size(); ++k)
+    {
+        Span s;
+        for (int i = kept.from[k]; i < kept.to[k]; ++i)
+            take (s, joined[i]);
+        line[k] = s;
+    }
+}
+
+void SpectraChange::sweepAcross (const Points& a, const Points& b, int width, std::vector<Span>& line, const Kept& kept)
+{
+    const BandIndex band { (int)line.size() - 1, (float)width + 8.0f };
+    for (std::size_t i = 0; i + 1 < a.size(); ++i)
+    {
+        if (a[i] == b[i] && a[i + 1] == b[i + 1])
+            continue; // the same piece draws the same pixels
+        for (int k = band.below (a[i].x); k <= band.above (a[i + 1].x); ++k)
+            take (line[(std::size_t)k], kept.rows[i]);
+        for (int k = band.below (b[i].x); k <= band.above (b[i + 1].x); ++k)
+            take (line[(std::size_t)k], kept.fresh[i]);
+    }
 }
 
 void SpectraChange::rowsOfPieces (const Points& points, float half, std::vector<Span>& rows)
@@ -170,8 +215,25 @@ void SpectraChange::rowsOfPieces (const Points& points, float half, std::vector<
     rows.resize (pieces);
     const auto* const p = points.data();
     auto* const out = rows.data();
+    if (half == 0.0f && rowsOfEdges (p, pieces, out))
+        return;
     for (std::size_t i = 0; i < pieces; ++i)
         rowsOf (p[i], p[i + 1], half, out[i].top, out[i].bottom);
+}
+
+bool SpectraChange::rowsOfEdges (const juce::Point<float>* p, std::size_t pieces, Span* out) noexcept
+{
+    // Whether every piece reached exactly one row beyond it, as rowsOf works
+    // out for a line without thickness: its slope then need not be.
+    int inexact = 0;
+    for (std::size_t i = 0; i < pieces; ++i)
+    {
+        const float dy = p[i + 1].y - p[i].y, dx = p[i + 1].x - p[i].x;
+        inexact |= ! ((std::abs (dy) < 1e15f) & (dx == dx));
+        out[i].top = std::min (p[i].y, p[i + 1].y) - 1.0f;
+        out[i].bottom = std::max (p[i].y, p[i + 1].y) + 1.0f;
+    }
+    return inexact == 0;
 }
 
 void SpectraChange::between (const SpectrumCurves& before, const SpectrumCurves& now, const GraphLayout& layout,
@@ -195,6 +257,7 @@ void SpectraChange::between (const SpectrumCurves& before, const SpectrumCurves&
             // Another number of points (a new width): every band where either is.
             line.assign ((std::size_t)bands, Span { floor, ceiling });
             kept[l].points.clear();
+            kept[l].bandsWidth = -1;
             continue;
         }
         sweep (a, b, half, width, line, kept[l]);
@@ -289,21 +352,21 @@ inline void setRows (std::uint64_t* bits, int from, int to) noexcept
 }
 } // namespace
 
-long long SpectraChange::slabCost (int width) const noexcept
+SpectraChange::Slab SpectraChange::slabCost (int width) const noexcept
 {
     // A gap joins the rows around it when its pixels cost less than a rectangle.
     const int joinable = rectangleCost / std::max (1, width);
-    long long pixels = 0, count = 0;
+    long long held = 0, gaps = 0, count = 0;
     int end = -1;
     forEachRun (slab.data(), words, [&] (int top, int bottom) {
         if (end < 0 || top - end > joinable)
             ++count;
         else
-            pixels += top - end;
-        pixels += bottom - top;
+            gaps += top - end;
+        held += bottom - top;
         end = bottom;
     });
-    return pixels * width + count * rectangleCost;
+    return { (held + gaps) * width + count * rectangleCost, held };
 }
 
 void SpectraChange::slabRects (int x0, int x1, std::vector<juce::Rectangle<int>>& out) const
@@ -317,6 +380,42 @@ void SpectraChange::slabRects (int x0, int x1, std::vector<juce::Rectangle<int>>
             out.push_back (juce::Rectangle<int>::leftTopRightBottom (x0, top, x1, bottom));
         end = bottom;
     });
+}
+
+void SpectraChange::chooseLastRun (int j, int width)
+{
+    auto* const bits = slab.data();
+    std::fill_n (bits, words, std::uint64_t { 0 });
+    long long& least = best[(std::size_t)j];
+    least = -1;
+    const int first = std::max (0, j - maxCells);
+    // A wider run holds all the rows of a narrower one, and every one of
+    // them across more pixels: what the last slab worked out cost, and the
+    // rows it held, bound what every wider one costs.
+    Slab known { 0, 0 };
+    int knownWidth = 0;
+    for (int i = j - 1; i >= first; --i)
+    {
+        const auto* const cell = cellRows.data() + (std::size_t)i * (std::size_t)words;
+        for (int w = 0; w < words; ++w)
+            bits[w] |= cell[w];
+        const int pixels = cellX (j, width) - cellX (i, width);
+        const long long atLeast = known.cost + (long long)(pixels - knownWidth) * known.rows;
+        if (least >= 0 && best[(std::size_t)i] + atLeast >= least)
+        {
+            if (best[(std::size_t)first] + atLeast >= least)
+                break; // no wider run can do better either
+            continue;
+        }
+        known = slabCost (pixels);
+        knownWidth = pixels;
+        const long long cost = best[(std::size_t)i] + known.cost;
+        if (least < 0 || cost < least)
+        {
+            least = cost;
+            start[(std::size_t)j] = i;
+        }
+    }
 }
 
 void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int width, int rows,
@@ -337,23 +436,9 @@ void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int w
     // best[j]: the least cost of showing cells [0, j); start[j]: where its last run of cells starts.
     best.assign ((std::size_t)cells + 1, 0);
     start.assign ((std::size_t)cells + 1, 0);
-    const auto cellX = [width] (int cell) { return std::min (width, cell * cellWidth); };
+    slab.resize ((std::size_t)words);
     for (int j = 1; j <= cells; ++j)
-    {
-        slab.assign ((std::size_t)words, 0);
-        best[(std::size_t)j] = -1;
-        for (int i = j - 1; i >= std::max (0, j - maxCells); --i)
-        {
-            for (int w = 0; w < words; ++w)
-                slab[(std::size_t)w] |= cellRows[(std::size_t) (i * words + w)];
-            const long long cost = best[(std::size_t)i] + slabCost (cellX (j) - cellX (i));
-            if (best[(std::size_t)j] < 0 || cost < best[(std::size_t)j])
-            {
-                best[(std::size_t)j] = cost;
-                start[(std::size_t)j] = i;
-            }
-        }
-    }
+        chooseLastRun (j, width);
     for (int j = cells; j > 0;)
     {
         const int i = start[(std::size_t)j];
@@ -361,7 +446,7 @@ void SpectraChange::cover (const std::vector<juce::Rectangle<int>>& areas, int w
         for (int c = i; c < j; ++c)
             for (int w = 0; w < words; ++w)
                 slab[(std::size_t)w] |= cellRows[(std::size_t) (c * words + w)];
-        slabRects (cellX (i), cellX (j), shown);
+        slabRects (cellX (i, width), cellX (j, width), shown);
         j = i;
     }
 }

@@ -52,32 +52,60 @@ private:
     static constexpr int lineCount = 6;
     std::array<std::vector<Span>, lineCount> spans; // per line, per band
     // A line's points at the last change, the rows of its pieces then, and
-    // the bands that floor(x) and ceil(x) of each point lie in, for a graph
-    // this wide (or -1); fresh holds the rows of the pieces now while a
-    // change is worked out.
+    // the bands that each piece reaches, for a graph this wide (or -1).
+    // While a change is worked out, fresh holds the rows of the pieces now
+    // and joined those of both.
     struct Kept
     {
         std::vector<juce::Point<float>> points;
-        std::vector<Span> rows, fresh;
-        std::vector<int> below, above;
+        std::vector<Span> rows, fresh, joined;
+        std::vector<int> first, last; // per piece: its first and last band
+        // Per band, when the pieces' bands are in order: the pieces
+        // [from, to) that reach it.
+        std::vector<int> from, to;
+        bool ordered = false;
         int bandsWidth = -1;
     };
     std::array<Kept, lineCount> kept;
+
     // The rows that the pieces of a line that moved from a to b swept, into
     // its bands.
-    // The rows that each piece of a line reaches.
-    static void rowsOfPieces (const std::vector<juce::Point<float>>& points, float half, std::vector<Span>& rows);
     static void sweep (const std::vector<juce::Point<float>>& a, const std::vector<juce::Point<float>>& b, float half,
                        int width, std::vector<Span>& line, Kept& kept);
+    // The rows that each piece of a line reaches.
+    static void rowsOfPieces (const std::vector<juce::Point<float>>& points, float half, std::vector<Span>& rows);
+    // Those of a line without thickness, if no piece is so steep that its
+    // rows need its slope: whether none was.
+    static bool rowsOfEdges (const juce::Point<float>* points, std::size_t pieces, Span* rows) noexcept;
+    // With the points at the same places across: the bands each piece
+    // reaches, and the pieces that reach each band.
+    static void placePieces (const std::vector<juce::Point<float>>& a, int width, int bands, Kept& kept);
+    // Per piece, the rows it reached before and reaches now if it moved;
+    // whether all points stayed at the same places across.
+    static bool joinMoved (const std::vector<juce::Point<float>>& a, const std::vector<juce::Point<float>>& b,
+                           Kept& kept);
+    // Into each band, the joined rows of the pieces that reach it.
+    static void gatherBands (const Kept& kept, std::vector<Span>& line);
+    // Points that moved across: the bands of the pieces before and now.
+    static void sweepAcross (const std::vector<juce::Point<float>>& a, const std::vector<juce::Point<float>>& b,
+                             int width, std::vector<Span>& line, const Kept& kept);
 
     // The fewest pixels and rectangles that hold the areas: runs of cells
     // chosen as a whole, and in each the rows that any of its areas holds,
     // with gaps that cost less than a rectangle of their own filled.
     void cover (const std::vector<juce::Rectangle<int>>& areas, int width, int rows,
                 std::vector<juce::Rectangle<int>>& shown);
-    // What showing the rows that `slab` holds across width pixels costs,
-    // and the rectangles that do it.
-    long long slabCost (int width) const noexcept;
+    // The cheapest way to show cells [0, j) that ends in a run of cells,
+    // from the ways for fewer cells: into best[j] and start[j].
+    void chooseLastRun (int j, int width);
+    static int cellX (int cell, int width) noexcept { return std::min (width, cell * cellWidth); }
+    // What showing the rows that `slab` holds across width pixels costs
+    // (and how many rows it holds), and the rectangles that do it.
+    struct Slab
+    {
+        long long cost, rows;
+    };
+    Slab slabCost (int width) const noexcept;
     void slabRects (int x0, int x1, std::vector<juce::Rectangle<int>>& out) const;
     std::vector<std::uint64_t> cellRows, slab;
     std::vector<long long> best;

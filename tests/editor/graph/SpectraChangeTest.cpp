@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -290,5 +293,105 @@ TEST (SpectraChange, AChangeAfterAnotherGivesWhatAFreshOneGives)
         SpectraChange fresh;
         fresh.between (steps[i - 1].second, steps[i].second, layout, freshRedraw, freshShown);
         EXPECT_EQ (outcomeOf (redraw, shown), outcomeOf (freshRedraw, freshShown)) << "step " << i;
+    }
+}
+
+namespace
+{
+// Lines of every shape a caller may hand over: noise of any size, steps,
+// points that hold still, lines past the graph's edges, points out of order
+// across, and now and then a point at infinity or not a number.
+std::vector<juce::Point<float>> randomLine (std::mt19937& random, const GraphLayout& layout, int count)
+{
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    const float level = layout.T + unit (random) * layout.h, jump = 40.0f * unit (random) * unit (random);
+    const bool disordered = unit (random) < 0.1f;
+    std::vector<juce::Point<float>> line ((std::size_t)count);
+    for (int i = 0; i < count; ++i)
+    {
+        const float t = count > 1 ? (float)i / (float)(count - 1) : 0.0f;
+        float x = t * layout.W, y = level + jump * (unit (random) - 0.5f);
+        if (disordered)
+            x += 30.0f * (unit (random) - 0.5f);
+        if (unit (random) < 0.003f)
+            y = std::array<float, 4> { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                       std::numeric_limits<float>::quiet_NaN(), 1e20f }[(std::size_t)i % 4];
+        line[(std::size_t)i] = { x, y };
+    }
+    return line;
+}
+
+// The line a refresh later: the same, moved here and there, moved
+// everywhere, moved across, or with another number of points.
+void changeLine (std::mt19937& random, const GraphLayout& layout, std::vector<juce::Point<float>>& line)
+{
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    const float kind = unit (random), size = 30.0f * unit (random) * unit (random);
+    if (kind < 0.15f)
+        return;
+    if (kind < 0.2f)
+    {
+        line = randomLine (random, layout, std::max (0, (int)line.size() + (unit (random) < 0.5f ? 3 : -3)));
+        return;
+    }
+    const float share = kind < 0.5f ? 0.02f : 1.0f;
+    for (auto& p : line)
+        if (unit (random) < share)
+            p.y += size * (unit (random) - 0.5f);
+    if (kind > 0.93f)
+        for (auto& p : line)
+            p.x += 2.0f * unit (random);
+}
+
+SpectrumCurves randomCurves (std::mt19937& random, const GraphLayout& layout, int count)
+{
+    SpectrumCurves c;
+    for (auto* line : { &c.input.peak, &c.input.average, &c.wet.peak, &c.wet.average, &c.bandTop, &c.bandBottom })
+        *line = randomLine (random, layout, count);
+    return c;
+}
+} // namespace
+
+// Runs of refreshes on graphs of many sizes, each refresh handed the curves
+// of the one before, and now and then curves it did not see: the rectangles
+// are the ones these always gave (one hash per run of refreshes).
+TEST (SpectraChange, RandomRefreshesGiveTheRectanglesTheyAlwaysGave)
+{
+    struct Run
+    {
+        float width, height;
+        int count; // points per line at first
+        std::uint64_t expected;
+    };
+    const std::vector<Run> runs {
+        { 1010, 480, 900, 0xa6140c7443d222ecull },  { 1430, 480, 900, 0xa7089f7b523d2368ull },
+        { 1280, 600, 900, 0x74482ebb8dafaa85ull },  { 700, 480, 700, 0x32d3d7e1f03b8bf8ull },
+        { 300, 200, 256, 0x5f1bf4b778743f81ull },   { 300, 200, 900, 0xd12565cb28cd0c37ull },
+        { 1600, 1100, 900, 0x2f8c6a8cfdab2730ull }, { 1009.6f, 480, 900, 0x543acdcafc98d083ull },
+        { 40, 60, 256, 0x19ec40711b3cb50dull },     { 5, 60, 3, 0x4f0663375f6287aeull },
+        { 646, 360, 2, 0xbcbb7375bbedf9cbull },     { 1681, 612, 0, 0x11a7238c3c633fe1ull },
+    };
+    std::vector<juce::Rectangle<int>> redraw, shown;
+    for (unsigned r = 0; r < runs.size(); ++r)
+    {
+        std::mt19937 random (1000 + r);
+        SpectraChange change;
+        GraphLayout layout ((int)std::ceil (runs[r].width), (int)runs[r].height, r % 2 == 0, 48000.0);
+        layout.W = runs[r].width;
+        auto curves = randomCurves (random, layout, runs[r].count);
+        std::uint64_t hash = 14695981039346656037ull;
+        for (int refresh = 0; refresh < 60; ++refresh)
+        {
+            auto next = curves;
+            for (auto* line : { &next.input.peak, &next.input.average, &next.wet.peak, &next.wet.average, &next.bandTop,
+                                &next.bandBottom })
+                changeLine (random, layout, *line);
+            const bool unseen = refresh % 17 == 16;
+            const auto before = unseen ? randomCurves (random, layout, (int)curves.wet.peak.size()) : curves;
+            change.between (before, next, layout, redraw, shown);
+            hash = (hash ^ outcomeOf (redraw, shown).hash) * 1099511628211ull;
+            curves = next;
+        }
+        EXPECT_EQ (hash, runs[r].expected) << runs[r].width << " x " << runs[r].height;
     }
 }
